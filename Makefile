@@ -1,0 +1,51 @@
+# Thin wrappers over the CMake presets. `make play` and `make test` install what is missing first.
+JOBS ?= $(shell nproc)
+PRESET ?= release
+BUILD_DIR = build/$(PRESET)
+
+DEPS_BUILD = cmake g++ make pkg-config libsdl2-dev libsdl2-image-dev libsdl2-mixer-dev \
+             libpng-dev libplist-dev
+DEPS_TEST = libgtest-dev libgmock-dev libbenchmark-dev xvfb xauth python3 python3-numpy \
+            sox libsox-fmt-mp3 mpg123 clang libclang-rt-14-dev
+DEPS_ASSETS = $(shell cat tools/assetgen/DEPENDS 2>/dev/null)
+
+.PHONY: all deps deps-build deps-test deps-assets build play test test-asan bench assets fuzz soak clean
+
+all: build
+
+deps: deps-build deps-test deps-assets
+
+deps-build:
+	@tools/install-deps $(DEPS_BUILD)
+
+deps-test:
+	@tools/install-deps $(DEPS_TEST)
+
+deps-assets:
+	@tools/install-deps $(DEPS_ASSETS)
+
+build: deps-build
+	cmake --preset $(PRESET) >/dev/null
+	cmake --build --preset $(PRESET) -j $(JOBS)
+
+play: build
+	./$(BUILD_DIR)/host/desktop/tinystage $(ARGS)
+
+test: deps-build deps-test
+	cmake --preset $(PRESET) >/dev/null
+	cmake --build --preset $(PRESET) -j $(JOBS)
+	ctest --preset $(PRESET) -j $(JOBS)
+
+test-asan:
+	$(MAKE) test PRESET=asan
+
+bench: deps-build deps-test
+	cmake --preset release >/dev/null
+	cmake --build --preset release -j $(JOBS)
+	@if [ -x bench/run ]; then bench/run build/release; else echo "no benchmarks yet"; fi
+
+assets: deps-assets
+	/usr/bin/python3 tools/assetgen/generate.py --out assets
+
+clean:
+	rm -rf build

@@ -1,0 +1,9 @@
+#include "engine/core/application.h"
+
+#include "engine/core/engine.h"
+
+namespace engine {
+
+bool Application::openURL(const std::string& url) { return Engine::current().host().openURL(url); }
+
+}  // namespace engine

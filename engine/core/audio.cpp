@@ -1,0 +1,63 @@
+#include "engine/core/audio.h"
+
+#include <algorithm>
+
+#include "engine/core/engine.h"
+
+namespace engine {
+
+std::string Audio::resolve(const std::string& file) const { return engine_.assetPath(file); }
+
+void Audio::playBackgroundMusic(const std::string& file, bool loop) {
+    engine_.trace().emit("music", {{"file", file}, {"loop", loop}});
+    if (!device_->playMusic(resolve(file), loop)) engine_.reportBrokenAsset(file, "unplayable music");
+}
+
+void Audio::stopBackgroundMusic() {
+    engine_.trace().emit("music_stop");
+    device_->stopMusic();
+}
+
+void Audio::pauseBackgroundMusic() {
+    engine_.trace().emit("music_pause");
+    device_->pauseMusic();
+}
+
+void Audio::resumeBackgroundMusic() {
+    engine_.trace().emit("music_resume");
+    device_->resumeMusic();
+}
+
+void Audio::setBackgroundMusicVolume(float volume) {
+    musicVolume_ = std::clamp(volume, 0.0f, 1.0f);
+    engine_.trace().emit("music_volume", {{"value", musicVolume_}});
+    device_->setMusicVolume(musicVolume_);
+}
+
+void Audio::playEffect(const std::string& file, bool loop, float pitch, float pan, float gain) {
+    engine_.trace().emit("effect", {{"file", file}, {"loop", loop}});
+    if (!device_->playEffect(resolve(file), loop, pitch, pan, gain)) {
+        engine_.reportBrokenAsset(file, "unplayable sound effect");
+    }
+}
+
+void Audio::stopAllEffects() {
+    engine_.trace().emit("effects_stop");
+    device_->stopAllEffects();
+}
+
+void Audio::pauseAllEffects() {
+    engine_.trace().emit("effects_pause");
+    device_->pauseAllEffects();
+}
+
+void Audio::resumeAllEffects() {
+    engine_.trace().emit("effects_resume");
+    device_->resumeAllEffects();
+}
+
+void Audio::preloadEffect(const std::string& file) {
+    if (!device_->preloadEffect(resolve(file))) engine_.reportBrokenAsset(file, "unplayable sound effect");
+}
+
+}  // namespace engine

@@ -1,0 +1,177 @@
+#include "engine/core/node.h"
+
+#include <cxxabi.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+
+#include "engine/core/action.h"
+#include "engine/core/draw_list.h"
+#include "engine/core/engine.h"
+#include "engine/core/input.h"
+
+namespace engine {
+
+Node::Node() : engine_(&Engine::current()) { Engine::nodeCreated(); }
+
+Node::~Node() {
+    // Timers, actions and listeners go before the node, so none of them can reach it afterwards.
+    engine_->scheduler().unscheduleAllFor(this);
+    engine_->actions().removeAllFor(this);
+    engine_->events().removeListenersFor(this);
+    // Children go while their parent still stands; they are destroyed in reverse arrival order.
+    while (!children_.empty()) children_.pop_back();
+    Engine::nodeDestroyed();
+}
+
+Engine& Node::engine() const { return *engine_; }
+
+void Node::adopt(std::unique_ptr<Node> child, int zOrder) {
+    Node* raw = child.get();
+    raw->parent_ = this;
+    raw->zOrder_ = zOrder;
+    children_.push_back(std::move(child));
+    drawOrderDirty_ = true;
+    if (running_) raw->onEnter();
+}
+
+const std::vector<Node*>& Node::childrenInDrawOrder() const {
+    if (drawOrderDirty_ || drawOrder_.size() != children_.size()) {
+        drawOrder_.clear();
+        drawOrder_.reserve(children_.size());
+        for (const auto& c : children_) drawOrder_.push_back(c.get());
+        // Children are kept in arrival order, so a stable sort by z gives z, then arrival.
+        std::stable_sort(drawOrder_.begin(), drawOrder_.end(),
+                         [](const Node* a, const Node* b) { return a->zOrder_ < b->zOrder_; });
+        drawOrderDirty_ = false;
+    }
+    return drawOrder_;
+}
+
+void Node::setLocalZOrder(int z) {
+    if (z == zOrder_) return;
+    zOrder_ = z;
+    if (parent_) parent_->drawOrderDirty_ = true;
+}
+
+Affine Node::nodeToParentTransform() const {
+    const Size size = contentSize();
+    return Affine::translate(position_.x, position_.y) * Affine::rotateClockwise(rotation_) *
+           Affine::scale(scaleX_, scaleY_) *
+           Affine::translate(-static_cast<double>(anchor_.x) * size.width,
+                             -static_cast<double>(anchor_.y) * size.height);
+}
+
+Affine Node::nodeToWorldTransform() const {
+    Affine t = nodeToParentTransform();
+    for (const Node* p = parent_; p; p = p->parent_) t = p->nodeToParentTransform() * t;
+    return t;
+}
+
+Rect Node::boundingBox() const {
+    const Size size = contentSize();
+    const Affine t = nodeToParentTransform();
+    const Vec2 corners[4] = {t.apply({0, 0}), t.apply({size.width, 0}), t.apply({0, size.height}),
+                             t.apply({size.width, size.height})};
+    Rect r{corners[0].x, corners[0].y, corners[0].x, corners[0].y};
+    for (const Vec2& c : corners) {
+        r.minX = std::min(r.minX, c.x);
+        r.minY = std::min(r.minY, c.y);
+        r.maxX = std::max(r.maxX, c.x);
+        r.maxY = std::max(r.maxY, c.y);
+    }
+    return r;
+}
+
+Vec2 Node::convertToNodeSpace(Vec2 worldPoint) const {
+    return nodeToWorldTransform().inverse().apply(worldPoint);
+}
+
+Vec2 Node::convertToWorldSpace(Vec2 nodePoint) const { return nodeToWorldTransform().apply(nodePoint); }
+
+Vec2 Node::convertTouchToNodeSpace(const Touch& touch) const { return convertToNodeSpace(touch.location); }
+
+Action* Node::runAction(std::unique_ptr<Action> action) {
+    if (!action) return nullptr;
+    return engine_->actions().add(std::move(action), this, engine_->stage().frame());
+}
+
+void Node::stopAllActions() { engine_->actions().removeAllFor(this); }
+
+std::size_t Node::numberOfRunningActions() const { return engine_->actions().runningCountFor(this); }
+
+void Node::scheduleOnce(std::function<void()> fn, float delay, std::string key) {
+    engine_->scheduler().scheduleOnce(this, std::move(key), std::move(fn), delay,
+                                      engine_->stage().frame());
+}
+
+bool Node::isScheduled(const std::string& key) const { return engine_->scheduler().isScheduled(this, key); }
+
+void Node::unscheduleAllCallbacks() { engine_->scheduler().unscheduleAllFor(this); }
+
+void Node::onEnter() {
+    running_ = true;
+    const long frame = engine_->stage().frame();
+    engine_->scheduler().arm(this, frame);
+    engine_->actions().arm(this, frame);
+    for (std::size_t i = 0; i < children_.size(); ++i) children_[i]->onEnter();
+}
+
+void Node::onExit() {
+    running_ = false;
+    for (std::size_t i = 0; i < children_.size(); ++i) children_[i]->onExit();
+}
+
+void Node::visit(DrawList& out, const Affine& parentToWorld) {
+    if (!visible_) return;
+    const Affine world = parentToWorld * nodeToParentTransform();
+    const auto& order = childrenInDrawOrder();
+    std::size_t i = 0;
+    for (; i < order.size() && order[i]->zOrder_ < 0; ++i) order[i]->visit(out, world);
+    draw(out, world);
+    for (; i < order.size(); ++i) order[i]->visit(out, world);
+}
+
+Layer::Layer() {
+    setAnchorPoint({0, 0});
+    setContentSize(engine().stage().winSize());
+}
+
+Layer::~Layer() = default;
+
+std::string Layer::name() const {
+    const char* mangled = typeid(*this).name();
+    int status = 0;
+    char* demangled = abi::__cxa_demangle(mangled, nullptr, nullptr, &status);
+    std::string full = (status == 0 && demangled) ? demangled : mangled;
+    std::free(demangled);
+    if (auto pos = full.rfind("::"); pos != std::string::npos) full = full.substr(pos + 2);
+    return full;
+}
+
+void Layer::setKeypadEnabled(bool on) {
+    if (on == keypad_) return;
+    keypad_ = on;
+    if (on) {
+        auto listener = KeyboardListener::create();
+        listener->onKeyReleased = [this](int code) { onKeyReleased(code); };
+        engine().events().addListenerWithSceneGraphPriority(std::move(listener), this);
+    } else {
+        engine().events().removeListenersFor(this);
+    }
+}
+
+Scene::Scene() {
+    setAnchorPoint({0, 0});
+    setContentSize(engine().stage().winSize());
+}
+
+std::string Scene::screenName() const {
+    for (const auto& c : children()) {
+        if (auto* layer = dynamic_cast<const Layer*>(c.get())) return layer->name();
+    }
+    return "";
+}
+
+}  // namespace engine

@@ -1,0 +1,23 @@
+#include "engine/core/types.h"
+
+#include <cmath>
+#include <numbers>
+
+namespace engine {
+
+Affine Affine::rotateClockwise(double degrees) {
+    if (degrees == 0) return {};
+    const double r = -degrees * std::numbers::pi / 180.0;
+    const double cs = std::cos(r);
+    const double sn = std::sin(r);
+    return {cs, sn, -sn, cs, 0, 0};
+}
+
+Affine Affine::inverse() const {
+    const double det = a * d - b * c;
+    if (det == 0) return {0, 0, 0, 0, 0, 0};  // a node scaled to 0 maps everything to one point
+    const double ia = d / det, ib = -b / det, ic = -c / det, id = a / det;
+    return {ia, ib, ic, id, -(ia * tx + ic * ty), -(ib * tx + id * ty)};
+}
+
+}  // namespace engine

@@ -1,0 +1,65 @@
+#include "engine/headless/recording_audio.h"
+
+#include <filesystem>
+#include <system_error>
+
+namespace engine {
+
+namespace {
+std::string baseName(const std::string& path) {
+    const auto slash = path.find_last_of('/');
+    return slash == std::string::npos ? path : path.substr(slash + 1);
+}
+}  // namespace
+
+bool RecordingAudioDevice::usable(const std::string& path) {
+    if (!checkFiles_) return true;
+    std::error_code ec;
+    return std::filesystem::is_regular_file(path, ec) && std::filesystem::file_size(path, ec) > 0;
+}
+
+bool RecordingAudioDevice::playMusic(const std::string& path, bool loop) {
+    calls_.push_back({"music", baseName(path), loop});
+    music_ = baseName(path);
+    musicPlaying_ = true;
+    return usable(path);
+}
+
+void RecordingAudioDevice::stopMusic() {
+    calls_.push_back({"music_stop", {}, false, 0});
+    musicPlaying_ = false;
+}
+
+void RecordingAudioDevice::pauseMusic() { calls_.push_back({"music_pause", {}, false, 0}); }
+void RecordingAudioDevice::resumeMusic() { calls_.push_back({"music_resume", {}, false, 0}); }
+
+void RecordingAudioDevice::setMusicVolume(float volume) {
+    calls_.push_back({"music_volume", {}, false, volume});
+    volume_ = volume;
+}
+
+bool RecordingAudioDevice::playEffect(const std::string& path, bool loop, float, float, float) {
+    calls_.push_back({"effect", baseName(path), loop});
+    return usable(path);
+}
+
+void RecordingAudioDevice::stopAllEffects() { calls_.push_back({"effects_stop", {}, false, 0}); }
+void RecordingAudioDevice::pauseAllEffects() { calls_.push_back({"effects_pause", {}, false, 0}); }
+void RecordingAudioDevice::resumeAllEffects() { calls_.push_back({"effects_resume", {}, false, 0}); }
+bool RecordingAudioDevice::preloadEffect(const std::string& path) { return usable(path); }
+
+std::vector<std::string> RecordingAudioDevice::effects() const {
+    std::vector<std::string> out;
+    for (const auto& c : calls_) {
+        if (c.what == "effect") out.push_back(c.file);
+    }
+    return out;
+}
+
+std::vector<std::string> RecordingAudioDevice::whats() const {
+    std::vector<std::string> out;
+    for (const auto& c : calls_) out.push_back(c.what == "effect" || c.what == "music" ? c.what + ":" + c.file : c.what);
+    return out;
+}
+
+}  // namespace engine

@@ -1,0 +1,257 @@
+#!/usr/bin/python3
+"""Checks the generated assets: every listed file is there and decodes as the game needs.
+
+usage: /usr/bin/python3 tests/assets/check_assets.py ASSETS_DIR
+"""
+import os
+import subprocess
+import sys
+import tempfile
+import wave
+import zlib
+import struct
+from concurrent.futures import ThreadPoolExecutor
+
+import numpy as np
+
+HERE = os.path.dirname(os.path.abspath(__file__))
+sys.path.insert(0, os.path.join(HERE, "..", "..", "tools", "assetgen"))
+import sizes  # noqa: E402
+import notes  # noqa: E402
+import catalogue  # noqa: E402
+
+MAX_TOTAL_BYTES = 20 * 1024 * 1024
+MAX_LEAD_SILENCE_S = 0.002
+MAX_PEAK_DBFS = -1.0
+ONSET_DBFS = -40.0
+SILENT_DBFS = -45.0          # a file whose loudest moment is under this counts as silent
+LENGTH_TOLERANCE_S = 0.1
+QUARTER_TONE_CENTS = 50.0
+EFFECT_LOUDNESS_SPREAD_DB = 6.0
+
+results = []
+
+
+def check(name, ok, detail=""):
+    results.append((name, bool(ok), detail))
+
+
+# --- PNG ---------------------------------------------------------------------
+
+def png_size(path):
+    """Decode the PNG fully (zlib stream and every scanline) and return (w, h)."""
+    with open(path, "rb") as f:
+        data = f.read()
+    if data[:8] != b"\x89PNG\r\n\x1a\n":
+        raise ValueError("not a PNG")
+    pos, idat, w = 8, b"", None
+    while pos < len(data):
+        n, kind = struct.unpack(">I4s", data[pos:pos + 8])
+        body = data[pos + 8:pos + 8 + n]
+        crc = struct.unpack(">I", data[pos + 8 + n:pos + 12 + n])[0]
+        if zlib.crc32(kind + body) & 0xFFFFFFFF != crc:
+            raise ValueError("bad CRC in %s chunk" % kind.decode())
+        if kind == b"IHDR":
+            w, h, depth, colour = struct.unpack(">IIBB", body[:10])
+        elif kind == b"IDAT":
+            idat += body
+        pos += 12 + n
+    if w is None:
+        raise ValueError("no IHDR")
+    channels = {0: 1, 2: 3, 3: 1, 4: 2, 6: 4}[colour]
+    stride = (w * channels * depth + 7) // 8
+    raw = zlib.decompress(idat)
+    if len(raw) != h * (stride + 1):
+        raise ValueError("image data is %d bytes, expected %d" % (len(raw), h * (stride + 1)))
+    if colour not in (4, 6):
+        raise ValueError("picture has no alpha channel")
+    return w, h
+
+
+# --- MP3 ---------------------------------------------------------------------
+
+def decode(path):
+    """Decode with mpg123 (which honours LAME's gapless header), -> (samples, rate)."""
+    with tempfile.TemporaryDirectory() as d:
+        wav = os.path.join(d, "x.wav")
+        subprocess.run(["mpg123", "-q", "-w", wav, path], check=True,
+                       stdout=subprocess.DEVNULL, stderr=subprocess.PIPE)
+        with wave.open(wav, "rb") as w:
+            ch, rate, n = w.getnchannels(), w.getframerate(), w.getnframes()
+            a = np.frombuffer(w.readframes(n), dtype="<i2").astype(np.float64) / 32768.0
+    return a.reshape(-1, ch), rate
+
+
+def dbfs(x):
+    return 20 * np.log10(max(float(x), 1e-12))
+
+
+def short_term_loudness(m, rate, window=0.3):
+    n = max(1, int(window * rate))
+    if len(m) <= n:
+        return dbfs(np.sqrt(np.mean(m ** 2)))
+    c = np.concatenate([[0.0], np.cumsum(m ** 2)])
+    return dbfs(np.sqrt(((c[n:] - c[:-n]) / n).max()))
+
+
+def pitch_hz(m, rate, lo=60.0, hi=2500.0):
+    """Fundamental by YIN (cumulative mean normalised difference) over a steady stretch."""
+    m = m - m.mean()
+    env = np.abs(m)
+    start = int(np.argmax(env)) + int(0.04 * rate)   # skip the strike
+    seg = m[start:start + int(0.12 * rate)]
+    if len(seg) < int(0.05 * rate):
+        seg = m[-int(0.1 * rate):]
+    tau_max = int(rate / lo)
+    tau_min = max(2, int(rate / hi))
+    w = len(seg) - tau_max
+    if w < 256:
+        raise ValueError("too short to measure")
+    x = seg
+    d = np.array([np.sum((x[:w] - x[t:t + w]) ** 2) for t in range(tau_max + 1)])
+    cm = np.ones_like(d)
+    cs = np.cumsum(d[1:])
+    cm[1:] = d[1:] * np.arange(1, len(d)) / np.maximum(cs, 1e-12)
+    idx = None
+    for t in range(tau_min, tau_max):
+        if cm[t] < 0.15:
+            while t + 1 < tau_max and cm[t + 1] < cm[t]:
+                t += 1
+            idx = t
+            break
+    if idx is None:
+        idx = tau_min + int(np.argmin(cm[tau_min:tau_max]))
+    # parabolic interpolation
+    if 1 <= idx < len(cm) - 1:
+        a, b, c = cm[idx - 1], cm[idx], cm[idx + 1]
+        den = a - 2 * b + c
+        off = 0.5 * (a - c) / den if den != 0 else 0.0
+    else:
+        off = 0.0
+    return rate / (idx + off)
+
+
+def check_sound(name, path):
+    out = {}
+    a, rate = decode(path)
+    m = np.abs(a).max(axis=1)
+    peak = dbfs(m.max())
+    out["peak"] = peak
+    check("%s is not silent" % name, peak > SILENT_DBFS, "peak %.1f dBFS" % peak)
+    check("%s peaks at or under %g dBFS" % (name, MAX_PEAK_DBFS), peak <= MAX_PEAK_DBFS + 1e-9,
+          "peak %.2f dBFS" % peak)
+    onset = np.nonzero(m > 10 ** (ONSET_DBFS / 20))[0]
+    lead = onset[0] / rate if len(onset) else float("inf")
+    check("%s starts within 2 ms" % name, lead <= MAX_LEAD_SILENCE_S, "first sound at %.1f ms" % (lead * 1000))
+    length = len(a) / rate
+    want = catalogue.expected_length(name)
+    lo, hi = catalogue.length_range(name)
+    if want is not None:
+        check("%s lasts %.2f s" % (name, want), abs(length - want) <= LENGTH_TOLERANCE_S, "%.3f s" % length)
+    else:
+        check("%s lasts %g..%g s" % (name, lo, hi), lo <= length <= hi, "%.3f s" % length)
+    music = catalogue.is_music(name)
+    check("%s is %s" % (name, "stereo" if music else "mono"), a.shape[1] == (2 if music else 1),
+          "%d channels" % a.shape[1])
+    check("%s is 44.1 or 48 kHz" % name, rate in (44100, 48000), "%d Hz" % rate)
+    if not music:
+        out["loudness"] = short_term_loudness(a.mean(axis=1), rate)
+    if name in notes.NOTE_FILES:
+        want_note = notes.NOTE_FILES[name]
+        f = pitch_hz(a.mean(axis=1), rate)
+        cents = 1200 * np.log2(f / notes.hz(want_note))
+        check("%s sounds %s" % (name, notes.name(want_note)), abs(cents) <= QUARTER_TONE_CENTS,
+              "measured %.1f Hz, %+.0f cents" % (f, cents))
+    return out
+
+
+def main():
+    if len(sys.argv) != 2:
+        print("usage: check_assets.py ASSETS_DIR")
+        return 2
+    root = sys.argv[1]
+    manifest_path = os.path.join(root, "manifest.txt")
+    with open(manifest_path, encoding="utf-8") as f:
+        listed = [line.rstrip("\n") for line in f if line.strip()]
+    check("manifest is sorted bytewise and has no repeats",
+          listed == sorted(set(listed), key=lambda s: s.encode()), "")
+    want = catalogue.all_files()
+    missing_from_manifest = sorted(set(want) - set(listed))
+    check("manifest lists every file the game asks for", not missing_from_manifest,
+          ", ".join(missing_from_manifest[:10]))
+    extra = sorted(set(listed) - set(want))
+    check("manifest lists nothing the generator does not make", not extra, ", ".join(extra[:10]))
+    for name in listed:
+        check("%s exists" % name, os.path.isfile(os.path.join(root, name)))
+
+    table = sizes.SIZES
+    for name in listed:
+        path = os.path.join(root, name)
+        if name.endswith(".png") and os.path.isfile(path):
+            try:
+                wh = png_size(path)
+                check("%s decodes at %dx%d" % (name, *table[name]), wh == tuple(table[name]),
+                      "got %dx%d" % wh)
+            except Exception as e:  # noqa: BLE001 - report and go on
+                check("%s decodes" % name, False, str(e))
+        if name.endswith(".plist") and os.path.isfile(path):
+            try:
+                import plistlib
+                with open(path, "rb") as f:
+                    d = plistlib.load(f)
+                tex = d.get("texture", "")
+                check("%s names a listed texture" % name, tex in listed, tex)
+            except Exception as e:  # noqa: BLE001
+                check("%s parses" % name, False, str(e))
+
+    sounds = [n for n in listed if n.endswith(".mp3") and os.path.isfile(os.path.join(root, n))]
+    measured = {}
+
+    def one(n):
+        try:
+            return n, check_sound(n, os.path.join(root, n)), None
+        except Exception as e:  # noqa: BLE001
+            return n, None, e
+
+    with ThreadPoolExecutor(max_workers=os.cpu_count() or 2) as pool:
+        for n, out, err in pool.map(one, sounds):
+            if err is not None:
+                check("%s decodes" % n, False, str(err))
+            else:
+                measured[n] = out
+    loud = {n: o["loudness"] for n, o in measured.items() if "loudness" in o}
+    if loud:
+        spread = max(loud.values()) - min(loud.values())
+        quiet = min(loud, key=loud.get)
+        noisy = max(loud, key=loud.get)
+        check("effects are loudness-matched within %g dB" % EFFECT_LOUDNESS_SPREAD_DB,
+              spread <= EFFECT_LOUDNESS_SPREAD_DB,
+              "%.1f dB from %s (%.1f) to %s (%.1f)" % (spread, quiet, loud[quiet], noisy, loud[noisy]))
+
+    # hit boxes of one row or grid do not overlap
+    for group, items in sizes.LAYOUT_GROUPS.items():
+        boxes = []
+        for pic, (x, y) in items:
+            w, h = table[pic]
+            boxes.append((pic, x - w / 2, y - h / 2, x + w / 2, y + h / 2))
+        bad = [(a[0], b[0]) for i, a in enumerate(boxes) for b in boxes[i + 1:]
+               if a[1] < b[3] and b[1] < a[3] and a[2] < b[4] and b[2] < a[4]]
+        check("%s do not overlap" % group, not bad, "; ".join("%s/%s" % p for p in bad[:5]))
+    cw, ch = table["Curtain_1.png"]
+    dw, dh = table["Curtain_2.png"]
+    covers = (262 - cw / 2 <= 0 and 768 + dw / 2 >= 1024 and 262 + cw / 2 >= 768 - dw / 2
+              and 383 - ch / 2 <= 0 and 383 + ch / 2 >= 768 and 383 - dh / 2 <= 0 and 383 + dh / 2 >= 768)
+    check("curtain halves cover the stage", covers)
+
+    total = sum(os.path.getsize(os.path.join(dp, f)) for dp, _, fs in os.walk(root) for f in fs)
+    check("assets total under 20 MB", total < MAX_TOTAL_BYTES, "%.2f MB" % (total / 1e6))
+
+    failed = [r for r in results if not r[1]]
+    for name, ok, detail in failed:
+        print("FAIL %s%s" % (name, (": " + detail) if detail else ""))
+    print("%d passed, %d failed" % (len(results) - len(failed), len(failed)))
+    return 1 if failed else 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())

@@ -1,0 +1,56 @@
+"""Every file the game loads, by name, and what kind of file it is.
+
+Names are exactly the ones the game's code asks for, odd spellings included.
+"""
+import re
+
+import sizes
+import sounds
+
+PARTICLES = ["fruit.plist", "mapSelection.plist", "backDustyParticles.plist",
+             "successSparkle_fullScreen.plist"]
+
+
+def pictures():
+    return sorted(sizes.SIZES)
+
+
+def sound_names():
+    return sorted(name for name, _, _ in sounds.jobs({n: "" for n in range(1, 16)}))
+
+
+def all_files():
+    return sorted(set(pictures() + sound_names() + PARTICLES), key=lambda s: s.encode())
+
+
+_MUSIC = re.compile(r"^(song\d+lite|guitar_song_\d+|bg_music|brightnook_loading|Animal_\d+_song)\.mp3$")
+
+
+def is_music(name):
+    """Music is stereo; tap sounds and speech are mono."""
+    return bool(_MUSIC.match(name))
+
+
+expected_length = sounds.expected_length
+
+# Plausible decoded lengths in seconds, for files without an exact one.
+_RANGES = [
+    (r"^(song\d+lite|guitar_song_\d+)\.mp3$", (20.0, 40.0)),
+    (r"^bg_music\.mp3$", (20.0, 40.0)),
+    (r"^brightnook_loading\.mp3$", (0.5, 3.0)),
+    (r"^Curtain Open\.mp3$", (2.5, 3.5)),
+    (r"^(buttons|button_click)\.mp3$", (0.02, 0.3)),
+    (r"^success_particle_4\.mp3$", (0.5, 3.0)),
+    (r"^(PianoView_Snd|XView_Snd)\d+\.mp3$", (0.3, 2.5)),
+    (r"^(Do|Re|Mi|Fa|Sal|La|Ti|Do2)\.mp3$", (0.3, 2.5)),
+    (r"^drum\d+\.mp3$", (0.1, 2.5)),
+    (r"^(\d+|Sound_2_\d+)\.mp3$", (0.2, 2.0)),
+    (r"^Animal-\d+\.mp3$", (0.5, 4.0)),
+]
+
+
+def length_range(name):
+    for pattern, rng in _RANGES:
+        if re.match(pattern, name):
+            return rng
+    return (0.05, 60.0)

@@ -1,0 +1,163 @@
+"""The one size table: every picture's pixel size, with the reason for it.
+
+Picture sizes are the game's hit boxes, so each row is chosen against the
+positions the screens place the pictures at on the 1024 x 768 stage.
+LAYOUT_GROUPS below lists those positions so the asset test can prove that
+items of one row or grid never overlap.
+"""
+
+STAGE = (1024, 768)
+
+# (file pattern, numbers for %d / %s / %c or None, (width, height), reason)
+ROWS = [
+    # --- full screen -------------------------------------------------------
+    ("%s.png", ["loading_LandScape_background", "MainScreen_Bg", "LevelScreenBg",
+                "PianoView_Bg", "Xylophone_Bg", "BandView_Bg", "GuitarView_Bg",
+                "AlphabetView_Bg", "AnimalInstrumentView_Bg"], (1024, 768),
+     "backgrounds fill the 1024x768 stage at its centre"),
+    ("black.png", None, (1024, 768), "the dark veil covers the whole stage"),
+    ("Curtain_%d.png", [1, 2], (540, 784),
+     "halves at x=262 and x=768 span -8..532 and 498..1038, y -9..775: together they cover the stage and overlap 34 px in the middle"),
+    # --- loading screen ----------------------------------------------------
+    ("Loading_Landscape_Title.png", None, (640, 220), "title flies alone through the screen; big and readable"),
+    ("Loading_loading.png", None, (290, 80), "caption at x=436 ends at 581, before the first dot at 592"),
+    ("Loading_dot_animation.png", None, (22, 22), "dots are 28 px apart; 22 px leaves a 6 px gap"),
+    # --- main screen -------------------------------------------------------
+    ("MainScreen_Title_1.png", None, (300, 90), "the name banner at (580,598) stays clear of the animals beside it"),
+    ("MainScreen_Title_%d.png", [2, 3, 4, 5], (96, 96), "note badges about 150 px apart in a zig-zag under the banner"),
+    ("MainScreen_Animal_%d_%d.png", [(i, f) for i in range(1, 8) for f in (1, 2)], (130, 130),
+     "closest animals (1 and 5) are 157 px apart in x; 130 keeps them apart and off the title"),
+    ("MainScreen_PlayBtn.png", None, (180, 180), "the one big button, alone at (525,195), spins inside its own square"),
+    ("more-apps.png", None, (100, 100), "corner button 60 px from the top right edge fits in 120 px"),
+    ("videoBtn.png", None, (100, 100), "corner button 60 px from the top left edge fits in 120 px"),
+    # --- level selection ---------------------------------------------------
+    ("Level_%d.png", list(range(1, 9)), (300, 220),
+     "tiles 385 px apart in x and 380 in y; 300x220 leaves room for the title between the rows"),
+    ("Level_Title.png", None, (540, 130), "fits between the bottom tiles (top 361) and the top tiles (bottom 515) at y=439"),
+    ("Level_Animal_%d.png", [1, 2, 3, 4], (100, 100), "small decorations in the margins and between tiles"),
+    ("Level_Music_Notes_%d.png", [1, 2, 3, 4, 5], (56, 64), "small fading notes in the gaps"),
+    ("Level_%sButton.png", ["Next", "Prev"], (90, 110), "arrows 60 px from the side edges, between the tile columns and the edge"),
+    ("Setting_%d.png", [1, 2, 3, 4, 5], (84, 84), "folded-out settings buttons are 90 px apart; also the home button in a corner"),
+    # --- activity frame ----------------------------------------------------
+    ("Back.png", None, (110, 110), "top left corner at (70,702): 15..125 x 647..757"),
+    ("InstrumentLevelBtn%d.png", [1, 2, 3, 4], (110, 110), "switcher buttons 121..125 px apart leave gaps of 11 px or more"),
+    ("LevelsBtn%d.png", [1, 2, 3, 4], (110, 110), "same bar, same spacing as the instrument switcher"),
+    # --- piano -------------------------------------------------------------
+    ("PianoBack.png", None, (1010, 440), "the piano body behind the keys, 120..560 high"),
+    ("PianoFront.png", None, (990, 240), "at y=455 spans 335..575: covers the key tops (highest 457) and carries the buttons"),
+    ("PainioView_Key%d.png", list(range(1, 9)), (108, 260), "keys 116..118 px apart: 108 wide leaves 8 px gaps; tall so the front hides their tops"),
+    ("PainioView_Key%d_2.png", list(range(1, 9)), (108, 260), "pressed key replaces the key: same size"),
+    ("PainoView_Sound_%s.png", ["on", "off"], (88, 88), "toggle at (383,523) is 128 px from song 1 and 97 px above song 3"),
+    ("PainoView_BGmusicBtn%d.png", list(range(1, 7)), (88, 88), "song buttons 121..126 px apart in rows 96 px apart"),
+    # --- xylophone ---------------------------------------------------------
+    ("XView_Key%d.png", list(range(1, 9)), None, "bars at least 110 px apart: 100 wide; length falls from bar 8 (low) to bar 1 (high) and still crosses both rails"),
+    ("XView_Key%d_2.png", list(range(1, 9)), None, "struck bar replaces the bar: same size"),
+    ("XView_Stick%d.png", [1, 2], (940, 34), "the two rails run under all eight bars, below and above"),
+    # --- guitar ------------------------------------------------------------
+    ("GuitarBig.png", None, (920, 380), "body on the left under the strings, neck to the right under the song buttons"),
+    ("%s.png", ["Do", "Re", "Mi", "Fa", "Sal", "La", "Ti", "Do2"], (96, 80),
+     "La and Ti are 97 px apart in x, Sal and Do2 110: 96 wide keeps them apart"),
+    ("Sound%s.png", ["On", "Off"], (90, 90), "toggle on the neck at (608,330); clear of song 1 by 32 px"),
+    ("GuitarMusicBtn%d.png", [1, 2, 3], (100, 100), "song buttons 119..123 px apart; the last ends at 1022"),
+    ("Guitar_Wire%d.png", [1, 2, 3, 4], (230, 10), "strings 50 px apart over the body from the bridge to the neck"),
+    ("Guitar_Wire5.png", None, (26, 190), "the bridge across the four strings"),
+    ("Guitar_Wire6.png", None, (20, 190), "the nut across the four strings where the neck starts"),
+    # --- band --------------------------------------------------------------
+    ("Drum_%d.png", [1, 2, 3, 4], (180, 160), "bottom row 203..252 px apart; 160 high stays under the cymbal at (239,388)"),
+    ("Drum_5.png", None, (170, 180), "between drum 6 (182 px left) and cymbal 8 (157 px right)"),
+    ("Drum_6.png", None, (156, 170), "between cymbal 7 (149 px left) and drum 5; above drum 2"),
+    ("Bazz.png", None, (136, 88), "flat cymbal: 131 px from drum 2 in x, 126 in y, so it must be low"),
+    ("Gugra.png", None, (100, 64),
+     "bell strap; instruments 9 and 10 are 69 x 58 px apart, so their boxes overlap at a corner as the band's overlap rule expects"),
+    # --- animals -----------------------------------------------------------
+    ("AnimalInstrument_%d.png", list(range(1, 10)), (156, 166),
+     "upper row 160 px apart at the closest; rows 169 px apart at the closest"),
+    ("Animal-%d.png", list(range(1, 16)), (172, 164),
+     "grid columns 183 px apart, rows 182..186; 164 high keeps row 1 under the switcher bar (636)"),
+    # --- numbers and letters ----------------------------------------------
+    ("%d.png", list(range(1, 21)), (120, 128), "grid columns 127..129 px apart, rows 140..141"),
+    ("%c.png", [chr(64 + n) for n in range(1, 27)], (118, 110), "grid columns 127 px apart, rows 117..121"),
+    # --- effects, settings, hints -----------------------------------------
+    ("Rainbow%d.png", list(range(1, 16)), (640, 360), "the rainbow plays alone in the middle of the stage"),
+    ("RoundHint.png", None, (300, 300), "shown at scale 0.4..0.5, so 120..150 px on screen"),
+    ("HandHint.png", None, (120, 140), "a hand about the size of a button"),
+    ("particle_star.png", None, (64, 64), "particle texture, scaled by the particle sizes"),
+    ("particle_dot.png", None, (32, 32), "soft round particle texture"),
+]
+
+
+def xylo_size(i):
+    """Bar i (1 = rightmost, highest note) is the shortest."""
+    return (100, 230 + 7 * (i - 1))
+
+
+def _expand(pattern, values):
+    if values is None:
+        return [pattern]
+    out = []
+    for v in values:
+        out.append(pattern % v)
+    return out
+
+
+def size_table():
+    """{file name: ((w, h), reason)} for every picture."""
+    table = {}
+    for pattern, values, size, reason in ROWS:
+        for v, name in zip(values or [None], _expand(pattern, values)):
+            if size is None:
+                n = v if isinstance(v, int) else int(v)
+                table[name] = (xylo_size(n), reason)
+            else:
+                table[name] = (size, reason)
+    return table
+
+
+SIZES = {name: wh for name, (wh, _) in size_table().items()}
+
+
+def size_of(name):
+    return SIZES[name]
+
+
+# Rows and grids whose items the child taps; (picture, centre) in design units, y up.
+def _grid(pic, xs, ys):
+    return [(pic(i), (x, y)) for i, (x, y) in enumerate(((x, y) for y in ys for x in xs), 1)]
+
+
+LAYOUT_GROUPS = {
+    "frame controls": [("Back.png", (70, 702))] + [
+        ("InstrumentLevelBtn%d.png" % i, (x, 691)) for i, x in zip(range(1, 5), (571, 696, 817, 942))],
+    "piano keys": [("PainioView_Key%d.png" % i, p) for i, p in enumerate(
+        [(101, 276), (217, 322), (334, 280), (452, 325), (570, 286), (688, 327), (804, 279), (921, 320)], 1)],
+    "piano buttons": [("PainoView_Sound_on.png", (383, 523))] + [
+        ("PainoView_BGmusicBtn%d.png" % j, p) for j, p in enumerate(
+            [(511, 520), (637, 518), (328, 426), (449, 424), (571, 424), (693, 423)], 1)],
+    "xylophone bars": [("XView_Key%d.png" % i, p) for i, p in enumerate(
+        [(922, 368), (812, 363), (699, 363), (587, 364), (476, 362), (365, 362), (250, 364), (128, 368)], 1)],
+    "guitar notes": [("%s.png" % n, p) for n, p in zip(
+        ["Do", "Re", "Mi", "Fa", "Ti", "La", "Sal", "Do2"],
+        [(276, 534), (169, 415), (176, 268), (326, 137), (740, 560), (643, 478), (580, 205), (690, 146)])],
+    "guitar buttons": [("SoundOn.png", (608, 330))] + [
+        ("GuitarMusicBtn%d.png" % j, p) for j, p in enumerate([(730, 328), (853, 329), (972, 329)], 1)],
+    # instrument 10 is rotated; the test widens its box and allows the 9/10 corner overlap
+    "band": [(n, p) for n, p in zip(
+        ["Drum_1.png", "Drum_2.png", "Drum_3.png", "Drum_4.png", "Drum_5.png", "Drum_6.png",
+         "Bazz.png", "Bazz.png", "Gugra.png"],
+        [(146, 242), (370, 262), (622, 241), (825, 246), (570, 449), (388, 431), (239, 388), (727, 402), (866, 472)])],
+    "animal instruments": [("AnimalInstrument_%d.png" % j, p) for j, p in enumerate(
+        [(139, 354), (311, 423), (545, 446), (705, 426), (924, 353), (228, 185), (447, 220), (723, 209), (904, 169)], 1)],
+    "animal sounds": _grid(lambda i: "Animal-%d.png" % i, [150, 333, 516, 699, 882], [552, 370, 184]),
+    "numbers": [("%d.png" % n, p) for n, p in enumerate(
+        [(123, 469), (252, 469), (381, 469), (510, 469), (639, 469), (768, 469), (897, 469),
+         (125, 329), (252, 329), (381, 329), (510, 329), (639, 329), (768, 329), (897, 329),
+         (125, 188), (252, 188), (381, 188), (510, 188), (639, 188), (768, 188)], 1)],
+    "letters": [("%c.png" % chr(64 + n), p) for n, p in enumerate(
+        [(x, 534) for x in (133, 260, 387, 514, 641, 768, 895)] +
+        [(x, 417) for x in (133, 260, 387, 514, 641, 768, 895)] +
+        [(x, 300) for x in (133, 260, 387, 514, 641, 768, 895)] +
+        [(x, 179) for x in (260, 387, 514, 641, 768)], 1)],
+    "level tiles": [("Level_%d.png" % n, p) for n, p in enumerate(
+        [(319, 630), (706, 625), (321, 234), (692, 251)], 1)],
+    "menu corners": [("more-apps.png", (964, 708)), ("videoBtn.png", (60, 708)), ("MainScreen_PlayBtn.png", (525, 195))],
+}
