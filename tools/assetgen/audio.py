@@ -263,8 +263,9 @@ def encode(path, a, music):
 def effect(path, a, target_db=EFFECT_LOUDNESS_DB):
     """A tap sound: starts at once, matched loudness, mono."""
     a = to_channels(a, 1)
-    a = trim_tail(trim_front(a))
+    a = trim_tail(a, floor_db=-70.0)
     a = loudness_match(a, target_db)
+    a = trim_front(a)  # after the gain, so "silence" means silence at the final level
     encode(path, a, music=False)
 
 

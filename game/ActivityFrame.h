@@ -1,0 +1,63 @@
+// The frame all eight activity screens share: background, Back button, a switcher bar of four
+// sibling activities, the curtain that opens with its sound, the particle layer, the Back key, and
+// the table of what each screen stops on its Back button and on a bar button. An activity owns one
+// ActivityFrame, configured with its row of the table, and calls its steps in creation order; the
+// frame's touch tests run before the activity's own.
+#pragma once
+
+#include <functional>
+#include <vector>
+
+#include "engine/core/node.h"
+#include "engine/core/sprite.h"
+#include "engine/core/types.h"
+#include "game/Particle.h"
+#include "game/ScreenFrame.h"
+
+enum class SwitcherBar { Instrument, Learning };
+enum class Stops { Effects, Music };
+
+// One screen's row of the frame table.
+struct FrameRow {
+    SwitcherBar bar;
+    int ownIndex;            // this screen's button on its bar, 1..4
+    const char* background;  // full-screen picture
+    std::vector<Stops> onBackButton;  // stopped in this order
+    std::vector<Stops> onBarButton;
+    // The band and guitar make their particle layer before they wire the Back key.
+    bool particleLayerFirst = false;
+};
+
+class ActivityFrame {
+public:
+    // Step 1: the Back-key listener, the scale factors and the particle layer at z-order 100.
+    void begin(engine::Layer* screen, const FrameRow& row);
+    // Step 2: the background, z-order 0, before any other sprite.
+    void addBackground();
+    // Steps 3 and 4: the Back button and the four bar buttons.
+    void addControls();
+    // Steps 6 and 7: the two curtain halves sliding open after 0.5 s, and the timer of 0.5 s that
+    // plays the curtain sound (EntrySound).
+    void addCurtain();
+    // Step 9: the touch listener, which runs the frame's tests and then `content` with the point
+    // in the screen's coordinates unless the frame ended the touch; then input on.
+    void finish(std::function<void(engine::Vec2)> content);
+
+    // The Back button and bar tests; true when the touch ends here.
+    bool handleControls(engine::Vec2 p);
+    void onBackKey(int keyCode);
+    static void EntrySound();
+
+    screen::Scale scale;
+    Particle* particles = nullptr;
+    engine::Sprite* background = nullptr;
+    engine::Sprite* backButton = nullptr;
+    engine::Sprite* switcherButtons[30] = {};  // slots 1..4
+    engine::Sprite* curtain[3] = {};           // 1 left, 2 right
+
+private:
+    void stop(const std::vector<Stops>& what);
+
+    engine::Layer* screen_ = nullptr;
+    FrameRow row_{};
+};

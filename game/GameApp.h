@@ -1,0 +1,20 @@
+// The application object: fixes the frame rate and the design resolution, sets the screen-size
+// offset and starts the loading screen; pauses and resumes the loop and the audio when the host
+// goes to the background and comes back.
+#pragma once
+
+#include <memory>
+
+#include "engine/core/application.h"
+
+class GameApp final : public engine::Application {
+public:
+    bool applicationDidFinishLaunching() override;
+    void applicationDidEnterBackground() override;
+    void applicationWillEnterForeground() override;
+    void initGLContextAttrs() override;
+};
+
+// The game's entry point, called once by the host when it loads the game: writes the start-up log
+// line and makes the application object, which lives until the process ends.
+std::unique_ptr<GameApp> gameEntryPoint();

@@ -1,0 +1,3 @@
+#include "host/desktop/headless_runner.h"
+
+int runHeadless(const Options&) { return 0; }

@@ -1,0 +1,31 @@
+// The `tinystage` command line: the desktop player's options and the headless runner's.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+
+#include "engine/core/types.h"
+
+struct Options {
+    bool help = false;
+    bool version = false;
+    bool fullscreen = false;
+    std::optional<engine::Size> frame;  // --frame WxH: the device frame size the start-up check reads
+    std::string assets;                 // --assets DIR; empty = find the installed or source-tree folder
+    std::string storeUrl;               // --store-url URL; empty = the game's default
+    bool demoSettings = false;          // --demo-settings
+    bool demoHints = false;             // --demo-hints
+
+    // Headless runner.
+    bool headless = false;              // --headless
+    std::string script;                 // --script FILE
+    std::string trace;                  // --trace FILE, or "-" for standard output
+    std::optional<double> until;        // --until SECONDS
+    std::uint32_t seed = 1;             // --seed N
+    std::optional<long> monkey;         // --monkey EVENTS
+};
+
+// Fills `out` from the arguments; on a bad option or value returns false with a one-line reason.
+bool parseOptions(int argc, char** argv, Options& out, std::string& error);
+std::string usageText();
