@@ -3,13 +3,9 @@
 #include <algorithm>
 
 #include "engine/core/node.h"
+#include "engine/core/types.h"
 
 namespace engine {
-
-namespace {
-// Frame times are sums of a fixed step; this absorbs their rounding at an action's end.
-constexpr double kTimeEpsilon = 1e-9;
-}  // namespace
 
 void IntervalAction::start(Node* target) {
     Action::start(target);

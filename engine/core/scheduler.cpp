@@ -3,12 +3,9 @@
 #include <algorithm>
 
 #include "engine/core/node.h"
+#include "engine/core/types.h"
 
 namespace engine {
-
-namespace {
-constexpr double kTimeEpsilon = 1e-9;
-}
 
 void Scheduler::scheduleOnce(Node* target, std::string key, std::function<void()> fn, double delay,
                              long frame) {

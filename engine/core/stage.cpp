@@ -7,10 +7,6 @@
 
 namespace engine {
 
-namespace {
-constexpr double kTimeEpsilon = 1e-9;
-}
-
 Stage::~Stage() {
     // The incoming scene first, then the one it replaced; both unregister from the engine.
     queued_.clear();

@@ -6,6 +6,10 @@
 
 namespace engine {
 
+// Seconds. Frame times are sums of a fixed step and delays often arrive as floats; comparisons of
+// times allow this much so that a 0.2 s timer fires on the 12th frame, not the 13th.
+inline constexpr double kTimeEpsilon = 1e-5;
+
 struct Vec2 {
     float x = 0;
     float y = 0;
