@@ -9,7 +9,7 @@ DEPS_TEST = libgtest-dev libgmock-dev libbenchmark-dev xvfb xauth python3 python
             sox libsox-fmt-mp3 mpg123 clang libclang-rt-14-dev
 DEPS_ASSETS = $(shell cat tools/assetgen/DEPENDS 2>/dev/null)
 
-.PHONY: all deps deps-build deps-test deps-assets build play test test-asan bench assets fuzz soak clean
+.PHONY: all deps deps-build deps-test deps-assets build play test test-asan test-fuzz bench assets fuzz soak clean
 
 all: build
 
@@ -35,9 +35,22 @@ test: deps-build deps-test
 	cmake --preset $(PRESET) >/dev/null
 	cmake --build --preset $(PRESET) -j $(JOBS)
 	ctest --preset $(PRESET) -j $(JOBS)
+	@if [ "$(PRESET)" = release ]; then $(MAKE) --no-print-directory test-fuzz; fi
 
 test-asan:
 	$(MAKE) test PRESET=asan
+
+# A few seconds of each fuzz target (clang's libFuzzer); `make fuzz` runs them for longer.
+test-fuzz: deps-test
+	cmake --preset fuzz >/dev/null
+	cmake --build --preset fuzz -j $(JOBS)
+	ctest --preset fuzz -j $(JOBS)
+
+fuzz: deps-test
+	cmake --preset fuzz -DFUZZ_SECONDS_SHORT=$(or $(FUZZ_SECONDS),300) >/dev/null
+	cmake --build --preset fuzz -j $(JOBS)
+	ctest --preset fuzz -j $(JOBS)
+	cmake --preset fuzz -DFUZZ_SECONDS_SHORT=10 >/dev/null
 
 bench: deps-build deps-test
 	cmake --preset release >/dev/null

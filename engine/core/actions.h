@@ -187,7 +187,6 @@ public:
 private:
     std::vector<std::unique_ptr<Action>> actions_;
     std::size_t current_ = 0;
-    bool currentStarted_ = false;
 };
 
 // Runs its actions together; it ends when the longest one ends.
@@ -227,7 +226,6 @@ private:
     std::unique_ptr<Action> inner_;
     long times_;
     long passes_ = 0;
-    bool innerStarted_ = false;
 };
 
 struct RepeatForever {

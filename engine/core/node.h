@@ -144,7 +144,6 @@ private:
     bool running_ = false;
     int zOrder_ = 0;
     int tag_ = -1;
-    std::uint64_t arrival_ = 0;
     Engine* engine_;
 };
 
