@@ -131,6 +131,23 @@ def pitch_hz(m, rate, lo=60.0, hi=2500.0):
     return rate / (idx + off)
 
 
+def refined_pitch_hz(m, rate):
+    """YIN finds which partial is the fundamental (no octave mistakes); the nearest
+    peak of a long, zero-padded spectrum then gives its exact frequency."""
+    coarse = pitch_hz(m, rate)
+    start = int(np.argmax(np.abs(m))) + int(0.03 * rate)
+    seg = m[start:start + int(0.5 * rate)]
+    seg = (seg - seg.mean()) * np.hanning(len(seg))
+    n = 1 << 19
+    spectrum = np.abs(np.fft.rfft(seg, n))
+    freqs = np.fft.rfftfreq(n, 1.0 / rate)
+    band = (freqs > coarse * 2 ** (-1.5 / 12)) & (freqs < coarse * 2 ** (1.5 / 12))
+    k = int(np.argmax(np.where(band, spectrum, 0.0)))
+    a, b, c = np.log(spectrum[k - 1:k + 2] + 1e-12)
+    off = 0.5 * (a - c) / (a - 2 * b + c) if (a - 2 * b + c) != 0 else 0.0
+    return (k + off) * rate / n
+
+
 def check_sound(name, path):
     out = {}
     a, rate = decode(path)
@@ -154,11 +171,24 @@ def check_sound(name, path):
     check("%s is %s" % (name, "stereo" if music else "mono"), a.shape[1] == (2 if music else 1),
           "%d channels" % a.shape[1])
     check("%s is 44.1 or 48 kHz" % name, rate in (44100, 48000), "%d Hz" % rate)
+    if catalogue.is_loop(name):
+        # played looped: the jump from the last sample to the first must be no bigger
+        # than the jumps the music makes anyway, or the loop clicks
+        steps = np.abs(np.diff(a, axis=0)).max(axis=1)
+        seam = np.abs(a[0] - a[-1]).max()
+        ordinary = np.percentile(steps, 99.9)
+        check("%s loops without a click" % name, seam <= ordinary,
+              "seam step %.4f, 99.9th percentile step %.4f" % (seam, ordinary))
+        edge = int(0.05 * rate)
+        start_db = dbfs(np.sqrt(np.mean(a[:edge] ** 2)))
+        end_db = dbfs(np.sqrt(np.mean(a[-edge:] ** 2)))
+        check("%s loops without a gap" % name, max(start_db, end_db) > SILENT_DBFS,
+              "%.1f dBFS before the seam, %.1f after it" % (end_db, start_db))
     if not music:
         out["loudness"] = short_term_loudness(a.mean(axis=1), rate)
     if name in notes.NOTE_FILES:
         want_note = notes.NOTE_FILES[name]
-        f = pitch_hz(a.mean(axis=1), rate)
+        f = refined_pitch_hz(a.mean(axis=1), rate)
         cents = 1200 * np.log2(f / notes.hz(want_note))
         check("%s sounds %s" % (name, notes.name(want_note)), abs(cents) <= QUARTER_TONE_CENTS,
               "measured %.1f Hz, %+.0f cents" % (f, cents))

@@ -33,7 +33,7 @@ ANIMALS = {
                      extras=[], call="Toot toot!"),
     "frog": dict(name="Frog", head=GREEN, shape=(1.08, 0.8), ears=None, muzzle="smile", mcol=GREEN,
                  eyes="frog", extras=[], call="Ribbit!"),
-    "monkey": dict(name="Monkey", head=(0.6, 0.38, 0.22), shape=(0.92, 0.92), ears="round", ear=(0.6, 0.38, 0.22),
+    "monkey": dict(name="Monkey", head=(0.6, 0.38, 0.22), shape=(0.92, 0.92), ears="monkey", ear=(0.6, 0.38, 0.22),
                    inner=TAN, muzzle="monkey", mcol=TAN, extras=[], call="Ooh ooh, aah aah!"),
     "owl": dict(name="Owl", head=(0.62, 0.45, 0.32), shape=(1.0, 0.95), ears="tufts", ear=(0.5, 0.35, 0.24),
                 muzzle="beak_small", mcol=GOLD, eyes="owl", extras=["belly"], call="Hoo hoo!"),
@@ -65,9 +65,12 @@ def _outline(r):
 def face(ctx, cx, cy, r, kind, mood="happy", tilt=0.0):
     """Draw animal `kind`'s head centred at (cx, cy) with head radius r."""
     a = ANIMALS[kind]
+    ctx.save()
+    if a.get("ears") == "long":  # tall ears: a smaller head set lower keeps them in the picture
+        cy += r * 0.24
+        r *= 0.84
     lw = _outline(r)
     rx, ry = r * a["shape"][0], r * a["shape"][1]
-    ctx.save()
     ctx.translate(cx, cy)
     ctx.rotate(tilt)
     ex = a.get("extras", [])
@@ -190,6 +193,11 @@ def _ears(ctx, a, r, rx, ry, lw):
             paint(ctx, col, lw)
             ellipse(ctx, s * rx * 0.72, -ry * 0.72, r * 0.16, r * 0.16)
             paint(ctx, inner)
+        elif kind == "monkey":
+            ellipse(ctx, s * rx * 1.02, -ry * 0.05, r * 0.3, r * 0.34)
+            paint(ctx, col, lw)
+            ellipse(ctx, s * rx * 1.02, -ry * 0.05, r * 0.17, r * 0.21)
+            paint(ctx, inner)
         elif kind == "mouse":
             ellipse(ctx, s * rx * 0.85, -ry * 0.75, r * 0.45, r * 0.45)
             paint(ctx, col, lw)
@@ -225,8 +233,8 @@ def _ears(ctx, a, r, rx, ry, lw):
             ellipse(ctx, s * rx * 1.0, -ry * 0.05, r * 0.42, r * 0.55)
             paint(ctx, inner)
         elif kind == "long":
-            for fill, k in ((col, 1.0), (inner, 0.5)):
-                ellipse(ctx, s * rx * 0.38, -ry * 1.2, r * 0.22 * k, r * 0.62 * (0.6 + 0.4 * k), s * 0.18)
+            for fill, k in ((col, 1.0), (inner, 0.55)):
+                ellipse(ctx, s * rx * 0.36, -ry * 1.12, r * 0.24 * k, r * 0.6 * (0.7 + 0.3 * k), s * 0.12)
                 paint(ctx, fill, lw if k == 1.0 else None)
 
 
@@ -302,9 +310,12 @@ def _muzzle(ctx, a, r, rx, ry, lw, mood):
     elif kind in ("dog", "cat", "small", "monkey", "rabbit"):
         big = {"dog": (0.5, 0.36), "cat": (0.42, 0.28), "small": (0.38, 0.3), "monkey": (0.62, 0.42),
                "rabbit": (0.36, 0.26)}[kind]
-        if kind == "monkey":
-            ellipse(ctx, 0, -ry * 0.05, rx * 0.72, ry * 0.62)
-            paint(ctx, col)
+        if kind == "monkey":  # heart-shaped pale face
+            for s in (-1, 1):
+                ellipse(ctx, s * rx * 0.3, -ry * 0.12, rx * 0.42, ry * 0.45)
+            ellipse(ctx, 0, ry * 0.3, rx * 0.72, ry * 0.55)
+            rgb(ctx, col)
+            ctx.fill()
         ellipse(ctx, 0, ry * 0.42, rx * big[0], ry * big[1])
         paint(ctx, col, lw)
         nose = BLACK if kind in ("dog", "monkey") else PINK

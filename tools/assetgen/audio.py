@@ -65,7 +65,7 @@ def resample(a, rate):
     with tempfile.TemporaryDirectory() as d:
         src, dst = os.path.join(d, "in.wav"), os.path.join(d, "out.wav")
         write_wav(src, a, rate)
-        run(["sox", src, "-r", str(RATE), dst, "rate", "-v"])
+        run(["sox", "-R", "-D", src, "-r", str(RATE), dst, "rate", "-v"])
         return read_wav(dst)[0]
 
 
@@ -74,7 +74,7 @@ def sox_effect(a, *effects):
     with tempfile.TemporaryDirectory() as d:
         src, dst = os.path.join(d, "in.wav"), os.path.join(d, "out.wav")
         write_wav(src, a)
-        run(["sox", src, dst] + list(effects))
+        run(["sox", "-R", "-D", src, dst] + list(effects))
         return read_wav(dst)[0]
 
 
@@ -176,15 +176,20 @@ def onset_index(a, thresh_db=ONSET_DB):
 
 # --- finishing -------------------------------------------------------------
 
-def trim_front(a):
-    """Cut leading silence so the sound starts at once when decoded."""
-    i = onset_index(a)
-    if i is None:
+def trim_front(a, thresh_db=-30.0):
+    """Cut leading silence so the sound starts at once when decoded. The cut is made
+    where the sound is clearly under way (10 dB over the test's threshold), so the
+    codec's smearing of a soft start cannot leave a quiet gap at the front."""
+    m = np.abs(a).max(axis=1)
+    k = int(0.001 * RATE)
+    env = np.maximum.reduce([np.concatenate([m[j:], np.zeros(j)]) for j in range(k)])
+    idx = np.nonzero(env > undb(thresh_db))[0]
+    if not len(idx):
         raise ValueError("silent sound")
-    start = max(0, i - 8)
+    start = int(idx[0]) + int(np.argmax(m[idx[0]:idx[0] + k] > undb(thresh_db)))
+    start = max(0, start - 8)
     a = a[start:].copy()
-    ramp = np.linspace(0.25, 1.0, 8)[:, None]
-    a[:8] *= ramp[: len(a[:8])]
+    a[:8] *= np.linspace(0.5, 1.0, 8)[:, None][: len(a[:8])]
     return a
 
 
@@ -236,6 +241,13 @@ def loudness_match(a, target_db=EFFECT_LOUDNESS_DB):
     return limit_peak(a)
 
 
+MUSIC_LOUDNESS_DB = -17.0  # music sits at the level of the tap sounds, not over them
+
+
+def music_level(a):
+    return loudness_match(a, MUSIC_LOUDNESS_DB)
+
+
 def normalise_peak(a, peak_db=PEAK_LIMIT_DB):
     return a * (undb(peak_db) / max(np.abs(a).max(), 1e-12))
 
@@ -260,13 +272,41 @@ def encode(path, a, music):
             (MP3_MUSIC if music else MP3_EFFECT) + [wav, path])
 
 
+def decode(path):
+    """Decode as the game's desktop player does (mpg123 honours the gapless header)."""
+    with tempfile.TemporaryDirectory() as d:
+        wav = os.path.join(d, "x.wav")
+        run(["mpg123", "-q", "-w", wav, path])
+        return read_wav(wav)[0]
+
+
+def encode_checked(path, a, music, trim=True):
+    """Encode, then decode and fix what the encoder changed: a soft start that the
+    codec smeared under the onset threshold, or a peak pushed over the limit."""
+    for _ in range(4):
+        encode(path, a, music)
+        b = decode(path)
+        late = onset_index(b)
+        peak = db(np.abs(b).max())
+        ok_start = not trim or (late is not None and late <= int(0.0012 * RATE))
+        ok_peak = peak <= -1.25
+        if ok_start and ok_peak:
+            return
+        if not ok_peak:
+            a = a * undb(-1.25 - peak - 0.3)
+        if not ok_start and late is not None:
+            a = a[late:].copy()
+            a[:8] *= np.linspace(0.5, 1.0, 8)[:, None][: len(a[:8])]
+    raise RuntimeError("%s: could not meet onset/peak limits" % path)
+
+
 def effect(path, a, target_db=EFFECT_LOUDNESS_DB):
     """A tap sound: starts at once, matched loudness, mono."""
     a = to_channels(a, 1)
     a = trim_tail(a, floor_db=-70.0)
     a = loudness_match(a, target_db)
     a = trim_front(a)  # after the gain, so "silence" means silence at the final level
-    encode(path, a, music=False)
+    encode_checked(path, a, music=False)
 
 
 def loop_fold(a, loop_frames):

@@ -31,6 +31,14 @@ def is_music(name):
     return bool(_MUSIC.match(name))
 
 
+_LOOP = re.compile(r"^(song\d+lite|guitar_song_\d+|bg_music)\.mp3$")
+
+
+def is_loop(name):
+    """Background music that the game plays looped."""
+    return bool(_LOOP.match(name))
+
+
 expected_length = sounds.expected_length
 
 # Plausible decoded lengths in seconds, for files without an exact one.

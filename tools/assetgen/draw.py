@@ -4,6 +4,7 @@ import math
 import cairo
 import gi
 
+gi.require_foreign("cairo")
 gi.require_version("Pango", "1.0")
 gi.require_version("PangoCairo", "1.0")
 from gi.repository import Pango, PangoCairo  # noqa: E402

@@ -23,7 +23,7 @@ ROWS = [
     ("Loading_loading.png", None, (290, 80), "caption at x=436 ends at 581, before the first dot at 592"),
     ("Loading_dot_animation.png", None, (22, 22), "dots are 28 px apart; 22 px leaves a 6 px gap"),
     # --- main screen -------------------------------------------------------
-    ("MainScreen_Title_1.png", None, (300, 90), "the name banner at (580,598) stays clear of the animals beside it"),
+    ("MainScreen_Title_1.png", None, (300, 90), "name banner at (580,598); the title pieces and animal 3 are decoration and touch its lower left and upper right corners"),
     ("MainScreen_Title_%d.png", [2, 3, 4, 5], (96, 96), "note badges about 150 px apart in a zig-zag under the banner"),
     ("MainScreen_Animal_%d_%d.png", [(i, f) for i in range(1, 8) for f in (1, 2)], (130, 130),
      "closest animals (1 and 5) are 157 px apart in x; 130 keeps them apart and off the title"),
@@ -88,7 +88,7 @@ ROWS = [
 
 def xylo_size(i):
     """Bar i (1 = rightmost, highest note) is the shortest."""
-    return (100, 230 + 7 * (i - 1))
+    return (100, 252 + 6 * (i - 1))
 
 
 def _expand(pattern, values):

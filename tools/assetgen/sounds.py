@@ -130,7 +130,7 @@ def jingle(path):
     a = audio.render([m, g, b], 120, 5.0, 0.6)[: int(2.6 * RATE)]
     a = audio.trim_front(a)
     a = audio.fade_out(a, 0.5)
-    audio.encode(path, audio.normalise_peak(a), music=True)
+    audio.encode_checked(path, audio.music_level(a), music=True)
 
 
 # --- songs ------------------------------------------------------------------
@@ -166,7 +166,9 @@ def loop_song(path, tune_name, passes, lead, style, accomp, drums=False, counter
     a = audio.render(parts, bpm, beats + 2 * tune.bar, 0.5)
     loop = int(round(beats * 60.0 / bpm * RATE))
     a = audio.loop_fold(a, loop)
-    audio.encode(path, audio.normalise_peak(a), music=True)
+    # start the loop where the first note speaks: rotating a loop keeps it seamless
+    a = np.roll(a, -max(0, len(a) - len(audio.trim_front(a))), axis=0)
+    audio.encode_checked(path, audio.music_level(a), music=True, trim=False)
 
 
 PIANO_SONGS = {  # song number: (tune, passes, melody octave variation)
@@ -266,7 +268,7 @@ def animal_song(path, j):
     if len(a) < n:
         a = np.vstack([a, np.zeros((n - len(a), 2))])
     a = audio.fade_out(a[:n], 0.6)
-    audio.encode(path, audio.normalise_peak(a), music=True)
+    audio.encode_checked(path, audio.music_level(a), music=True)
 
 
 # --- speech -----------------------------------------------------------------
