@@ -1,14 +1,181 @@
 #include "game/ActivityFrame.h"
 
+#include <cstdio>
+#include <string>
+
+#include "engine/core/actions.h"
+#include "engine/core/engine.h"
+#include "engine/core/input.h"
+#include "game/AlphabetView.h"
+#include "game/AnimalInstrumentView.h"
+#include "game/AnimalSoundView.h"
+#include "game/BandView.h"
+#include "game/GuitarView.h"
+#include "game/NumbersView.h"
+#include "game/PianoView.h"
+#include "game/Xylophone.h"
+#include "game/globals.h"
+
+namespace {
+
+using SceneFactory = std::unique_ptr<engine::Scene> (*)();
+
+// Where each bar button leads, by bar and button index (slot 0 unused).
+const SceneFactory kInstrumentTargets[5] = {nullptr, &PianoView::createScene,
+                                            &Xylophone::createScene, &BandView::createScene,
+                                            &GuitarView::createScene};
+const SceneFactory kLearningTargets[5] = {nullptr, &NumbersView::createScene,
+                                          &AlphabetView::createScene, &AnimalSoundView::createScene,
+                                          &AnimalInstrumentView::createScene};
+
+const char* const kInstrumentButton = "InstrumentLevelBtn%d.png";
+const char* const kLearningButton = "LevelsBtn%d.png";
+
+// Bar button places, design units; slot 0 unused.
+const engine::Vec2 kBarButtonAt[5] = {{}, {571, 691}, {696, 691}, {817, 691}, {942, 691}};
+
+const engine::Vec2 kBackButtonAt{70, 702};
+
+// Curtain halves: where they start, and how far they slide (screen units, on purpose not scaled,
+// so the halves leave the stage whatever the window).
+const engine::Vec2 kCurtainAt[3] = {{}, {262, 383}, {768, 383}};
+constexpr float kCurtainSlide = 1200;
+constexpr float kCurtainWait = 0.5f;
+constexpr float kCurtainOpening = 3.0f;
+constexpr int kCurtainZ = 10;
+constexpr int kParticleZ = 100;
+
+constexpr int kLevelScreen = 9;
+
+}  // namespace
+
+std::string numberedFile(const char* pattern, int number) {
+    char buf[96];
+    std::snprintf(buf, sizeof buf, pattern, number);
+    return buf;
+}
+
+void MusicToggle::flip(const screen::Scale& scale) {
+    auto& audio = engine::Engine::current().audio();
+    soundOff = !soundOff;
+    audio.setBackgroundMusicVolume(soundOff ? 0.0f : 1.0f);
+    sprite->setTexture(soundOff ? offImage : onImage);
+    screen::buttonPop(sprite, scale.sx, scale.sy);
+}
+
 void ActivityFrame::begin(engine::Layer* screen, const FrameRow& row) {
     screen_ = screen;
     row_ = row;
+    auto addParticles = [this] { particles = screen_->addChild(Particle::create(), kParticleZ); };
+    if (row_.particleLayerFirst) addParticles();
+    screen::listenForKeys(screen_, [this](int code) { onBackKey(code); });
+    scale = screen::scaleFactors();
+    if (!row_.particleLayerFirst) addParticles();
 }
-void ActivityFrame::addBackground() {}
-void ActivityFrame::addControls() {}
-void ActivityFrame::addCurtain() {}
-void ActivityFrame::finish(std::function<void(engine::Vec2)>) {}
-bool ActivityFrame::handleControls(engine::Vec2) { return false; }
-void ActivityFrame::onBackKey(int) {}
-void ActivityFrame::EntrySound() {}
-void ActivityFrame::stop(const std::vector<Stops>&) {}
+
+void ActivityFrame::addBackground() {
+    background = screen_->addChild(engine::Sprite::create(row_.background), 0);
+    background->setScaleX(scale.sx);
+    background->setScaleY(scale.sy);
+    background->setPosition(512 * scale.sx, 384 * scale.sy);
+}
+
+void ActivityFrame::addControls() {
+    backButton = screen_->addChild(engine::Sprite::create("Back.png"), 0);
+    backButton->setScale(scale.sx, scale.sy);
+    backButton->setPosition(kBackButtonAt.x * scale.sx, kBackButtonAt.y * scale.sy);
+
+    const char* pattern = row_.bar == SwitcherBar::Instrument ? kInstrumentButton : kLearningButton;
+    for (int i = 1; i <= 4; ++i) {
+        switcherButtons[i] = screen_->addChild(engine::Sprite::create(numberedFile(pattern, i)), 0);
+        switcherButtons[i]->setScale(scale.sx, scale.sy);
+    }
+    for (int i = 1; i <= 4; ++i) {
+        switcherButtons[i]->setPosition(kBarButtonAt[i].x * scale.sx, kBarButtonAt[i].y * scale.sy);
+    }
+}
+
+void ActivityFrame::addCurtain() {
+    using namespace engine;
+    for (int k = 1; k <= 2; ++k) {
+        curtain[k] =
+            screen_->addChild(Sprite::create(numberedFile("Curtain_%d.png", k)), kCurtainZ);
+        curtain[k]->setScale(scale.sx, scale.sy);
+    }
+    const Vec2 left{kCurtainAt[1].x * scale.sx, kCurtainAt[1].y * scale.sy};
+    const Vec2 right{kCurtainAt[2].x * scale.sx, kCurtainAt[2].y * scale.sy};
+    curtain[1]->setPosition(left);
+    curtain[2]->setPosition(right);
+    curtain[1]->runAction(
+        Sequence::create(DelayTime::create(kCurtainWait),
+                         MoveTo::create(kCurtainOpening, Vec2{left.x - kCurtainSlide, left.y})));
+    curtain[2]->runAction(
+        Sequence::create(DelayTime::create(kCurtainWait),
+                         MoveTo::create(kCurtainOpening, Vec2{right.x + kCurtainSlide, right.y})));
+    // On the screen itself, so that the Back key's cancelling of the screen's timers covers it.
+    screen_->scheduleOnce([] { EntrySound(); }, kCurtainWait, "EntrySound");
+}
+
+void ActivityFrame::finish(std::function<void(engine::Vec2)> content) {
+    screen::TouchHandlers h;
+    h.began = [this, content = std::move(content)](const std::vector<engine::Touch>& touches) {
+        const engine::Vec2 p = screen::firstTouchIn(screen_, touches);
+        if (handleControls(p)) return;
+        if (content) content(p);
+    };
+    h.moved = [](const std::vector<engine::Touch>&) {};
+    h.ended = [](const std::vector<engine::Touch>&) {};
+    screen::listenForTouches(screen_, std::move(h));
+    screen::TouchOn();
+}
+
+bool ActivityFrame::handleControls(engine::Vec2 p) {
+    auto& audio = engine::Engine::current().audio();
+    if (backButton && backButton->boundingBox().contains(p)) {
+        stop(row_.onBackButton);
+        audio.playEffect("buttons.mp3");
+        screen::buttonPop(backButton, scale.sx, scale.sy);
+        screen::leaveTo(kLevelScreen);
+        return true;
+    }
+    for (int i = 1; i <= 4; ++i) {
+        engine::Sprite* button = switcherButtons[i];
+        if (!button || !button->boundingBox().contains(p)) continue;
+        stop(row_.onBarButton);
+        audio.playEffect("buttons.mp3");
+        screen::buttonPop(button, scale.sx, scale.sy);
+        if (i == row_.ownIndex) return true;
+        const SceneFactory target =
+            row_.bar == SwitcherBar::Instrument ? kInstrumentTargets[i] : kLearningTargets[i];
+        // A sibling that cannot be built leaves the child where it is rather than on a blank stage.
+        if (auto scene = target())
+            engine::Engine::current().stage().replaceScene(std::move(scene), screen::kFade);
+        return false;
+    }
+    return false;
+}
+
+void ActivityFrame::onBackKey(int keyCode) {
+    if (keyCode != engine::kKeyBack) return;
+    engine::Engine::current().audio().stopAllEffects();
+    screen_->unscheduleAllCallbacks();
+    screen::leaveTo(kLevelScreen);
+}
+
+void ActivityFrame::burstAt(engine::Vec2 at) {
+    if (particles) particles->showParticle(at, false, 0);
+}
+
+void ActivityFrame::EntrySound() {
+    engine::Engine::current().audio().playEffect("Curtain Open.mp3");
+}
+
+void ActivityFrame::stop(const std::vector<Stops>& what) {
+    auto& audio = engine::Engine::current().audio();
+    for (Stops s : what) {
+        if (s == Stops::Effects)
+            audio.stopAllEffects();
+        else
+            audio.stopBackgroundMusic();
+    }
+}

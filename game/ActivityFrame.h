@@ -6,6 +6,7 @@
 #pragma once
 
 #include <functional>
+#include <string>
 #include <vector>
 
 #include "engine/core/node.h"
@@ -20,17 +21,23 @@ enum class Stops { Effects, Music };
 // One screen's row of the frame table.
 struct FrameRow {
     SwitcherBar bar;
-    int ownIndex;            // this screen's button on its bar, 1..4
-    const char* background;  // full-screen picture
+    int ownIndex;                     // this screen's button on its bar, 1..4
+    const char* background;           // full-screen picture
     std::vector<Stops> onBackButton;  // stopped in this order
     std::vector<Stops> onBarButton;
     // The band and guitar make their particle layer before they wire the Back key.
     bool particleLayerFirst = false;
 };
 
+// Lives inside its screen (a member): the listeners it wires hold on to it, so it is never copied.
 class ActivityFrame {
 public:
-    // Step 1: the Back-key listener, the scale factors and the particle layer at z-order 100.
+    ActivityFrame() = default;
+    ActivityFrame(const ActivityFrame&) = delete;
+    ActivityFrame& operator=(const ActivityFrame&) = delete;
+
+    // Step 1: the Back-key listener, the scale factors and the particle layer at z-order 100
+    // (the particle layer first when the row says so).
     void begin(engine::Layer* screen, const FrameRow& row);
     // Step 2: the background, z-order 0, before any other sprite.
     void addBackground();
@@ -40,13 +47,16 @@ public:
     // plays the curtain sound (EntrySound).
     void addCurtain();
     // Step 9: the touch listener, which runs the frame's tests and then `content` with the point
-    // in the screen's coordinates unless the frame ended the touch; then input on.
+    // in the screen's coordinates unless the frame ended the touch; then input on. Moved, ended
+    // and cancelled touches do nothing.
     void finish(std::function<void(engine::Vec2)> content);
 
     // The Back button and bar tests; true when the touch ends here.
     bool handleControls(engine::Vec2 p);
     void onBackKey(int keyCode);
     static void EntrySound();
+    // The event-complete burst at a tapped item, shown over the curtain on the next frame.
+    void burstAt(engine::Vec2 at);
 
     screen::Scale scale;
     Particle* particles = nullptr;
@@ -60,4 +70,20 @@ private:
 
     engine::Layer* screen_ = nullptr;
     FrameRow row_{};
+};
+
+// A printf-style asset name with one number, e.g. ("drum%d.mp3", 3) -> "drum3.mp3".
+std::string numberedFile(const char* pattern, int number);
+
+// The music mute button of the song screens (piano, guitar). It sets the audio engine's music
+// volume, which outlives the screen: a fresh toggle shows on even when a sibling left the volume
+// at 0, and its first tap then sets 0 again.
+struct MusicToggle {
+    const char* onImage;
+    const char* offImage;
+    engine::Sprite* sprite = nullptr;
+    bool soundOff = false;
+
+    // Flips the flag, the music volume and the picture, and pops the button.
+    void flip(const screen::Scale& scale);
 };

@@ -1,8 +1,78 @@
 #include "game/BandView.h"
 
+#include "engine/core/actions.h"
+#include "engine/core/engine.h"
 #include "game/ScreenFrame.h"
+
+namespace {
+
+// The band leaves the music alone: only the drums are cut off by its buttons.
+const FrameRow kFrame{.bar = SwitcherBar::Instrument,
+                      .ownIndex = 3,
+                      .background = "BandView_Bg.png",
+                      .onBackButton = {Stops::Effects},
+                      .onBarButton = {Stops::Effects},
+                      .particleLayerFirst = true};
+
+constexpr int kInstruments = 10;
+// Two pairs share a picture (7 and 8, 9 and 10); each instrument still has its own drum sound.
+const char* const kImageName[kInstruments + 1] = {
+    "",           "Drum_1.png", "Drum_2.png", "Drum_3.png", "Drum_4.png", "Drum_5.png",
+    "Drum_6.png", "Bazz.png",   "Bazz.png",   "Gugra.png",  "Gugra.png"};
+const engine::Vec2 kInstrumentAt[kInstruments + 1] = {
+    {},         {146, 242}, {370, 262}, {622, 241}, {825, 246}, {570, 449},
+    {388, 431}, {239, 388}, {727, 402}, {866, 472}, {935, 414}};
+const char* const kDrumSound = "drum%d.mp3";
+// Instrument 10 leans (degrees clockwise); its hit box is the upright box around the leaning
+// picture.
+constexpr float kInstrument10Rotation = 50;
+
+constexpr float kBounceTime = 0.1f;
+constexpr float kBounceScale = 1.1f;
+
+}  // namespace
 
 std::unique_ptr<BandView> BandView::create() { return screen::make<BandView>(); }
 std::unique_ptr<engine::Scene> BandView::createScene() { return screen::sceneOf<BandView>(); }
 
-bool BandView::init() { return true; }
+bool BandView::init() {
+    using engine::Sprite;
+    frame.begin(this, kFrame);
+    frame.addBackground();
+    frame.addControls();
+    const float sx = frame.scale.sx, sy = frame.scale.sy;
+
+    for (int j = 1; j <= kInstruments; ++j) imageNames[j] = kImageName[j];
+    for (int j = 1; j <= kInstruments; ++j) {
+        instruments[j] = addChild(Sprite::create(imageNames[j]), 0);
+        instruments[j]->setScale(sx, sy);
+    }
+    for (int j = 1; j <= kInstruments; ++j) {
+        instruments[j]->setPosition(kInstrumentAt[j].x * sx, kInstrumentAt[j].y * sy);
+    }
+    instruments[10]->setRotation(kInstrument10Rotation);
+
+    frame.addCurtain();
+    frame.finish([this](engine::Vec2 p) { onTouch(p); });
+    return true;
+}
+
+void BandView::onTouch(engine::Vec2 p) {
+    using namespace engine;
+    const float sx = frame.scale.sx, sy = frame.scale.sy;
+    // The boxes include the bounce's scale and instrument 10's lean.
+    for (int j = 1; j <= kInstruments; ++j) {
+        Sprite* instrument = instruments[j];
+        if (!instrument->boundingBox().contains(p)) continue;
+        frame.burstAt(instrument->position());
+        // A quick second tap restarts the bounce from wherever the first one had got to.
+        instrument->stopAllActions();
+        instrument->runAction(
+            Sequence::create(ScaleTo::create(kBounceTime, kBounceScale * sx, kBounceScale * sy),
+                             ScaleTo::create(kBounceTime, sx, sy)));
+        auto& audio = Engine::current().audio();
+        audio.stopAllEffects();
+        audio.playEffect(numberedFile(kDrumSound, j));
+        return;
+    }
+}
