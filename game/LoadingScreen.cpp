@@ -1,13 +1,142 @@
 #include "game/LoadingScreen.h"
 
+#include <iterator>
+#include <string>
+
+#include "engine/core/actions.h"
+#include "engine/core/engine.h"
+#include "game/AlphabetView.h"
+#include "game/AnimalInstrumentView.h"
+#include "game/AnimalSoundView.h"
+#include "game/BandView.h"
+#include "game/GuitarView.h"
+#include "game/HostCalls.h"
+#include "game/LevelScreen.h"
+#include "game/MainScreen.h"
+#include "game/NumbersView.h"
+#include "game/PianoView.h"
 #include "game/ScreenFrame.h"
+#include "game/Xylophone.h"
+#include "game/globals.h"
+
+namespace {
+
+using SceneFactory = std::unique_ptr<engine::Scene> (*)();
+
+// Indexed by the router code in whichLevel.
+constexpr SceneFactory kRoutes[] = {
+    &MainScreen::createScene,            // 0
+    &PianoView::createScene,             // 1
+    &BandView::createScene,              // 2
+    &Xylophone::createScene,             // 3
+    &GuitarView::createScene,            // 4
+    &AnimalInstrumentView::createScene,  // 5
+    &AnimalSoundView::createScene,       // 6
+    &NumbersView::createScene,           // 7
+    &AlphabetView::createScene,          // 8
+    &LevelScreen::createScene,           // 9
+};
+constexpr int kLevelScreenCode = 9;
+
+// How long the loading screen shows before it routes, and when the interstitial is asked for.
+constexpr float kShowSeconds = 6.0f;
+constexpr float kInterstitialSeconds = 2.5f;
+
+// Dot positions (design units), numbered from the left.
+constexpr engine::Vec2 kDotPositions[] = {{}, {603, 326}, {631, 326}, {659, 326}};
+
+}  // namespace
 
 std::unique_ptr<LoadingScreen> LoadingScreen::create() { return screen::make<LoadingScreen>(); }
-std::unique_ptr<engine::Scene> LoadingScreen::createScene() { return screen::sceneOf<LoadingScreen>(); }
+std::unique_ptr<engine::Scene> LoadingScreen::createScene() {
+    return screen::sceneOf<LoadingScreen>();
+}
 
-bool LoadingScreen::init() { return true; }
-void LoadingScreen::levelRedirect() {}
-void LoadingScreen::ads_show() {}
-void LoadingScreen::dotAction() {}
-void LoadingScreen::playSound() {}
-void LoadingScreen::onKeyReleased(int) {}
+bool LoadingScreen::init() {
+    using namespace engine;
+    Engine& e = Engine::current();
+
+    const Size win = e.stage().winSize();
+    w = win.width;
+    h = win.height;
+    sx = w / 1024.0f;
+    sy = h / 768.0f;
+    savg = (sx + sy) / 2.0f;
+
+    // Back reaches onKeyReleased through the layer itself rather than a key listener.
+    setKeypadEnabled(true);
+
+    if (!isGameLoaded) {
+        isGameLoaded = true;
+        playSound();
+    }
+
+    // Touches do nothing here; a cancelled touch is not even looked at.
+    const auto onlyConvert = [this](const std::vector<Touch>& touches) {
+        screen::firstTouchIn(this, touches);
+    };
+    screen::listenForTouches(this,
+                             {onlyConvert, onlyConvert, onlyConvert, /*cancelledAsEnded=*/false});
+
+    background = addChild(Sprite::create("loading_LandScape_background.png"), 0);
+    background->setPosition(w / 2, h / 2);
+    background->setScale(sx, sy);
+
+    title = addChild(Sprite::create("Loading_Landscape_Title.png"), 2);
+    title->setPosition(w / 2, h / 2);
+    title->setScale(sx, sy);
+
+    caption = addChild(Sprite::create("Loading_loading.png"), 0);
+    caption->setPosition(436 * sx, 339 * sy);
+    caption->setScale(sx, sy);
+
+    for (int i = 1; i <= 3; ++i) {
+        dotPositions[i] = {kDotPositions[i].x * sx, kDotPositions[i].y * sy};
+        dots[i] = addChild(Sprite::create("Loading_dot_animation.png"), 0);
+        dots[i]->setPosition(dotPositions[i]);
+        dots[i]->setScale(0);
+    }
+
+    // The title starts just below the bottom edge and rises past the top; the target is absolute.
+    title->setPosition(512 * sx, -200 * sy);
+    title->runAction(EaseOut::create(MoveTo::create(7, Vec2{512, 1300}), 1));
+
+    // Every dot's cycle lasts 4.1 s, so all three reach dotAction together.
+    for (int i = 1; i <= 3; ++i) {
+        dots[i]->runAction(RepeatForever::create(
+            Sequence::create(DelayTime::create(i), ScaleTo::create(0.1, 1.0f),
+                             DelayTime::create(4 - i), CallFunc::create([this] { dotAction(); }))));
+    }
+
+    if (whichLevel == kLevelScreenCode) {
+        scheduleOnce(&LoadingScreen::ads_show, kInterstitialSeconds);
+    } else {
+        callHostMethod("cache_Interstitial");
+    }
+
+    scheduleOnce(&LoadingScreen::levelRedirect, kShowSeconds);
+    return true;
+}
+
+void LoadingScreen::levelRedirect() {
+    if (whichLevel < 0 || whichLevel >= static_cast<int>(std::size(kRoutes))) return;
+    // A screen that could not be made leaves the loading screen showing rather than a blank one.
+    auto scene = kRoutes[whichLevel]();
+    if (!scene || scene->children().empty()) return;
+    engine::Engine::current().stage().replaceScene(std::move(scene), screen::kFade);
+}
+
+void LoadingScreen::ads_show() { callHostMethod("showInterstitial"); }
+
+void LoadingScreen::dotAction() {
+    for (int i = 1; i <= 3; ++i) dots[i]->runAction(engine::ScaleTo::create(0.1, 0.0f));
+}
+
+void LoadingScreen::playSound() {
+    engine::Engine::current().audio().playEffect("brightnook_loading.mp3");
+}
+
+void LoadingScreen::onKeyReleased(int keyCode) {
+    // The route goes on as planned; Back only silences the jingle.
+    if (keyCode == engine::kKeyBack) engine::Engine::current().audio().stopAllEffects();
+}

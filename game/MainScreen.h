@@ -2,12 +2,43 @@
 #pragma once
 
 #include <memory>
+#include <vector>
 
+#include "engine/core/input.h"
 #include "engine/core/node.h"
+#include "engine/core/sprite.h"
+#include "engine/core/types.h"
+
+class Particle;
 
 class MainScreen : public engine::Layer {
-public:
+  public:
     static std::unique_ptr<MainScreen> create();
     static std::unique_ptr<engine::Scene> createScene();
     bool init();
+
+    // The three buttons' actions, run 0.8 s after the tap.
+    void redirectToLevel();
+    void MoreApp();
+    void showVideoAd();
+
+    void TouchOn();
+    void TouchOff();
+    void onKeyReleased(int keyCode) override;
+    void onTouchesBegan(const std::vector<engine::Touch>& touches);
+    void onTouchesMoved(const std::vector<engine::Touch>& touches);
+    void onTouchesEnded(const std::vector<engine::Touch>& touches);
+
+  private:
+    float sx = 1, sy = 1, savg = 1;
+    Particle* particle = nullptr;
+    engine::Sprite* background = nullptr;
+    engine::Sprite* playButton = nullptr;
+    engine::Sprite* moreAppsButton = nullptr;
+    engine::Sprite* videoButton = nullptr;
+    // Indexed from 1: title pieces 1..5, animals 1..7.
+    engine::Sprite* titlePieces[10] = {};
+    engine::Vec2 titlePositions[10] = {};
+    engine::Sprite* animals[10] = {};
+    engine::Vec2 animalPositions[10] = {};
 };

@@ -22,7 +22,8 @@ void TouchOff() { engine::Engine::current().events().setEnabled(false); }
 void listenForKeys(engine::Node* screen, std::function<void(int)> onRelease) {
     auto listener = engine::KeyboardListener::create();
     listener->onKeyReleased = std::move(onRelease);
-    engine::Engine::current().events().addListenerWithSceneGraphPriority(std::move(listener), screen);
+    engine::Engine::current().events().addListenerWithSceneGraphPriority(std::move(listener),
+                                                                         screen);
 }
 
 void listenForTouches(engine::Node* screen, TouchHandlers h) {
@@ -31,7 +32,8 @@ void listenForTouches(engine::Node* screen, TouchHandlers h) {
     listener->onTouchesMoved = h.moved;
     listener->onTouchesEnded = h.ended;
     if (h.cancelledAsEnded) listener->onTouchesCancelled = h.ended;
-    engine::Engine::current().events().addListenerWithSceneGraphPriority(std::move(listener), screen);
+    engine::Engine::current().events().addListenerWithSceneGraphPriority(std::move(listener),
+                                                                         screen);
 }
 
 engine::Vec2 firstTouchIn(const engine::Node* node, const std::vector<engine::Touch>& touches) {
@@ -41,13 +43,25 @@ engine::Vec2 firstTouchIn(const engine::Node* node, const std::vector<engine::To
 
 void buttonPop(engine::Node* button, float sx, float sy) {
     using namespace engine;
-    button->runAction(Sequence::create(ScaleTo::create(0.1, static_cast<float>(0.9 * sx), static_cast<float>(0.9 * sy)),
-                                       ScaleTo::create(0.1, sx, sy)));
+    button->runAction(Sequence::create(
+        ScaleTo::create(0.1, static_cast<float>(0.9 * sx), static_cast<float>(0.9 * sy)),
+        ScaleTo::create(0.1, sx, sy)));
 }
 
 void menuPress(engine::Node* button) {
     using namespace engine;
     button->runAction(Sequence::create(ScaleTo::create(0.3, 0.8f), ScaleTo::create(0.3, 1.0f)));
+}
+
+bool hits(const engine::Node* item, engine::Vec2 p) {
+    return item && item->boundingBox().contains(p);
+}
+
+void playClick() { engine::Engine::current().audio().playEffect("buttons.mp3"); }
+
+void stopForBack(engine::Node* screen) {
+    engine::Engine::current().audio().stopAllEffects();
+    screen->unscheduleAllCallbacks();
 }
 
 void showLoadingScreen() {

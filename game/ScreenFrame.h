@@ -59,6 +59,29 @@ void buttonPop(engine::Node* button, float sx, float sy);
 // Menus' press feedback: 0.3 s to a uniform 0.8 and 0.3 s back to 1.
 void menuPress(engine::Node* button);
 
+// Whether a tap at `p` (in the screen's coordinates) lands on `item`'s box; an item shrunk to
+// nothing is never hit.
+bool hits(const engine::Node* item, engine::Vec2 p);
+
+// The delay between a menu tap and its action: long enough for the menu press to finish.
+inline constexpr float kMenuDelay = 0.8f;
+enum class ClickSound { Play, None };
+// "buttons.mp3", once.
+void playClick();
+// A menu button that leads elsewhere: the click, input off, the menu press, and the action as a
+// one-shot timer once the press is over. Input stays off until the action or a fade turns it on.
+template <class T>
+void menuTap(T* screen, engine::Node* button, void (T::*action)(),
+             ClickSound sound = ClickSound::Play) {
+    if (sound == ClickSound::Play) playClick();
+    TouchOff();
+    menuPress(button);
+    screen->scheduleOnce(action, kMenuDelay);
+}
+// What the Back key does first on the screens that leave on it: silence the effects and drop
+// every pending timer of the screen, so none fires after it has gone.
+void stopForBack(engine::Node* screen);
+
 // The fade every scene change uses, in seconds.
 inline constexpr float kFade = 0.5f;
 // Replace the running scene by a new loading screen inside the fade (whichLevel already set).
