@@ -1,8 +1,67 @@
 #include "game/AlphabetView.h"
 
+#include <cstdio>
+#include <string>
+
+#include "game/NumbersView.h"
 #include "game/ScreenFrame.h"
+
+namespace {
+
+const FrameRow kFrame{.bar = SwitcherBar::Learning,
+                      .ownIndex = 2,
+                      .background = "AlphabetView_Bg.png",
+                      .onBackButton = {Stops::Effects},
+                      .onBarButton = {Stops::Effects}};
+
+constexpr int kTiles = 26;
+// The sound is numbered by the letter's place in the alphabet, A = 1.
+const char* const kTileSound = "Sound_2_%d.mp3";
+// Design units. Seven columns 127 apart; the fourth row fills only the second to sixth.
+const engine::Vec2 kTileSlot[kTiles + 1] = {
+    {},
+    {133, 534}, {260, 534}, {387, 534}, {514, 534}, {641, 534}, {768, 534}, {895, 534},
+    {133, 417}, {260, 417}, {387, 417}, {514, 417}, {641, 417}, {768, 417}, {895, 417},
+    {133, 300}, {260, 300}, {387, 300}, {514, 300}, {641, 300}, {768, 300}, {895, 300},
+    {260, 179}, {387, 179}, {514, 179}, {641, 179}, {768, 179}};
+
+// The drop starts with the curtain.
+constexpr float kDropAfter = 0.5f;
+
+// Tile n shows the capital letter with code 64 + n.
+std::string letterImage(int n) {
+    char buf[8];
+    std::snprintf(buf, sizeof buf, "%c.png", static_cast<char>(64 + n));
+    return buf;
+}
+
+}  // namespace
 
 std::unique_ptr<AlphabetView> AlphabetView::create() { return screen::make<AlphabetView>(); }
 std::unique_ptr<engine::Scene> AlphabetView::createScene() { return screen::sceneOf<AlphabetView>(); }
 
-bool AlphabetView::init() { return true; }
+bool AlphabetView::init() {
+    frame.begin(this, kFrame);
+    frame.addBackground();
+    frame.addControls();
+    const float sx = frame.scale.sx, sy = frame.scale.sy;
+
+    for (int n = 1; n <= kTiles; ++n) tileSlots[n] = {kTileSlot[n].x * sx, kTileSlot[n].y * sy};
+    for (int n = 1; n <= kTiles; ++n) {
+        letterTiles[n] = addChild(engine::Sprite::create(letterImage(n)), 0);
+        letterTiles[n]->setScale(sx, sy);
+        letterTiles[n]->setPosition(tiles::waitingPlace(tileSlots[n], sy));
+    }
+
+    frame.addCurtain();
+    scheduleOnce(&AlphabetView::entryEffect, kDropAfter);
+    frame.finish([this](engine::Vec2 p) { onTouch(p); });
+    return true;
+}
+
+void AlphabetView::entryEffect() { tiles::drop(letterTiles, tileSlots, kTiles); }
+
+void AlphabetView::onTouch(engine::Vec2 p) {
+    if (int n = tiles::hitAt(letterTiles, kTiles, p))
+        tiles::play(frame, letterTiles[n], numberedFile(kTileSound, n));
+}

@@ -4,10 +4,23 @@
 #include <memory>
 
 #include "engine/core/node.h"
+#include "engine/core/sprite.h"
+#include "engine/core/types.h"
+#include "game/ActivityFrame.h"
 
 class AlphabetView : public engine::Layer {
 public:
     static std::unique_ptr<AlphabetView> create();
     static std::unique_ptr<engine::Scene> createScene();
     bool init();
+
+    // The drop of the twenty-six tiles; run once, by the timer set on creation.
+    void entryEffect();
+
+    ActivityFrame frame;
+    engine::Sprite* letterTiles[30] = {};  // slots 1..26, 1 = A
+    engine::Vec2 tileSlots[30] = {};       // 1..26, already scaled
+
+private:
+    void onTouch(engine::Vec2 p);
 };

@@ -1,8 +1,108 @@
 #include "game/AnimalInstrumentView.h"
 
+#include "engine/core/actions.h"
+#include "engine/core/engine.h"
+#include "game/AnimalSoundView.h"
 #include "game/ScreenFrame.h"
+
+namespace {
+
+// A song is an effect over the screen's music; leaving by a button silences both, music first.
+const FrameRow kFrame{.bar = SwitcherBar::Learning,
+                      .ownIndex = 4,
+                      .background = "AnimalInstrumentView_Bg.png",
+                      .onBackButton = {Stops::Music, Stops::Effects},
+                      .onBarButton = {Stops::Music, Stops::Effects}};
+
+constexpr int kAnimals = 9;
+const char* const kAnimalImage = "AnimalInstrument_%d.png";
+const char* const kAnimalSong = "Animal_%d_song.mp3";
+
+// Animals 1..5 are the upper row and come from the right, 6..9 the lower row from the left.
+struct Animal {
+    engine::Vec2 home;  // design units
+    float startX;       // screen units, unscaled on purpose: off the stage on either side
+    float highlight;    // seconds, a fixed length per song
+    float delay;        // after the entry effect
+};
+const Animal kAnimal[kAnimals + 1] = {
+    {},
+    {{139, 354}, 1200, 30.41f, 0.2f},  {{311, 423}, 1200, 12.04f, 0.2f},
+    {{545, 446}, 1200, 30.38f, 0.2f},  {{705, 426}, 1200, 31.58f, 0.2f},
+    {{924, 353}, 1200, 41.17f, 0.2f},  {{228, 185}, -1200, 21.37f, 0.5f},
+    {{447, 220}, -1200, 20.61f, 0.5f}, {{723, 209}, -1200, 25.23f, 0.5f},
+    {{904, 169}, -1200, 19.72f, 0.5f}};
+
+constexpr int kAnimalZ = 1;
+constexpr int kOverlayZ = 20;
+constexpr int kRaisedZ = 21;
+// The animals go back under the overlay a little after it has gone.
+constexpr float kReorderAfterHighlight = 0.3f;
+
+// After the curtain has begun to open.
+constexpr float kFlyInAfter = 1.5f;
+constexpr double kFlight = 1.0;
+
+}  // namespace
 
 std::unique_ptr<AnimalInstrumentView> AnimalInstrumentView::create() { return screen::make<AnimalInstrumentView>(); }
 std::unique_ptr<engine::Scene> AnimalInstrumentView::createScene() { return screen::sceneOf<AnimalInstrumentView>(); }
 
-bool AnimalInstrumentView::init() { return true; }
+bool AnimalInstrumentView::init() {
+    using engine::Sprite;
+    for (int j = 1; j <= kAnimals; ++j) highlightTimes[j] = kAnimal[j].highlight;
+
+    frame.begin(this, kFrame);
+    frame.addBackground();
+    const float sx = frame.scale.sx, sy = frame.scale.sy;
+
+    overlay = addChild(Sprite::create("black.png"), kOverlayZ);
+    overlay->setScaleX(sx);
+    overlay->setScaleY(sy);
+    overlay->setPosition(512 * sx, 384 * sy);
+    overlay->setVisible(false);
+
+    frame.addControls();
+
+    for (int j = 1; j <= kAnimals; ++j)
+        homePositions[j] = {kAnimal[j].home.x * sx, kAnimal[j].home.y * sy};
+    for (int j = 1; j <= kAnimals; ++j) {
+        animals[j] = addChild(Sprite::create(numberedFile(kAnimalImage, j)), kAnimalZ);
+        animals[j]->setScale(sx, sy);
+        animals[j]->setPosition(kAnimal[j].startX, homePositions[j].y);
+    }
+
+    frame.addCurtain();
+    scheduleOnce(&AnimalInstrumentView::entryEffect, kFlyInAfter);
+    frame.finish([this](engine::Vec2 p) { onTouch(p); });
+    return true;
+}
+
+void AnimalInstrumentView::entryEffect() {
+    using namespace engine;
+    for (int j = 1; j <= kAnimals; ++j) {
+        animals[j]->runAction(
+            Sequence::create(DelayTime::create(kAnimal[j].delay),
+                             EaseBackOut::create(MoveTo::create(kFlight, homePositions[j]))));
+    }
+}
+
+void AnimalInstrumentView::reOrderAnimal() {
+    for (int j = 1; j <= kAnimals; ++j) animals[j]->setLocalZOrder(kAnimalZ);
+}
+
+void AnimalInstrumentView::onTouch(engine::Vec2 p) {
+    using namespace engine;
+    const int j = animals::hitAt(animals, kAnimals, p);
+    if (!j) return;
+    animals::play(frame, animals[j], numberedFile(kAnimalSong, j));
+
+    reOrderAnimal();
+    overlay->stopAllActions();
+    overlay->setVisible(true);
+    overlay->runAction(Sequence::create(DelayTime::create(highlightTimes[j]), Hide::create()));
+    animals[j]->setLocalZOrder(kRaisedZ);
+    // A reorder still pending from an earlier tap keeps its time: the song now playing may lose
+    // its raised animal before its overlay goes.
+    scheduleOnce(&AnimalInstrumentView::reOrderAnimal, highlightTimes[j] + kReorderAfterHighlight);
+}

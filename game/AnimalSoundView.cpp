@@ -1,8 +1,110 @@
 #include "game/AnimalSoundView.h"
 
+#include "engine/core/actions.h"
+#include "engine/core/engine.h"
 #include "game/ScreenFrame.h"
+
+namespace {
+
+const FrameRow kFrame{.bar = SwitcherBar::Learning,
+                      .ownIndex = 3,
+                      .background = "AlphabetView_Bg.png",
+                      .onBackButton = {Stops::Effects},
+                      .onBarButton = {Stops::Effects}};
+
+constexpr int kAnimals = 15;
+constexpr int kPerRow = 5;
+const char* const kAnimalImage = "Animal-%d.png";
+const char* const kAnimalSound = "Animal-%d.mp3";
+
+// Design units; columns 183 apart.
+const float kColumnX[kPerRow + 1] = {0, 150, 333, 516, 699, 882};
+
+// Rows 1..3: home y (design units), where they wait (screen units, unscaled on purpose: off the
+// stage on either side) and when each starts to fly after the entry effect.
+struct Row {
+    float homeY;
+    float startX;
+    float delay;
+};
+const Row kRow[4] = {{}, {552, 1200, 0.2f}, {370, -1200, 0.8f}, {184, 1200, 1.4f}};
+
+int rowOf(int j) { return (j - 1) / kPerRow + 1; }
+int columnOf(int j) { return j - kPerRow * (rowOf(j) - 1); }
+
+// After the curtain has begun to open.
+constexpr float kFlyInAfter = 1.5f;
+constexpr double kFlight = 1.0;
+constexpr double kSpring = 0.3;
+
+// randomEffect's wobble, degrees clockwise, 0.5 s each.
+constexpr float kWobble[] = {10, -10, 0};
+constexpr double kWobbleStep = 0.5;
+
+}  // namespace
+
+namespace animals {
+
+int hitAt(engine::Sprite* const* animals, int count, engine::Vec2 p) {
+    for (int j = 1; j <= count; ++j) {
+        if (screen::hits(animals[j], p)) return j;
+    }
+    return 0;
+}
+
+void play(ActivityFrame& frame, engine::Sprite* animal, const std::string& sound) {
+    auto& audio = engine::Engine::current().audio();
+    frame.burstAt(animal->position());
+    audio.stopAllEffects();
+    audio.playEffect(sound);
+    animal->stopAllActions();
+    screen::buttonPop(animal, frame.scale.sx, frame.scale.sy);
+}
+
+}  // namespace animals
 
 std::unique_ptr<AnimalSoundView> AnimalSoundView::create() { return screen::make<AnimalSoundView>(); }
 std::unique_ptr<engine::Scene> AnimalSoundView::createScene() { return screen::sceneOf<AnimalSoundView>(); }
 
-bool AnimalSoundView::init() { return true; }
+bool AnimalSoundView::init() {
+    frame.begin(this, kFrame);
+    frame.addBackground();
+    frame.addControls();
+    const float sx = frame.scale.sx, sy = frame.scale.sy;
+
+    for (int j = 1; j <= kAnimals; ++j)
+        homePositions[j] = {kColumnX[columnOf(j)] * sx, kRow[rowOf(j)].homeY * sy};
+    for (int j = 1; j <= kAnimals; ++j) {
+        animals[j] = addChild(engine::Sprite::create(numberedFile(kAnimalImage, j)), 0);
+        animals[j]->setScale(sx, sy);
+        animals[j]->setPosition(kRow[rowOf(j)].startX, homePositions[j].y);
+    }
+
+    frame.addCurtain();
+    scheduleOnce(&AnimalSoundView::entryEffect, kFlyInAfter);
+    frame.finish([this](engine::Vec2 p) { onTouch(p); });
+    return true;
+}
+
+void AnimalSoundView::entryEffect() {
+    using namespace engine;
+    for (int j = 1; j <= kAnimals; ++j) {
+        animals[j]->runAction(Sequence::create(
+            DelayTime::create(kRow[rowOf(j)].delay),
+            EaseElasticOut::create(MoveTo::create(kFlight, homePositions[j]), kSpring)));
+    }
+}
+
+void AnimalSoundView::randomEffect() {
+    using namespace engine;
+    Sprite* animal = animals[Engine::current().random().uniformInt(1, kAnimals)];
+    animal->stopAllActions();
+    animal->runAction(Sequence::create(RotateTo::create(kWobbleStep, kWobble[0]),
+                                       RotateTo::create(kWobbleStep, kWobble[1]),
+                                       RotateTo::create(kWobbleStep, kWobble[2])));
+}
+
+void AnimalSoundView::onTouch(engine::Vec2 p) {
+    if (int j = animals::hitAt(animals, kAnimals, p))
+        animals::play(frame, animals[j], numberedFile(kAnimalSound, j));
+}
