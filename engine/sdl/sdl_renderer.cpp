@@ -1,0 +1,174 @@
+#include "engine/sdl/sdl_renderer.h"
+
+#include <SDL.h>
+
+#include <array>
+#include <cmath>
+#include <numbers>
+
+#include "engine/core/engine.h"
+
+namespace engine::sdl {
+
+namespace {
+
+// What an image's backendData holds: the texture and who may free it.
+struct CachedTexture {
+    SDL_Texture* texture = nullptr;
+    std::weak_ptr<int> owner;
+    ~CachedTexture() {
+        // Once the SDL renderer is gone it has freed its textures itself.
+        if (texture && !owner.expired()) SDL_DestroyTexture(texture);
+    }
+};
+
+void logOnce(const std::string& key, const std::string& message) {
+    if (Engine* e = Engine::currentOrNull()) {
+        e->log().writeOnce(key, "sdl", message);
+    } else {
+        SDL_Log("%s", message.c_str());
+    }
+}
+
+}  // namespace
+
+SdlRenderer::SdlRenderer(SDL_Renderer* renderer)
+    : renderer_(renderer), life_(std::make_shared<int>(0)) {}
+
+SdlRenderer::~SdlRenderer() {
+    if (checker_) SDL_DestroyTexture(checker_);
+}
+
+SDL_Texture* SdlRenderer::textureFor(const Image& image) {
+    if (auto* cached = static_cast<CachedTexture*>(image.backendData.get())) {
+        if (cached->owner.lock() == life_) return cached->texture;
+    }
+    if (image.placeholder || image.width <= 0 || image.height <= 0 ||
+        image.rgba.size() < static_cast<std::size_t>(image.width) * image.height * 4) {
+        return nullptr;
+    }
+    SDL_Texture* t = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_RGBA32, SDL_TEXTUREACCESS_STATIC,
+                                       image.width, image.height);
+    if (!t) {
+        logOnce("texture:" + image.file,
+                "cannot make a texture for " + image.file + ": " + SDL_GetError());
+        return nullptr;
+    }
+    SDL_UpdateTexture(t, nullptr, image.rgba.data(), image.width * 4);
+    SDL_SetTextureScaleMode(t, SDL_ScaleModeLinear);
+    auto cached = std::make_shared<CachedTexture>();
+    cached->texture = t;
+    cached->owner = life_;
+    image.backendData = cached;
+    return t;
+}
+
+SDL_Texture* SdlRenderer::checkerTexture() {
+    if (checker_) return checker_;
+    // A 4 x 4 magenta and white checker, scaled without smoothing: a missing picture is obvious.
+    std::array<std::uint8_t, 4 * 4 * 4> px{};
+    for (int y = 0; y < 4; ++y) {
+        for (int x = 0; x < 4; ++x) {
+            std::uint8_t* p = &px[static_cast<std::size_t>((y * 4 + x) * 4)];
+            const bool magenta = (x + y) % 2 == 0;
+            p[0] = 255;
+            p[1] = magenta ? 0 : 255;
+            p[2] = 255;
+            p[3] = 255;
+        }
+    }
+    checker_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_RGBA32, SDL_TEXTUREACCESS_STATIC, 4, 4);
+    if (checker_) {
+        SDL_UpdateTexture(checker_, nullptr, px.data(), 4 * 4);
+        SDL_SetTextureScaleMode(checker_, SDL_ScaleModeNearest);
+    }
+    return checker_;
+}
+
+void SdlRenderer::paint(const DrawList& frame) {
+    int outW = 0;
+    int outH = 0;
+    SDL_GetRendererOutputSize(renderer_, &outW, &outH);
+    SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
+    SDL_RenderClear(renderer_);
+    if (outW <= 0 || outH <= 0 || frame.designSize.width <= 0 || frame.designSize.height <= 0) {
+        return;
+    }
+    const double sx = outW / static_cast<double>(frame.designSize.width);
+    const double sy = outH / static_cast<double>(frame.designSize.height);
+
+    // Pictures that are only moved, scaled, flipped and turned (nearly all of them) are copied
+    // as rectangles: SDL draws those exactly with every renderer, while its software renderer's
+    // textured triangles leave a visible seam along a stretched picture's diagonal. Skewed ones
+    // (a turned parent over a child scaled unevenly) go as two triangles.
+    for (const DrawQuad& q : frame.quads) {
+        if (!q.image || q.color.a == 0) continue;
+        SDL_Texture* tex = textureFor(*q.image);
+        if (!tex) tex = checkerTexture();
+        if (!tex) continue;
+        SDL_SetTextureBlendMode(
+            tex, q.blend == BlendMode::Additive ? SDL_BLENDMODE_ADD : SDL_BLENDMODE_BLEND);
+        SDL_SetTextureColorMod(tex, q.color.r, q.color.g, q.color.b);
+        SDL_SetTextureAlphaMod(tex, q.color.a);
+        const double w = q.image->width;
+        const double h = q.image->height;
+        const Affine& m = q.transform;
+        // On the output (y down): where one picture pixel to the right and one pixel down go.
+        const double ux = m.a * sx, uy = -m.b * sy;
+        const double dx = -m.c * sx, dy = m.d * sy;
+        const double lenU = std::hypot(ux, uy);
+        const double lenD = std::hypot(dx, dy);
+        if (lenU * w < 1e-3 || lenD * h < 1e-3) continue;
+        if (std::abs(ux * dx + uy * dy) <= 1e-6 * lenU * lenD) {
+            const double angle = std::atan2(uy, ux);
+            // Down in the picture is either the rotated down (no flip) or its opposite.
+            const bool flipped = (-std::sin(angle) * dx + std::cos(angle) * dy) < 0;
+            const Vec2 c = m.apply({static_cast<float>(w / 2), static_cast<float>(h / 2)});
+            const double cx = c.x * sx;
+            const double cy = (frame.designSize.height - c.y) * sy;
+            const double dw = w * lenU;
+            const double dh = h * lenD;
+            const SDL_FRect dst{static_cast<float>(cx - dw / 2), static_cast<float>(cy - dh / 2),
+                                static_cast<float>(dw), static_cast<float>(dh)};
+            if (std::abs(angle) < 1e-9 && !flipped) {
+                SDL_RenderCopyF(renderer_, tex, nullptr, &dst);
+            } else {
+                SDL_RenderCopyExF(renderer_, tex, nullptr, &dst, angle * 180.0 / std::numbers::pi,
+                                  nullptr, flipped ? SDL_FLIP_VERTICAL : SDL_FLIP_NONE);
+            }
+            continue;
+        }
+        const float fw = static_cast<float>(w);
+        const float fh = static_cast<float>(h);
+        // Picture corners (y up) and their texture coordinates (rows top to bottom).
+        const Vec2 corners[4] = {{0, 0}, {fw, 0}, {fw, fh}, {0, fh}};
+        const SDL_FPoint uv[4] = {{0, 1}, {1, 1}, {1, 0}, {0, 0}};
+        // Triangles take their tint from the vertices; the texture's own mod stays neutral.
+        SDL_SetTextureColorMod(tex, 255, 255, 255);
+        SDL_SetTextureAlphaMod(tex, 255);
+        const SDL_Color color{q.color.r, q.color.g, q.color.b, q.color.a};
+        SDL_Vertex v[4];
+        for (int i = 0; i < 4; ++i) {
+            const Vec2 d = m.apply(corners[i]);
+            v[i] = SDL_Vertex{{static_cast<float>(d.x * sx),
+                               static_cast<float>((frame.designSize.height - d.y) * sy)},
+                              color,
+                              uv[i]};
+        }
+        static constexpr int kIndices[6] = {0, 1, 2, 0, 2, 3};
+        SDL_RenderGeometry(renderer_, tex, v, 4, kIndices, 6);
+    }
+
+    if (frame.veil > 0) {
+        SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_BLEND);
+        SDL_SetRenderDrawColor(renderer_, 0, 0, 0, frame.veil);
+        SDL_RenderFillRect(renderer_, nullptr);
+    }
+}
+
+void SdlRenderer::render(const DrawList& frame) {
+    paint(frame);
+    SDL_RenderPresent(renderer_);
+}
+
+}  // namespace engine::sdl

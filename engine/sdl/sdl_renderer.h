@@ -1,0 +1,40 @@
+// Paints the engine's draw list with an SDL renderer: each quad as a turned, scaled copy of its
+// picture (two textured triangles when it is skewed), tinted and blended as it asks, the design
+// area stretched to the whole output (exact fit, y flipped), then the fade veil on top. Pictures
+// become textures the first time they are drawn and keep them for as long as they live.
+#pragma once
+
+#include <memory>
+
+#include "engine/core/draw_list.h"
+
+struct SDL_Renderer;
+struct SDL_Texture;
+
+namespace engine::sdl {
+
+class SdlRenderer final : public engine::Renderer {
+  public:
+    // `renderer` is not owned and must outlive this object.
+    explicit SdlRenderer(SDL_Renderer* renderer);
+    ~SdlRenderer() override;
+    SdlRenderer(const SdlRenderer&) = delete;
+    SdlRenderer& operator=(const SdlRenderer&) = delete;
+
+    // Paints and presents.
+    void render(const DrawList& frame) override;
+    // Paints into the renderer's target without presenting (for off-screen shots).
+    void paint(const DrawList& frame);
+
+  private:
+    SDL_Texture* textureFor(const Image& image);
+    SDL_Texture* checkerTexture();
+
+    SDL_Renderer* renderer_;
+    // Textures belong to the SDL renderer that made them; an image's cached texture is only used
+    // (and only destroyed) while the renderer it was made for is still alive.
+    std::shared_ptr<int> life_;
+    SDL_Texture* checker_ = nullptr;
+};
+
+}  // namespace engine::sdl

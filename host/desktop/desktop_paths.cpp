@@ -1,0 +1,46 @@
+#include "host/desktop/desktop_paths.h"
+
+#include <cstdlib>
+#include <filesystem>
+#include <system_error>
+
+namespace {
+
+bool isFolder(const std::filesystem::path& p) {
+    std::error_code ec;
+    return std::filesystem::is_directory(p, ec);
+}
+
+std::filesystem::path executable() {
+    std::error_code ec;
+    std::filesystem::path exe = std::filesystem::read_symlink("/proc/self/exe", ec);
+    return ec ? std::filesystem::path{} : exe;
+}
+
+// Whether this binary sits inside the tree it was built in (run as ./build/.../tinystage).
+bool runFromBuildTree() {
+    std::error_code ec;
+    const std::filesystem::path exe = executable();
+    if (exe.empty()) return false;
+    const std::filesystem::path build = std::filesystem::weakly_canonical(TINYSTAGE_BUILD_DIR, ec);
+    if (ec) return false;
+    const auto [b, e] = std::mismatch(build.begin(), build.end(), exe.begin(), exe.end());
+    return b == build.end();
+}
+
+}  // namespace
+
+std::string findAssetsFolder(const Options& options) {
+    if (!options.assets.empty()) return options.assets;
+    if (const char* env = std::getenv("TINYSTAGE_ASSETS"); env && *env) return env;
+    if (runFromBuildTree() && isFolder(TINYSTAGE_SOURCE_ASSETS)) return TINYSTAGE_SOURCE_ASSETS;
+    // An installed tree that was moved (or installed with another prefix) keeps its layout.
+    if (const std::filesystem::path exe = executable(); !exe.empty()) {
+        const std::filesystem::path beside =
+            exe.parent_path().parent_path() / "share" / "tinystage" / "assets";
+        if (isFolder(beside)) return beside.string();
+    }
+    if (isFolder(TINYSTAGE_INSTALLED_ASSETS)) return TINYSTAGE_INSTALLED_ASSETS;
+    if (isFolder(TINYSTAGE_SOURCE_ASSETS)) return TINYSTAGE_SOURCE_ASSETS;
+    return TINYSTAGE_INSTALLED_ASSETS;
+}

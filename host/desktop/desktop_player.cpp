@@ -1,0 +1,44 @@
+#include "host/desktop/desktop_player.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <memory>
+
+#include "engine/core/engine.h"
+#include "engine/sdl/sdl_audio.h"
+#include "engine/sdl/sdl_platform.h"
+#include "game/GameApp.h"
+#include "host/desktop/desktop_host.h"
+
+int runDesktop(const Options& options) {
+    engine::sdl::WindowOptions window;
+    window.fullscreen = options.fullscreen;
+    engine::sdl::SdlPlatform platform(window);
+    if (!platform.ok()) {
+        std::fprintf(stderr,
+                     "tinystage: cannot open a window (%s); without a display use --headless\n",
+                     platform.error().c_str());
+        return 2;
+    }
+    std::unique_ptr<engine::AudioDevice> audio = engine::sdl::openAudioDevice(256);
+    DesktopHost host(true);
+    // Declared after the backends it points to, so it goes first.
+    engine::Engine engine(engine::Backends{platform.renderer(), audio.get(), &host, nullptr},
+                          options.assets);
+
+    engine.log().write("sdl", "drawing with the " + platform.rendererDescription() + " renderer");
+
+    const engine::Size frame = options.frame ? *options.frame : platform.windowSize();
+    engine.stage().setView(std::make_unique<engine::View>(engine::View{"TinyStage", frame}));
+    if (const char* probe = std::getenv("TINYSTAGE_MEASURE_LATENCY"); probe && *probe) {
+        platform.setLatencyProbe(dynamic_cast<engine::sdl::SdlAudioDevice*>(audio.get()));
+    }
+
+    std::unique_ptr<GameApp> app = gameEntryPoint();
+    engine.setApplication(app.get());
+    app->initGLContextAttrs();
+    app->applicationDidFinishLaunching();
+    platform.run(engine);
+    engine.setApplication(nullptr);
+    return 0;
+}

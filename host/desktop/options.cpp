@@ -1,0 +1,182 @@
+#include "host/desktop/options.h"
+
+#include <cctype>
+#include <cerrno>
+#include <cmath>
+#include <cstdlib>
+
+#include "host/desktop/desktop_host.h"
+
+namespace {
+
+bool parseWhole(const std::string& text, long& out, long min, long max) {
+    if (text.empty() || text[0] == '+' || std::isspace(static_cast<unsigned char>(text[0])))
+        return false;
+    errno = 0;
+    char* end = nullptr;
+    const long v = std::strtol(text.c_str(), &end, 10);
+    if (errno != 0 || *end != '\0' || v < min || v > max) return false;
+    out = v;
+    return true;
+}
+
+bool parseSeconds(const std::string& text, double& out) {
+    if (text.empty() || std::isspace(static_cast<unsigned char>(text[0]))) return false;
+    errno = 0;
+    char* end = nullptr;
+    const double v = std::strtod(text.c_str(), &end);
+    if (errno != 0 || *end != '\0' || !std::isfinite(v) || v < 0) return false;
+    out = v;
+    return true;
+}
+
+bool parseFrame(const std::string& text, engine::Size& out) {
+    const std::size_t x = text.find_first_of("xX");
+    long w = 0;
+    long h = 0;
+    if (x == std::string::npos || !parseWhole(text.substr(0, x), w, 1, 16384) ||
+        !parseWhole(text.substr(x + 1), h, 1, 16384)) {
+        return false;
+    }
+    out = {static_cast<float>(w), static_cast<float>(h)};
+    return true;
+}
+
+}  // namespace
+
+bool parseOptions(int argc, char** argv, Options& out, std::string& error) {
+    out = Options{};
+    bool headlessOnly = false;
+    std::string headlessFlag;
+    for (int i = 1; i < argc; ++i) {
+        std::string arg = argv[i];
+        std::string value;
+        bool inlineValue = false;
+        if (arg.rfind("--", 0) == 0) {
+            if (const std::size_t eq = arg.find('='); eq != std::string::npos) {
+                value = arg.substr(eq + 1);
+                arg.resize(eq);
+                inlineValue = true;
+            }
+        }
+        auto takeValue = [&](const char* what) {
+            if (inlineValue) return true;
+            if (i + 1 >= argc) {
+                error = arg + " needs " + what;
+                return false;
+            }
+            value = argv[++i];
+            return true;
+        };
+        auto noValue = [&] {
+            if (!inlineValue) return true;
+            error = arg + " takes no value";
+            return false;
+        };
+        auto bad = [&](const std::string& why) {
+            error = arg + ": " + why + ": '" + value + "'";
+            return false;
+        };
+
+        if (arg == "--help" || arg == "-h") {
+            if (!noValue()) return false;
+            out.help = true;
+        } else if (arg == "--version") {
+            if (!noValue()) return false;
+            out.version = true;
+        } else if (arg == "--fullscreen") {
+            if (!noValue()) return false;
+            out.fullscreen = true;
+        } else if (arg == "--demo-settings") {
+            if (!noValue()) return false;
+            out.demoSettings = true;
+        } else if (arg == "--demo-hints") {
+            if (!noValue()) return false;
+            out.demoHints = true;
+        } else if (arg == "--headless") {
+            if (!noValue()) return false;
+            out.headless = true;
+        } else if (arg == "--frame") {
+            if (!takeValue("a size WxH")) return false;
+            engine::Size s;
+            if (!parseFrame(value, s)) return bad("expected a size such as 1024x768");
+            out.frame = s;
+        } else if (arg == "--assets") {
+            if (!takeValue("a folder")) return false;
+            if (value.empty()) return bad("expected a folder");
+            out.assets = value;
+        } else if (arg == "--store-url") {
+            if (!takeValue("an address")) return false;
+            if (!isWebAddress(value)) return bad("expected an http:// or https:// address");
+            out.storeUrl = value;
+        } else if (arg == "--script") {
+            if (!takeValue("a file")) return false;
+            if (value.empty()) return bad("expected a file");
+            out.script = value;
+            headlessOnly = true;
+            headlessFlag = arg;
+        } else if (arg == "--trace") {
+            if (!takeValue("a file or -")) return false;
+            if (value.empty()) return bad("expected a file or -");
+            out.trace = value;
+            headlessOnly = true;
+            headlessFlag = arg;
+        } else if (arg == "--until") {
+            if (!takeValue("a number of seconds")) return false;
+            double s = 0;
+            if (!parseSeconds(value, s)) return bad("expected a number of seconds, 0 or more");
+            out.until = s;
+            headlessOnly = true;
+            headlessFlag = arg;
+        } else if (arg == "--seed") {
+            if (!takeValue("a number")) return false;
+            long n = 0;
+            if (!parseWhole(value, n, 0, 4294967295L))
+                return bad("expected a whole number from 0 to 4294967295");
+            out.seed = static_cast<std::uint32_t>(n);
+            headlessOnly = true;
+            headlessFlag = arg;
+        } else if (arg == "--monkey") {
+            if (!takeValue("a number of events")) return false;
+            long n = 0;
+            if (!parseWhole(value, n, 0, 1000000000L))
+                return bad("expected a whole number of events, 0 or more");
+            out.monkey = n;
+            headlessOnly = true;
+            headlessFlag = arg;
+        } else {
+            error = "unknown option '" + std::string(argv[i]) + "'";
+            return false;
+        }
+    }
+    if (headlessOnly && !out.headless) {
+        error = headlessFlag + " works only with --headless";
+        return false;
+    }
+    return true;
+}
+
+std::string usageText() {
+    return "Usage: tinystage [OPTION]...\n"
+           "A play-and-learn music game for young children.\n"
+           "\n"
+           "  --fullscreen         start full screen (F11 switches)\n"
+           "  --frame WxH          the device frame size the game is told (default: the window's)\n"
+           "  --assets DIR         the folder of pictures and sounds\n"
+           "  --store-url URL      the http(s) address the more-apps buttons open\n"
+           "  --demo-settings      show the settings panel over the main screen\n"
+           "  --demo-hints         show the hint overlay over the main screen\n"
+           "  --help               show this help and exit\n"
+           "  --version            show the version and exit\n"
+           "\n"
+           "Without a display:\n"
+           "  --headless           play on a simulated clock with no window and no sound\n"
+           "  --script FILE        scripted input, one event per line\n"
+           "  --trace FILE|-       write the event trace to FILE or standard output\n"
+           "  --until SECONDS      stop after this much game time\n"
+           "  --seed N             seed of the game's random numbers (default 1)\n"
+           "  --monkey EVENTS      play that many random taps and keys\n"
+           "\n"
+           "Keys: Escape or Backspace is Back; F11 switches full screen.\n"
+           "The asset folder defaults to $TINYSTAGE_ASSETS, then the installed folder.\n";
+}

@@ -1,0 +1,204 @@
+// Sound on SDL2_mixer through SDL's disk driver (no sound card): what reaches the output for an
+// effect's pan and gain, a missing file, music; and the edits made to effects when they load.
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <cmath>
+#include <cstdint>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <numbers>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "engine/sdl/sdl_audio.h"
+#include "engine/sdl/sound_edit.h"
+
+using namespace engine::sdl;
+namespace fs = std::filesystem;
+
+namespace {
+
+// Interleaved stereo: `leadFrames` of silence, then a 440 Hz tone at `amplitude` for `toneFrames`.
+std::vector<std::int16_t> tone(std::size_t leadFrames, std::size_t toneFrames, double amplitude) {
+    std::vector<std::int16_t> s((leadFrames + toneFrames) * 2, 0);
+    for (std::size_t i = 0; i < toneFrames; ++i) {
+        const auto v = static_cast<std::int16_t>(
+            std::lround(amplitude * 32767 * std::cos(2 * std::numbers::pi * 440 * i / 48000.0)));
+        s[(leadFrames + i) * 2] = v;
+        s[(leadFrames + i) * 2 + 1] = v;
+    }
+    return s;
+}
+
+void writeWav(const fs::path& path, const std::vector<std::int16_t>& stereo) {
+    std::ofstream f(path, std::ios::binary);
+    auto u32 = [&](std::uint32_t v) { f.write(reinterpret_cast<const char*>(&v), 4); };
+    auto u16 = [&](std::uint16_t v) { f.write(reinterpret_cast<const char*>(&v), 2); };
+    const auto bytes = static_cast<std::uint32_t>(stereo.size() * 2);
+    f.write("RIFF", 4);
+    u32(36 + bytes);
+    f.write("WAVEfmt ", 8);
+    u32(16);
+    u16(1);
+    u16(2);
+    u32(48000);
+    u32(48000 * 4);
+    u16(4);
+    u16(16);
+    f.write("data", 4);
+    u32(bytes);
+    f.write(reinterpret_cast<const char*>(stereo.data()), bytes);
+}
+
+struct Peaks {
+    double left = 0;
+    double right = 0;
+};
+
+class DiskAudio : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        dir_ = fs::temp_directory_path() / ("tinystage_sound_" + std::to_string(::getpid()));
+        fs::create_directories(dir_);
+        output_ = dir_ / "out.raw";
+        setenv("SDL_AUDIODRIVER", "disk", 1);
+        setenv("SDL_DISKAUDIOFILE", output_.c_str(), 1);
+        wav_ = dir_ / "tone.wav";
+        writeWav(wav_, tone(0, 9600, 0.5));
+    }
+    void TearDown() override {
+        unsetenv("SDL_AUDIODRIVER");
+        unsetenv("SDL_DISKAUDIOFILE");
+        fs::remove_all(dir_);
+    }
+
+    // Plays through a fresh device, lets the mixer run, closes it and reads what it wrote.
+    template <class Play>
+    Peaks playAndMeasure(Play play) {
+        {
+            SdlAudioDevice device(256);
+            EXPECT_TRUE(device.isOpen()) << device.openError();
+            if (!device.isOpen()) return {};
+            play(device);
+            std::this_thread::sleep_for(std::chrono::milliseconds(400));
+        }
+        std::ifstream g(output_, std::ios::binary | std::ios::ate);
+        const auto size = static_cast<std::size_t>(g.tellg());
+        g.seekg(0);
+        std::vector<std::int16_t> samples(size / 2);
+        g.read(reinterpret_cast<char*>(samples.data()),
+               static_cast<std::streamsize>(samples.size() * 2));
+        Peaks p;
+        for (std::size_t i = 0; i + 1 < samples.size(); i += 2) {
+            p.left = std::max(p.left, std::abs(samples[i]) / 32768.0);
+            p.right = std::max(p.right, std::abs(samples[i + 1]) / 32768.0);
+        }
+        return p;
+    }
+
+    fs::path dir_;
+    fs::path output_;
+    fs::path wav_;
+};
+
+}  // namespace
+
+TEST_F(DiskAudio, AnEffectsPanAndGainReachTheOutput) {
+    struct Case {
+        const char* name;
+        float pan, gain;
+        double left, right;  // expected peaks
+    };
+    const Case cases[] = {
+        {"centre", 0, 1, 0.5, 0.5},   {"hard left", -1, 1, 0.5, 0},
+        {"hard right", 1, 1, 0, 0.5}, {"half gain", 0, 0.5f, 0.25, 0.25},
+        {"muted", 0, 0, 0, 0},
+    };
+    for (const Case& c : cases) {
+        const Peaks p = playAndMeasure(
+            [&](SdlAudioDevice& d) { EXPECT_TRUE(d.playEffect(wav_, false, 1, c.pan, c.gain)); });
+        EXPECT_NEAR(p.left, c.left, 0.03) << c.name;
+        EXPECT_NEAR(p.right, c.right, 0.03) << c.name;
+    }
+}
+
+TEST_F(DiskAudio, MusicPlaysAtItsVolumeAndStopsWhenAsked) {
+    const Peaks full =
+        playAndMeasure([&](SdlAudioDevice& d) { EXPECT_TRUE(d.playMusic(wav_, true)); });
+    EXPECT_NEAR(full.left, 0.5, 0.03);
+    const Peaks quiet = playAndMeasure([&](SdlAudioDevice& d) {
+        d.setMusicVolume(0.25f);
+        EXPECT_TRUE(d.playMusic(wav_, true));
+    });
+    EXPECT_NEAR(quiet.left, 0.125, 0.02);
+    const Peaks stopped = playAndMeasure([&](SdlAudioDevice& d) {
+        EXPECT_TRUE(d.playMusic(wav_, true));
+        d.stopMusic();
+    });
+    EXPECT_LT(stopped.left, 0.05);
+}
+
+TEST_F(DiskAudio, MissingOrBrokenFilesAreRefusedAndNothingSounds) {
+    std::ofstream(dir_ / "broken.mp3") << "not a sound at all";
+    const Peaks p = playAndMeasure([&](SdlAudioDevice& d) {
+        for (const fs::path& f : {dir_ / "none.mp3", dir_ / "broken.mp3"}) {
+            EXPECT_FALSE(d.playEffect(f, false, 1, 0, 1)) << f;
+            EXPECT_FALSE(d.playEffect(f, false, 1, 0, 1)) << f << " (second time)";
+            EXPECT_FALSE(d.preloadEffect(f)) << f;
+            EXPECT_FALSE(d.playMusic(f, false)) << f;
+        }
+    });
+    EXPECT_EQ(p.left, 0);
+}
+
+TEST_F(DiskAudio, WithoutAnOutputTheGameGoesOnSilently) {
+    setenv("SDL_AUDIODRIVER", "nonexistent", 1);
+    testing::internal::CaptureStderr();
+    std::unique_ptr<engine::AudioDevice> device = openAudioDevice();
+    const std::string said = testing::internal::GetCapturedStderr();
+    ASSERT_TRUE(device);
+    EXPECT_EQ(dynamic_cast<SdlAudioDevice*>(device.get()), nullptr);
+    EXPECT_TRUE(device->playEffect(wav_, false, 1, 0, 1));
+    EXPECT_NE(said.find("silently"), std::string::npos) << said;
+}
+
+TEST(SoundEdit, QuietLeadInIsCutUpToALimit) {
+    struct Case {
+        const char* name;
+        std::size_t lead, toneFrames, limit, expected;
+    };
+    const Case cases[] = {
+        {"loud from the start", 0, 4800, 4800, 0},
+        {"50 ms of padding", 2400, 4800, 4800, 2400},
+        {"longer than the limit", 9600, 4800, 4800, 4800},
+        {"all quiet is left alone", 4800, 0, 9600, 0},
+    };
+    for (const Case& c : cases) {
+        const std::vector<std::int16_t> s = tone(c.lead, c.toneFrames, 0.5);
+        EXPECT_EQ(quietLeadFrames(s.data(), s.size() / 2, 2, c.limit), c.expected) << c.name;
+    }
+    // -60 dBFS is the line: a sample of 40 (-58 dBFS) counts as sound, one of 20 does not.
+    std::vector<std::int16_t> s(200, 0);
+    s[101] = 20;
+    s[151] = 40;
+    EXPECT_EQ(quietLeadFrames(s.data(), 100, 2, 100), 75u);
+}
+
+TEST(SoundEdit, APitchChangesTheLengthAndKeepsTheLevel) {
+    const std::vector<std::int16_t> s = tone(0, 4800, 0.5);
+    struct Case {
+        double pitch;
+        std::size_t frames;
+    };
+    for (const Case c : {Case{1, 4800}, Case{2, 2400}, Case{0.5, 9599}, Case{1.5, 3200}}) {
+        const std::vector<std::int16_t> out = resampleForPitch(s.data(), 4800, 2, c.pitch);
+        EXPECT_NEAR(static_cast<double>(out.size() / 2), static_cast<double>(c.frames), 1)
+            << c.pitch;
+        int peak = 0;
+        for (std::int16_t v : out) peak = std::max(peak, std::abs(static_cast<int>(v)));
+        EXPECT_NEAR(peak, 16384, 400) << c.pitch;
+    }
+}

@@ -1,0 +1,248 @@
+#!/usr/bin/env python3
+"""The desktop player in a virtual X display, as a family would use it.
+
+    xvfb_play.py play|silent|background|nodisplay TINYSTAGE DESKTOP_PROBE ASSETS
+
+play      the window shows the loading screen, then the main screen; a click on the video button
+          sounds its click in the written audio (SDL's disk driver); the loading jingle is there
+          too; Escape on the main screen ends the game with status 0.
+silent    with no usable sound output the game still runs to the main screen and ends cleanly,
+          and says once that it plays silently.
+background hiding the window pauses the music (and the frame loop); showing and focusing it
+          again brings the music back, and the game still ends with Escape.
+nodisplay without any display it exits 2 and points at --headless.
+"""
+import os
+import re
+import select
+import subprocess
+import sys
+import tempfile
+import time
+
+WIDTH, HEIGHT = 1024, 768
+VIDEO_BUTTON = (60, 60)  # window pixels: design (60, 708)
+
+
+def fail(message):
+    print("FAIL: " + message)
+    sys.exit(1)
+
+
+class Xvfb:
+    def __init__(self):
+        read_end, write_end = os.pipe()
+        self.proc = subprocess.Popen(
+            ["Xvfb", "-displayfd", str(write_end), "-screen", "0", f"{WIDTH}x{HEIGHT}x24", "-nolisten", "tcp"],
+            pass_fds=(write_end,), stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        os.close(write_end)
+        number = b""
+        deadline = time.time() + 20
+        while not number.endswith(b"\n") and time.time() < deadline:
+            ready, _, _ = select.select([read_end], [], [], 1)
+            if ready:
+                chunk = os.read(read_end, 16)
+                if not chunk:
+                    break
+                number += chunk
+        os.close(read_end)
+        if not number.strip():
+            self.proc.kill()
+            fail("Xvfb did not start")
+        self.display = ":" + number.decode().strip()
+
+    def run(self, *args, check=True):
+        env = dict(os.environ, DISPLAY=self.display)
+        return subprocess.run(list(args), env=env, check=check, stdout=subprocess.PIPE, stderr=subprocess.PIPE,
+                              text=True, timeout=30)
+
+    def close(self):
+        self.proc.terminate()
+        try:
+            self.proc.wait(5)
+        except subprocess.TimeoutExpired:
+            self.proc.kill()
+
+
+def probe(tool, *args):
+    out = subprocess.run([tool] + [str(a) for a in args], check=True, stdout=subprocess.PIPE, text=True).stdout
+    return [float(v) for v in out.split()]
+
+
+def start_game(xvfb, tinystage, assets, workdir, audio_driver):
+    env = {k: v for k, v in os.environ.items() if k not in ("SDL_VIDEODRIVER", "WAYLAND_DISPLAY")}
+    env.update(DISPLAY=xvfb.display, SDL_AUDIODRIVER=audio_driver, TINYSTAGE_MEASURE_LATENCY="1",
+               SDL_DISKAUDIOFILE=os.path.join(workdir, "out.raw"))
+    if "ASAN_OPTIONS" in env:
+        # The GL driver's allocations are unloaded with it before the leak check runs, so they
+        # show as leaks that no suppression can name. Memory errors are still caught here; the
+        # player's own code is leak-checked by desktop_tests.
+        env["ASAN_OPTIONS"] += ":detect_leaks=0"
+    stderr = open(os.path.join(workdir, "stderr.txt"), "w+")
+    game = subprocess.Popen([tinystage, "--assets", assets], env=env, stdout=subprocess.DEVNULL, stderr=stderr)
+    started = time.time()
+    deadline = started + 15
+    while time.time() < deadline:
+        if game.poll() is not None:
+            stderr.seek(0)
+            fail(f"tinystage ended at start with {game.returncode}: {stderr.read()}")
+        if xvfb.run("xdotool", "search", "--name", "^TinyStage$", check=False).returncode == 0:
+            return game, stderr, started
+        time.sleep(0.1)
+    game.kill()
+    fail("no TinyStage window appeared")
+
+
+def wait_for_screen(xvfb, tool, workdir, name, picture, other, timeout):
+    """Takes pictures of the display until it shows `picture` (and not `other`); returns the file."""
+    deadline = time.time() + timeout
+    shot = os.path.join(workdir, name + ".png")
+    seen = (0.0, 0.0)
+    while time.time() < deadline:
+        xvfb.run("import", "-window", "root", "-depth", "8", "PNG32:" + shot)
+        alike, other_alike = probe(tool, "match", shot, picture)[0], probe(tool, "match", shot, other)[0]
+        seen = (alike, other_alike)
+        if alike > 0.5 and alike > other_alike + 0.2:
+            return shot
+        time.sleep(0.3)
+    fail(f"the {name} screen never showed (last picture {shot}: {seen[0]:.2f} like it, {seen[1]:.2f} like the other)")
+
+
+def end_with_escape(xvfb, game):
+    xvfb.run("xdotool", "key", "Escape")
+    try:
+        status = game.wait(10)
+    except subprocess.TimeoutExpired:
+        game.kill()
+        fail("Escape on the main screen did not end the game")
+    if status != 0:
+        fail(f"the game ended with status {status}")
+
+
+def check_play(tinystage, tool, assets):
+    loading_bg = os.path.join(assets, "loading_LandScape_background.png")
+    main_bg = os.path.join(assets, "MainScreen_Bg.png")
+    with tempfile.TemporaryDirectory(prefix="tinystage_xvfb_") as workdir:
+        xvfb = Xvfb()
+        try:
+            game, stderr, started = start_game(xvfb, tinystage, assets, workdir, "disk")
+            wait_for_screen(xvfb, tool, workdir, "loading", loading_bg, main_bg, 6)
+            wait_for_screen(xvfb, tool, workdir, "main", main_bg, loading_bg, 25)
+            main_at = time.time() - started
+            time.sleep(0.6)  # the fade's end switches input on
+            tap_at = time.time() - started
+            xvfb.run("xdotool", "mousemove", *map(str, VIDEO_BUTTON), "click", "1")
+            time.sleep(1.2)  # the video button keeps input off for 0.8 s
+            end_with_escape(xvfb, game)
+        finally:
+            xvfb.close()
+        stderr.seek(0)
+        said = stderr.read()
+        out = os.path.join(workdir, "out.raw")
+        # The jingle plays from launch, alone.
+        jingle, _ = probe(tool, "find", out, os.path.join(assets, "brightnook_loading.mp3"), 0, 2)
+        if jingle < 0.8:
+            fail(f"the loading jingle is not in the written audio (likeness {jingle:.2f})")
+        # The click, over the title music: clearly there after the tap, not before it.
+        click = os.path.join(assets, "buttons.mp3")
+        after, where = probe(tool, "find", out, click, tap_at - 0.5, tap_at + 1.5)
+        before, _ = probe(tool, "find", out, click, main_at, tap_at - 0.5)
+        print(f"click likeness {after:.2f} at {where:.2f} s (tap at about {tap_at:.2f} s); "
+              f"before the tap at most {before:.2f}")
+        if after < 0.3 or after < before + 0.2:
+            fail("the click on the video button is not in the written audio")
+        for line in said.splitlines():
+            if "tap to first audible sample" in line:
+                print(line)
+        if not re.search(r"tap to first audible sample: [0-9.]+ ms", said):
+            fail("the click's sound never left the mixer: " + said)
+
+
+def check_silent(tinystage, tool, assets):
+    loading_bg = os.path.join(assets, "loading_LandScape_background.png")
+    main_bg = os.path.join(assets, "MainScreen_Bg.png")
+    with tempfile.TemporaryDirectory(prefix="tinystage_xvfb_") as workdir:
+        xvfb = Xvfb()
+        try:
+            game, stderr, _ = start_game(xvfb, tinystage, assets, workdir, "nonexistent")
+            wait_for_screen(xvfb, tool, workdir, "main", main_bg, loading_bg, 25)
+            time.sleep(0.6)
+            xvfb.run("xdotool", "mousemove", *map(str, VIDEO_BUTTON), "click", "1")
+            time.sleep(1.2)  # the video button keeps input off for 0.8 s
+            end_with_escape(xvfb, game)
+        finally:
+            xvfb.close()
+        stderr.seek(0)
+        said = stderr.read()
+        if said.count("playing silently") != 1:
+            fail("expected one line saying the game plays silently, got: " + said)
+
+
+def check_background(tinystage, tool, assets):
+    loading_bg = os.path.join(assets, "loading_LandScape_background.png")
+    main_bg = os.path.join(assets, "MainScreen_Bg.png")
+    with tempfile.TemporaryDirectory(prefix="tinystage_xvfb_") as workdir:
+        xvfb = Xvfb()
+        try:
+            game, _, started = start_game(xvfb, tinystage, assets, workdir, "disk")
+            wait_for_screen(xvfb, tool, workdir, "main", main_bg, loading_bg, 25)
+            time.sleep(1.0)
+            window = xvfb.run("xdotool", "search", "--name", "^TinyStage$").stdout.split()[0]
+            hidden_at = time.time() - started
+            xvfb.run("xdotool", "windowunmap", window)
+            time.sleep(2.0)
+            xvfb.run("xdotool", "windowmap", window)
+            # With no window manager here, nothing gives the window its focus back but us.
+            xvfb.run("xdotool", "windowfocus", window)
+            back_at = time.time() - started
+            time.sleep(1.5)
+            wait_for_screen(xvfb, tool, workdir, "main again", main_bg, loading_bg, 5)
+            end_with_escape(xvfb, game)
+        finally:
+            xvfb.close()
+        out = os.path.join(workdir, "out.raw")
+        before = probe(tool, "level", out, hidden_at - 0.9, hidden_at - 0.2)[0]
+        during = probe(tool, "level", out, hidden_at + 0.5, back_at - 0.5)[0]
+        after = probe(tool, "level", out, back_at + 0.5, back_at + 1.3)[0]
+        print(f"music level before hiding {before:.1f} dBFS, hidden {during:.1f}, shown again {after:.1f}")
+        if before < -30 or after < -30:
+            fail("the title music is not playing around the hidden spell")
+        if during > -60:
+            fail("the music went on while the window was hidden")
+
+
+def check_nodisplay(tinystage, assets):
+    env = {k: v for k, v in os.environ.items() if k not in ("DISPLAY", "WAYLAND_DISPLAY", "SDL_VIDEODRIVER")}
+    env["SDL_AUDIODRIVER"] = "dummy"
+    run = subprocess.run([tinystage, "--assets", assets], env=env, stdout=subprocess.PIPE, stderr=subprocess.PIPE,
+                         text=True, timeout=30)
+    ours = [line for line in run.stderr.splitlines() if line.startswith("tinystage:")]
+    if run.returncode != 2 or len(ours) != 1 or "--headless" not in ours[0]:
+        fail(f"without a display: status {run.returncode}, said {run.stderr!r}")
+    bad = subprocess.run([tinystage, "--frame", "12"], env=env, stdout=subprocess.PIPE, stderr=subprocess.PIPE,
+                         text=True, timeout=30)
+    if bad.returncode != 2 or len(bad.stderr.strip().splitlines()) != 1:
+        fail(f"a bad option: status {bad.returncode}, said {bad.stderr!r}")
+
+
+def main():
+    if len(sys.argv) != 5:
+        print(__doc__)
+        sys.exit(2)
+    check, tinystage, tool, assets = sys.argv[1:]
+    if check == "play":
+        check_play(tinystage, tool, assets)
+    elif check == "silent":
+        check_silent(tinystage, tool, assets)
+    elif check == "background":
+        check_background(tinystage, tool, assets)
+    elif check == "nodisplay":
+        check_nodisplay(tinystage, assets)
+    else:
+        print(__doc__)
+        sys.exit(2)
+    print("ok")
+
+
+if __name__ == "__main__":
+    main()
