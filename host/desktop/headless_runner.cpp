@@ -1,3 +1,244 @@
 #include "host/desktop/headless_runner.h"
 
-int runHeadless(const Options&) { return 0; }
+#include <cstdio>
+#include <fstream>
+#include <memory>
+#include <optional>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "engine/core/engine.h"
+#include "engine/headless/recording_audio.h"
+#include "engine/headless/scene_dump.h"
+#include "engine/headless/script.h"
+#include "engine/headless/trace_writer.h"
+#include "engine/sdl/screenshot.h"
+#include "game/GameApp.h"
+#include "game/globals.h"
+#include "host/desktop/desktop_host.h"
+#include "host/desktop/desktop_paths.h"
+
+namespace {
+
+constexpr double kFramesPerSecond = 60;
+// Script times and frame times are both decimal fractions in binary; this keeps a line written
+// for 1.05 s on the frame that shows 1.05 s.
+constexpr double kDueSlack = 1e-9;
+
+bool readFile(const std::string& path, std::string& out) {
+    std::ifstream in(path, std::ios::binary);
+    if (!in) return false;
+    std::ostringstream text;
+    text << in.rdbuf();
+    if (in.bad()) return false;
+    out = text.str();
+    return true;
+}
+
+bool writeFile(const std::string& path, const std::string& text) {
+    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    out << text;
+    out.close();
+    return static_cast<bool>(out);
+}
+
+// The trace's destination, closed at the end of the run (standard output is only flushed).
+struct TraceFile {
+    std::FILE* file = nullptr;
+    bool owned = false;
+    ~TraceFile() {
+        if (owned && file) std::fclose(file);
+    }
+    bool close() {
+        if (!file) return true;
+        const bool ok = owned ? std::fclose(file) == 0 : std::fflush(file) == 0;
+        file = nullptr;
+        return ok;
+    }
+};
+
+class ScriptPlayer {
+  public:
+    ScriptPlayer(const engine::Script& script, engine::Engine& engine, engine::Application& app)
+        : commands_(script.commands), engine_(engine), app_(app) {}
+
+    // Delivers every input due by `now`, in script order; a tap's lift goes before any line of a
+    // later or equal time. Screenshots and dumps are kept for after the frame's draw.
+    void deliverInputs(double now) {
+        afterDraw_.clear();
+        while (!quit_ && next_ < commands_.size() && commands_[next_].time <= now + kDueSlack) {
+            const engine::ScriptCommand& cmd = commands_[next_++];
+            liftTaps(cmd.time);
+            run(cmd);
+        }
+        if (!quit_) liftTaps(now);
+    }
+
+    // Screenshots and dumps of the frame just drawn; false when one could not be written.
+    bool afterDraw(double now) {
+        bool ok = true;
+        for (const engine::ScriptCommand* cmd : afterDraw_) {
+            if (cmd->verb == engine::ScriptCommand::Verb::Screenshot) {
+                if (!engine::sdl::renderToPng(engine_.stage().drawList(), cmd->path)) {
+                    std::fprintf(stderr, "tinystage: script:%d: cannot write the screenshot '%s'\n",
+                                 cmd->line, cmd->path.c_str());
+                    ok = false;
+                }
+            } else if (!writeFile(cmd->path,
+                                  engine::dumpScene(engine_.stage().runningScene(), now))) {
+                std::fprintf(stderr, "tinystage: script:%d: cannot write the dump '%s'\n",
+                             cmd->line, cmd->path.c_str());
+                ok = false;
+            }
+        }
+        afterDraw_.clear();
+        return ok;
+    }
+
+    bool quit() const { return quit_; }
+    // Every line delivered and every finger lifted: nothing is left for the script to do.
+    bool finished() const { return next_ >= commands_.size() && lifts_.empty(); }
+
+  private:
+    struct Lift {
+        double time;
+        engine::Touch touch;
+    };
+
+    void liftTaps(double upTo) {
+        while (!lifts_.empty() && lifts_.front().time <= upTo + kDueSlack) {
+            const engine::Touch touch = lifts_.front().touch;
+            lifts_.erase(lifts_.begin());
+            engine_.events().dispatchTouches(engine::TouchPhase::Ended, {touch});
+        }
+    }
+
+    void run(const engine::ScriptCommand& cmd) {
+        using Verb = engine::ScriptCommand::Verb;
+        switch (cmd.verb) {
+            case Verb::Tap:
+                engine_.events().dispatchTouches(engine::TouchPhase::Began, cmd.touches);
+                // Lifts keep the order of their taps, since script times never decrease.
+                lifts_.push_back({cmd.time + engine::kTapSeconds, cmd.touches.front()});
+                break;
+            case Verb::Touches:
+                engine_.events().dispatchTouches(cmd.phase, cmd.touches);
+                break;
+            case Verb::Key:
+                engine_.events().dispatchKey(cmd.keyCode, true);
+                engine_.events().dispatchKey(cmd.keyCode, false);
+                break;
+            case Verb::Background:
+                app_.applicationDidEnterBackground();
+                break;
+            case Verb::Foreground:
+                app_.applicationWillEnterForeground();
+                break;
+            case Verb::Screenshot:
+            case Verb::Dump:
+                afterDraw_.push_back(&cmd);
+                break;
+            case Verb::Quit:
+                quit_ = true;
+                break;
+        }
+    }
+
+    const std::vector<engine::ScriptCommand>& commands_;
+    engine::Engine& engine_;
+    engine::Application& app_;
+    std::size_t next_ = 0;
+    std::vector<Lift> lifts_;
+    std::vector<const engine::ScriptCommand*> afterDraw_;
+    bool quit_ = false;
+};
+
+}  // namespace
+
+int runHeadless(const Options& options) {
+    if (options.monkey) {
+        std::fputs("tinystage: --monkey is not available in this build\n", stderr);
+        return 2;
+    }
+    engine::Script script;
+    if (!options.script.empty()) {
+        std::string text;
+        if (!readFile(options.script, text)) {
+            std::fprintf(stderr, "tinystage: --script: cannot read '%s'\n", options.script.c_str());
+            return 2;
+        }
+        if (const auto error = engine::parseScript(text, script)) {
+            std::fprintf(stderr, "%s\n", error->text().c_str());
+            return 2;
+        }
+    }
+    if (!options.until && script.commands.empty()) {
+        std::fputs("tinystage: --headless needs --until SECONDS or a --script with commands\n",
+                   stderr);
+        return 2;
+    }
+
+    TraceFile traceFile;
+    if (options.trace == "-") {
+        traceFile.file = stdout;
+    } else if (!options.trace.empty()) {
+        traceFile.file = std::fopen(options.trace.c_str(), "wb");
+        traceFile.owned = true;
+        if (!traceFile.file) {
+            std::fprintf(stderr, "tinystage: --trace: cannot write '%s'\n", options.trace.c_str());
+            return 2;
+        }
+    }
+    std::optional<engine::TraceWriter> writer;
+    if (traceFile.file) writer.emplace(traceFile.file);
+
+    // Declared before the engine, which must not outlive its backends.
+    engine::RecordingAudioDevice audio;
+    DesktopHost host(/*openInBrowser=*/false);
+    const std::string assets = options.assets.empty() ? findAssetsFolder(options) : options.assets;
+    engine::Engine eng(engine::Backends{nullptr, &audio, &host, writer ? &*writer : nullptr},
+                       assets);
+    eng.random().seed(options.seed);
+    const engine::Size frame = options.frame.value_or(engine::Size{1024, 768});
+    eng.stage().setView(std::make_unique<engine::View>(engine::View{"TinyStage", frame}));
+
+    resetGlobals();
+    std::unique_ptr<GameApp> app = gameEntryPoint();
+    eng.setApplication(app.get());
+    app->initGLContextAttrs();
+    app->applicationDidFinishLaunching();
+    eng.trace().emit(
+        "launch", {{"frame", engine::JsonValue::array(
+                                 {static_cast<int>(frame.width), static_cast<int>(frame.height)})},
+                   {"i5_Width", static_cast<int>(i5_Width)}});
+
+    // The runner's clock keeps going while the game's loop is stopped (in the background), so
+    // script times and the trace's times are always time since launch.
+    ScriptPlayer player(script, eng, *app);
+    engine::Stage& stage = eng.stage();
+    bool written = true;
+    for (long k = 1;; ++k) {
+        const double now = static_cast<double>(k) / kFramesPerSecond;
+        if (options.until && now > *options.until + kDueSlack) break;
+        if (writer) writer->setTime(now);
+        const bool animating = stage.isAnimating();
+        if (animating) stage.beginFrame();
+        player.deliverInputs(now);
+        if (animating) stage.runFrame();
+        written = player.afterDraw(now) && written;
+        if (player.quit() || stage.hasEnded()) break;
+        // Without --until the run lasts as long as the script has something to do.
+        if (!options.until && player.finished()) break;
+    }
+
+    eng.setTraceSink(nullptr);
+    eng.setApplication(nullptr);
+    if (writer) {
+        writer->flush();
+        written = writer->good() && written;
+    }
+    if (!traceFile.close()) written = false;
+    if (!written) std::fputs("tinystage: some output could not be written\n", stderr);
+    return written ? 0 : 1;
+}

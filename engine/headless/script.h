@@ -1,0 +1,54 @@
+// The headless runner's script: one timed command a line, read whole before anything runs so that
+// a bad line stops the run before the game starts. A script is also the game's bug-report format.
+//
+//   TIME VERB ARGS     TIME in seconds since launch, never decreasing from line to line
+//   # comment          `#` at the start of a line or after a blank starts a comment
+//
+// Verbs: tap X Y; began|moved|ended|cancelled ID X Y [ID X Y ...]; key back|CODE; background;
+// foreground; screenshot PATH; dump PATH; quit. Coordinates are design units (origin bottom left,
+// y up). Paths are data: they are used as given and never handed to a shell.
+#pragma once
+
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "engine/core/input.h"
+
+namespace engine {
+
+struct ScriptCommand {
+    enum class Verb { Tap, Touches, Key, Background, Foreground, Screenshot, Dump, Quit };
+
+    int line = 0;     // 1-based line in the script text
+    double time = 0;  // seconds since launch
+    Verb verb = Verb::Quit;
+    TouchPhase phase = TouchPhase::Began;  // Touches
+    std::vector<Touch> touches;            // Tap (one touch, id 0) and Touches, in script order
+    int keyCode = 0;                       // Key
+    std::string path;                      // Screenshot and Dump
+
+    // Screenshots and dumps look at the frame after it is drawn; everything else is input,
+    // delivered before the frame's timers and actions.
+    bool afterDraw() const { return verb == Verb::Screenshot || verb == Verb::Dump; }
+};
+
+struct ScriptError {
+    int line = 0;
+    std::string message;
+    // "script:LINE: message", the form the runner prints.
+    std::string text() const;
+};
+
+struct Script {
+    std::vector<ScriptCommand> commands;
+};
+
+// Reads a whole script; on the first bad line returns its error and leaves `out` empty.
+std::optional<ScriptError> parseScript(std::string_view text, Script& out);
+
+// How long a `tap` holds its finger down, in seconds.
+inline constexpr double kTapSeconds = 0.05;
+
+}  // namespace engine
