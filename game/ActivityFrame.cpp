@@ -1,6 +1,5 @@
 #include "game/ActivityFrame.h"
 
-#include <cstdio>
 #include <string>
 
 #include "engine/core/actions.h"
@@ -43,17 +42,10 @@ constexpr float kCurtainSlide = 1200;
 constexpr float kCurtainWait = 0.5f;
 constexpr float kCurtainOpening = 3.0f;
 constexpr int kCurtainZ = 10;
-constexpr int kParticleZ = 100;
 
 constexpr int kLevelScreen = 9;
 
 }  // namespace
-
-std::string numberedFile(const char* pattern, int number) {
-    char buf[96];
-    std::snprintf(buf, sizeof buf, pattern, number);
-    return buf;
-}
 
 void MusicToggle::flip(const screen::Scale& scale) {
     auto& audio = engine::Engine::current().audio();
@@ -66,46 +58,40 @@ void MusicToggle::flip(const screen::Scale& scale) {
 void ActivityFrame::begin(engine::Layer* screen, const FrameRow& row) {
     screen_ = screen;
     row_ = row;
-    auto addParticles = [this] { particles = screen_->addChild(Particle::create(), kParticleZ); };
+    auto addParticles = [this] {
+        particles = screen_->addChild(Particle::create(), screen::kParticleZ);
+    };
     if (row_.particleLayerFirst) addParticles();
     screen::listenForKeys(screen_, [this](int code) { onBackKey(code); });
     scale = screen::scaleFactors();
     if (!row_.particleLayerFirst) addParticles();
 }
 
+void ActivityFrame::setUp(engine::Layer* screen, const FrameRow& row) {
+    begin(screen, row);
+    addBackground();
+    addControls();
+}
+
 void ActivityFrame::addBackground() {
-    background = screen_->addChild(engine::Sprite::create(row_.background), 0);
-    background->setScaleX(scale.sx);
-    background->setScaleY(scale.sy);
-    background->setPosition(512 * scale.sx, 384 * scale.sy);
+    background = screen::addSprite(screen_, row_.background, {512, 384}, scale);
 }
 
 void ActivityFrame::addControls() {
-    backButton = screen_->addChild(engine::Sprite::create("Back.png"), 0);
-    backButton->setScale(scale.sx, scale.sy);
-    backButton->setPosition(kBackButtonAt.x * scale.sx, kBackButtonAt.y * scale.sy);
-
+    backButton = screen::addSprite(screen_, "Back.png", kBackButtonAt, scale);
     const char* pattern = row_.bar == SwitcherBar::Instrument ? kInstrumentButton : kLearningButton;
-    for (int i = 1; i <= 4; ++i) {
-        switcherButtons[i] = screen_->addChild(engine::Sprite::create(numberedFile(pattern, i)), 0);
-        switcherButtons[i]->setScale(scale.sx, scale.sy);
-    }
-    for (int i = 1; i <= 4; ++i) {
-        switcherButtons[i]->setPosition(kBarButtonAt[i].x * scale.sx, kBarButtonAt[i].y * scale.sy);
-    }
+    for (int i = 1; i <= 4; ++i)
+        switcherButtons[i] =
+            screen::addSprite(screen_, numberedFile(pattern, i), kBarButtonAt[i], scale);
 }
 
 void ActivityFrame::addCurtain() {
     using namespace engine;
-    for (int k = 1; k <= 2; ++k) {
-        curtain[k] =
-            screen_->addChild(Sprite::create(numberedFile("Curtain_%d.png", k)), kCurtainZ);
-        curtain[k]->setScale(scale.sx, scale.sy);
-    }
-    const Vec2 left{kCurtainAt[1].x * scale.sx, kCurtainAt[1].y * scale.sy};
-    const Vec2 right{kCurtainAt[2].x * scale.sx, kCurtainAt[2].y * scale.sy};
-    curtain[1]->setPosition(left);
-    curtain[2]->setPosition(right);
+    for (int k = 1; k <= 2; ++k)
+        curtain[k] = screen::addSprite(screen_, numberedFile("Curtain_%d.png", k), kCurtainAt[k],
+                                       scale, kCurtainZ);
+    const Vec2 left = curtain[1]->position();
+    const Vec2 right = curtain[2]->position();
     curtain[1]->runAction(
         Sequence::create(DelayTime::create(kCurtainWait),
                          MoveTo::create(kCurtainOpening, Vec2{left.x - kCurtainSlide, left.y})));
@@ -130,19 +116,18 @@ void ActivityFrame::finish(std::function<void(engine::Vec2)> content) {
 }
 
 bool ActivityFrame::handleControls(engine::Vec2 p) {
-    auto& audio = engine::Engine::current().audio();
-    if (backButton && backButton->boundingBox().contains(p)) {
+    if (screen::hits(backButton, p)) {
         stop(row_.onBackButton);
-        audio.playEffect("buttons.mp3");
+        screen::playClick();
         screen::buttonPop(backButton, scale.sx, scale.sy);
         screen::leaveTo(kLevelScreen);
         return true;
     }
     for (int i = 1; i <= 4; ++i) {
         engine::Sprite* button = switcherButtons[i];
-        if (!button || !button->boundingBox().contains(p)) continue;
+        if (!screen::hits(button, p)) continue;
         stop(row_.onBarButton);
-        audio.playEffect("buttons.mp3");
+        screen::playClick();
         screen::buttonPop(button, scale.sx, scale.sy);
         if (i == row_.ownIndex) return true;
         const SceneFactory target =
@@ -157,13 +142,29 @@ bool ActivityFrame::handleControls(engine::Vec2 p) {
 
 void ActivityFrame::onBackKey(int keyCode) {
     if (keyCode != engine::kKeyBack) return;
-    engine::Engine::current().audio().stopAllEffects();
-    screen_->unscheduleAllCallbacks();
+    screen::stopForBack(screen_);
     screen::leaveTo(kLevelScreen);
 }
 
 void ActivityFrame::burstAt(engine::Vec2 at) {
     if (particles) particles->showParticle(at, false, 0);
+}
+
+void ActivityFrame::soundTap(engine::Sprite* item, const std::string& effect, TapMotion motion) {
+    auto& audio = engine::Engine::current().audio();
+    burstAt(item->position());
+    audio.stopAllEffects();
+    audio.playEffect(effect);
+    if (motion == TapMotion::Stop) item->stopAllActions();
+    screen::buttonPop(item, scale.sx, scale.sy);
+}
+
+void ActivityFrame::songTap(engine::Sprite* button, const std::string& song) {
+    auto& audio = engine::Engine::current().audio();
+    burstAt(button->position());
+    audio.stopBackgroundMusic();
+    audio.playBackgroundMusic(song, true);
+    screen::buttonPop(button, scale.sx, scale.sy);
 }
 
 void ActivityFrame::EntrySound() {

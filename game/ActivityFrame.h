@@ -43,6 +43,8 @@ public:
     void addBackground();
     // Steps 3 and 4: the Back button and the four bar buttons.
     void addControls();
+    // Steps 1 to 4 in a row, for the screens that add nothing of their own between them.
+    void setUp(engine::Layer* screen, const FrameRow& row);
     // Steps 6 and 7: the two curtain halves sliding open after 0.5 s, and the timer of 0.5 s that
     // plays the curtain sound (EntrySound).
     void addCurtain();
@@ -57,6 +59,14 @@ public:
     static void EntrySound();
     // The event-complete burst at a tapped item, shown over the curtain on the next frame.
     void burstAt(engine::Vec2 at);
+    // A tapped item that sounds one effect at a time: a burst where it is now, `effect` in place of
+    // any other, and the button pop. With TapMotion::Stop whatever the item was doing stops before
+    // the pop; with Keep the pop runs beside it (a falling tile still lands).
+    enum class TapMotion { Keep, Stop };
+    void soundTap(engine::Sprite* item, const std::string& effect,
+                  TapMotion motion = TapMotion::Keep);
+    // A tapped song button: a burst, `song` looping in place of the music, and the button pop.
+    void songTap(engine::Sprite* button, const std::string& song);
 
     screen::Scale scale;
     Particle* particles = nullptr;
@@ -71,9 +81,6 @@ private:
     engine::Layer* screen_ = nullptr;
     FrameRow row_{};
 };
-
-// A printf-style asset name with one number, e.g. ("drum%d.mp3", 3) -> "drum3.mp3".
-std::string numberedFile(const char* pattern, int number);
 
 // The music mute button of the song screens (piano, guitar). It sets the audio engine's music
 // volume, which outlives the screen: a fresh toggle shows on even when a sibling left the volume

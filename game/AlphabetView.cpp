@@ -1,10 +1,7 @@
 #include "game/AlphabetView.h"
 
-#include <cstdio>
-#include <string>
-
-#include "game/NumbersView.h"
 #include "game/ScreenFrame.h"
+#include "game/TileDrop.h"
 
 namespace {
 
@@ -25,15 +22,8 @@ const engine::Vec2 kTileSlot[kTiles + 1] = {
     {133, 300}, {260, 300}, {387, 300}, {514, 300}, {641, 300}, {768, 300}, {895, 300},
     {260, 179}, {387, 179}, {514, 179}, {641, 179}, {768, 179}};
 
-// The drop starts with the curtain.
-constexpr float kDropAfter = 0.5f;
-
 // Tile n shows the capital letter with code 64 + n.
-std::string letterImage(int n) {
-    char buf[8];
-    std::snprintf(buf, sizeof buf, "%c.png", static_cast<char>(64 + n));
-    return buf;
-}
+const tiles::Layout kLayout{kTileSlot, kTiles, "%c.png", 64};
 
 }  // namespace
 
@@ -41,20 +31,11 @@ std::unique_ptr<AlphabetView> AlphabetView::create() { return screen::make<Alpha
 std::unique_ptr<engine::Scene> AlphabetView::createScene() { return screen::sceneOf<AlphabetView>(); }
 
 bool AlphabetView::init() {
-    frame.begin(this, kFrame);
-    frame.addBackground();
-    frame.addControls();
-    const float sx = frame.scale.sx, sy = frame.scale.sy;
-
-    for (int n = 1; n <= kTiles; ++n) tileSlots[n] = {kTileSlot[n].x * sx, kTileSlot[n].y * sy};
-    for (int n = 1; n <= kTiles; ++n) {
-        letterTiles[n] = addChild(engine::Sprite::create(letterImage(n)), 0);
-        letterTiles[n]->setScale(sx, sy);
-        letterTiles[n]->setPosition(tiles::waitingPlace(tileSlots[n], sy));
-    }
+    frame.setUp(this, kFrame);
+    tiles::add(this, frame.scale, kLayout, letterTiles, tileSlots);
 
     frame.addCurtain();
-    scheduleOnce(&AlphabetView::entryEffect, kDropAfter);
+    scheduleOnce(&AlphabetView::entryEffect, tiles::kDropAfter);
     frame.finish([this](engine::Vec2 p) { onTouch(p); });
     return true;
 }
@@ -62,6 +43,6 @@ bool AlphabetView::init() {
 void AlphabetView::entryEffect() { tiles::drop(letterTiles, tileSlots, kTiles); }
 
 void AlphabetView::onTouch(engine::Vec2 p) {
-    if (int n = tiles::hitAt(letterTiles, kTiles, p))
-        tiles::play(frame, letterTiles[n], numberedFile(kTileSound, n));
+    if (const int n = screen::hitAt(letterTiles, kTiles, p))
+        frame.soundTap(letterTiles[n], numberedFile(kTileSound, n));
 }

@@ -2,7 +2,6 @@
 
 #include "engine/core/actions.h"
 #include "engine/core/engine.h"
-#include "game/AnimalSoundView.h"
 #include "game/ScreenFrame.h"
 
 namespace {
@@ -49,28 +48,21 @@ std::unique_ptr<AnimalInstrumentView> AnimalInstrumentView::create() { return sc
 std::unique_ptr<engine::Scene> AnimalInstrumentView::createScene() { return screen::sceneOf<AnimalInstrumentView>(); }
 
 bool AnimalInstrumentView::init() {
-    using engine::Sprite;
     for (int j = 1; j <= kAnimals; ++j) highlightTimes[j] = kAnimal[j].highlight;
 
     frame.begin(this, kFrame);
     frame.addBackground();
-    const float sx = frame.scale.sx, sy = frame.scale.sy;
+    const screen::Scale& s = frame.scale;
 
-    overlay = addChild(Sprite::create("black.png"), kOverlayZ);
-    overlay->setScaleX(sx);
-    overlay->setScaleY(sy);
-    overlay->setPosition(512 * sx, 384 * sy);
+    overlay = screen::addSprite(this, "black.png", {512, 384}, s, kOverlayZ);
     overlay->setVisible(false);
 
     frame.addControls();
 
+    for (int j = 1; j <= kAnimals; ++j) homePositions[j] = screen::scaled(kAnimal[j].home, s);
     for (int j = 1; j <= kAnimals; ++j)
-        homePositions[j] = {kAnimal[j].home.x * sx, kAnimal[j].home.y * sy};
-    for (int j = 1; j <= kAnimals; ++j) {
-        animals[j] = addChild(Sprite::create(numberedFile(kAnimalImage, j)), kAnimalZ);
-        animals[j]->setScale(sx, sy);
-        animals[j]->setPosition(kAnimal[j].startX, homePositions[j].y);
-    }
+        animals[j] = screen::addSpriteAt(this, numberedFile(kAnimalImage, j),
+                                         {kAnimal[j].startX, homePositions[j].y}, s, kAnimalZ);
 
     frame.addCurtain();
     scheduleOnce(&AnimalInstrumentView::entryEffect, kFlyInAfter);
@@ -93,9 +85,10 @@ void AnimalInstrumentView::reOrderAnimal() {
 
 void AnimalInstrumentView::onTouch(engine::Vec2 p) {
     using namespace engine;
-    const int j = animals::hitAt(animals, kAnimals, p);
+    const int j = screen::hitAt(animals, kAnimals, p);
     if (!j) return;
-    animals::play(frame, animals[j], numberedFile(kAnimalSong, j));
+    // Whatever the animal was doing stops, so one caught in its fly-in stays where it is.
+    frame.soundTap(animals[j], numberedFile(kAnimalSong, j), ActivityFrame::TapMotion::Stop);
 
     reOrderAnimal();
     overlay->stopAllActions();

@@ -43,42 +43,18 @@ constexpr double kWobbleStep = 0.5;
 
 }  // namespace
 
-namespace animals {
-
-int hitAt(engine::Sprite* const* animals, int count, engine::Vec2 p) {
-    for (int j = 1; j <= count; ++j) {
-        if (screen::hits(animals[j], p)) return j;
-    }
-    return 0;
-}
-
-void play(ActivityFrame& frame, engine::Sprite* animal, const std::string& sound) {
-    auto& audio = engine::Engine::current().audio();
-    frame.burstAt(animal->position());
-    audio.stopAllEffects();
-    audio.playEffect(sound);
-    animal->stopAllActions();
-    screen::buttonPop(animal, frame.scale.sx, frame.scale.sy);
-}
-
-}  // namespace animals
-
 std::unique_ptr<AnimalSoundView> AnimalSoundView::create() { return screen::make<AnimalSoundView>(); }
 std::unique_ptr<engine::Scene> AnimalSoundView::createScene() { return screen::sceneOf<AnimalSoundView>(); }
 
 bool AnimalSoundView::init() {
-    frame.begin(this, kFrame);
-    frame.addBackground();
-    frame.addControls();
-    const float sx = frame.scale.sx, sy = frame.scale.sy;
+    frame.setUp(this, kFrame);
+    const screen::Scale& s = frame.scale;
 
     for (int j = 1; j <= kAnimals; ++j)
-        homePositions[j] = {kColumnX[columnOf(j)] * sx, kRow[rowOf(j)].homeY * sy};
-    for (int j = 1; j <= kAnimals; ++j) {
-        animals[j] = addChild(engine::Sprite::create(numberedFile(kAnimalImage, j)), 0);
-        animals[j]->setScale(sx, sy);
-        animals[j]->setPosition(kRow[rowOf(j)].startX, homePositions[j].y);
-    }
+        homePositions[j] = screen::scaled({kColumnX[columnOf(j)], kRow[rowOf(j)].homeY}, s);
+    for (int j = 1; j <= kAnimals; ++j)
+        animals[j] = screen::addSpriteAt(this, numberedFile(kAnimalImage, j),
+                                         {kRow[rowOf(j)].startX, homePositions[j].y}, s);
 
     frame.addCurtain();
     scheduleOnce(&AnimalSoundView::entryEffect, kFlyInAfter);
@@ -105,6 +81,7 @@ void AnimalSoundView::randomEffect() {
 }
 
 void AnimalSoundView::onTouch(engine::Vec2 p) {
-    if (int j = animals::hitAt(animals, kAnimals, p))
-        animals::play(frame, animals[j], numberedFile(kAnimalSound, j));
+    // Whatever the animal was doing stops, so one caught in its fly-in stays where it is.
+    if (const int j = screen::hitAt(animals, kAnimals, p))
+        frame.soundTap(animals[j], numberedFile(kAnimalSound, j), ActivityFrame::TapMotion::Stop);
 }

@@ -2,7 +2,6 @@
 #pragma once
 
 #include <memory>
-#include <string>
 
 #include "engine/core/node.h"
 #include "engine/core/sprite.h"
@@ -27,14 +26,3 @@ public:
 private:
     void onTouch(engine::Vec2 p);
 };
-
-// What the two animal screens share.
-namespace animals {
-
-// The first animal (lowest number) whose box holds p, 0 when none.
-int hitAt(engine::Sprite* const* animals, int count, engine::Vec2 p);
-// A tapped animal: a burst where it is now, its sound in place of any other, and a fresh bounce.
-// Whatever the animal was doing stops first, so one caught in its fly-in stays where it is.
-void play(ActivityFrame& frame, engine::Sprite* animal, const std::string& sound);
-
-}  // namespace animals

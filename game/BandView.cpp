@@ -36,20 +36,10 @@ std::unique_ptr<BandView> BandView::create() { return screen::make<BandView>(); 
 std::unique_ptr<engine::Scene> BandView::createScene() { return screen::sceneOf<BandView>(); }
 
 bool BandView::init() {
-    using engine::Sprite;
-    frame.begin(this, kFrame);
-    frame.addBackground();
-    frame.addControls();
-    const float sx = frame.scale.sx, sy = frame.scale.sy;
-
+    frame.setUp(this, kFrame);
     for (int j = 1; j <= kInstruments; ++j) imageNames[j] = kImageName[j];
-    for (int j = 1; j <= kInstruments; ++j) {
-        instruments[j] = addChild(Sprite::create(imageNames[j]), 0);
-        instruments[j]->setScale(sx, sy);
-    }
-    for (int j = 1; j <= kInstruments; ++j) {
-        instruments[j]->setPosition(kInstrumentAt[j].x * sx, kInstrumentAt[j].y * sy);
-    }
+    for (int j = 1; j <= kInstruments; ++j)
+        instruments[j] = screen::addSprite(this, imageNames[j], kInstrumentAt[j], frame.scale);
     instruments[10]->setRotation(kInstrument10Rotation);
 
     frame.addCurtain();
@@ -61,9 +51,8 @@ void BandView::onTouch(engine::Vec2 p) {
     using namespace engine;
     const float sx = frame.scale.sx, sy = frame.scale.sy;
     // The boxes include the bounce's scale and instrument 10's lean.
-    for (int j = 1; j <= kInstruments; ++j) {
+    if (const int j = screen::hitAt(instruments, kInstruments, p)) {
         Sprite* instrument = instruments[j];
-        if (!instrument->boundingBox().contains(p)) continue;
         frame.burstAt(instrument->position());
         // A quick second tap restarts the bounce from wherever the first one had got to.
         instrument->stopAllActions();
@@ -73,6 +62,5 @@ void BandView::onTouch(engine::Vec2 p) {
         auto& audio = Engine::current().audio();
         audio.stopAllEffects();
         audio.playEffect(numberedFile(kDrumSound, j));
-        return;
     }
 }

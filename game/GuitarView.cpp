@@ -1,6 +1,5 @@
 #include "game/GuitarView.h"
 
-#include "engine/core/engine.h"
 #include "game/ScreenFrame.h"
 
 namespace {
@@ -39,40 +38,18 @@ std::unique_ptr<GuitarView> GuitarView::create() { return screen::make<GuitarVie
 std::unique_ptr<engine::Scene> GuitarView::createScene() { return screen::sceneOf<GuitarView>(); }
 
 bool GuitarView::init() {
-    using engine::Sprite;
-    frame.begin(this, kFrame);
-    frame.addBackground();
-    frame.addControls();
-    const float sx = frame.scale.sx, sy = frame.scale.sy;
+    frame.setUp(this, kFrame);
+    const screen::Scale& s = frame.scale;
 
-    guitar = addChild(Sprite::create("GuitarBig.png"), 0);
-    guitar->setScale(sx, sy);
-    guitar->setPosition(kGuitarAt.x * sx, kGuitarAt.y * sy);
-
+    guitar = screen::addSprite(this, "GuitarBig.png", kGuitarAt, s);
     for (int i = 1; i <= kNotes; ++i) noteNames[i] = kNoteName[i];
-    for (int i = 1; i <= kNotes; ++i) {
-        noteButtons[i] = addChild(Sprite::create(noteNames[i] + ".png"), 0);
-        noteButtons[i]->setScale(sx, sy);
-    }
     for (int i = 1; i <= kNotes; ++i)
-        noteButtons[i]->setPosition(kNoteAt[i].x * sx, kNoteAt[i].y * sy);
-
-    sound.sprite = addChild(Sprite::create(sound.onImage), 0);
-    sound.sprite->setScale(sx, sy);
-    sound.sprite->setPosition(kToggleAt.x * sx, kToggleAt.y * sy);
-
-    for (int j = 1; j <= kSongs; ++j) {
-        songButtons[j] = addChild(Sprite::create(numberedFile(kSongImage, j)), 0);
-        songButtons[j]->setScale(sx, sy);
-    }
+        noteButtons[i] = screen::addSprite(this, noteNames[i] + ".png", kNoteAt[i], s);
+    sound.sprite = screen::addSprite(this, sound.onImage, kToggleAt, s);
     for (int j = 1; j <= kSongs; ++j)
-        songButtons[j]->setPosition(kSongAt[j].x * sx, kSongAt[j].y * sy);
-
-    for (int w = 1; w <= kWires; ++w) {
-        wires[w] = addChild(Sprite::create(numberedFile(kWireImage, w)), 0);
-        wires[w]->setScale(sx, sy);
-    }
-    for (int w = 1; w <= kWires; ++w) wires[w]->setPosition(kWireAt[w].x * sx, kWireAt[w].y * sy);
+        songButtons[j] = screen::addSprite(this, numberedFile(kSongImage, j), kSongAt[j], s);
+    for (int w = 1; w <= kWires; ++w)
+        wires[w] = screen::addSprite(this, numberedFile(kWireImage, w), kWireAt[w], s);
 
     frame.addCurtain();
     frame.finish([this](engine::Vec2 p) { onTouch(p); });
@@ -80,29 +57,16 @@ bool GuitarView::init() {
 }
 
 void GuitarView::onTouch(engine::Vec2 p) {
-    auto& audio = engine::Engine::current().audio();
-    const float sx = frame.scale.sx, sy = frame.scale.sy;
-
     // The toggle overlaps song 1; a tap on both flips the toggle and still starts the song.
-    if (sound.sprite->boundingBox().contains(p)) sound.flip(frame.scale);
+    if (screen::hits(sound.sprite, p)) sound.flip(frame.scale);
 
-    for (int j = 1; j <= kSongs; ++j) {
-        if (!songButtons[j]->boundingBox().contains(p)) continue;
-        frame.burstAt(songButtons[j]->position());
-        audio.stopBackgroundMusic();
-        audio.playBackgroundMusic(numberedFile(kSong, j), true);
-        screen::buttonPop(songButtons[j], sx, sy);
+    if (const int j = screen::hitAt(songButtons, kSongs, p)) {
+        frame.songTap(songButtons[j], numberedFile(kSong, j));
         return;
     }
 
-    // The guitar and the wires are never tested: a wire over a note still plays the note.
-    for (int i = 1; i <= kNotes; ++i) {
-        if (!noteButtons[i]->boundingBox().contains(p)) continue;
-        frame.burstAt(noteButtons[i]->position());
-        // One note at a time.
-        audio.stopAllEffects();
-        audio.playEffect(noteNames[i] + ".mp3");
-        screen::buttonPop(noteButtons[i], sx, sy);
-        return;
-    }
+    // The guitar and the wires are never tested: a wire over a note still plays the note, one note
+    // at a time.
+    if (const int i = screen::hitAt(noteButtons, kNotes, p))
+        frame.soundTap(noteButtons[i], noteNames[i] + ".mp3");
 }

@@ -1,13 +1,11 @@
 #include "game/LevelScreen.h"
 
-#include <cstdio>
+#include <cstdint>
 #include <string>
 
 #include "engine/core/actions.h"
 #include "engine/core/engine.h"
-#include "engine/core/particles.h"
 #include "game/HostCalls.h"
-#include "game/Particle.h"
 #include "game/ScreenFrame.h"
 #include "game/globals.h"
 
@@ -30,12 +28,6 @@ constexpr engine::Vec2 kAnimalPositions[] = {{}, {51, 574}, {854, 390}, {55, 216
 constexpr engine::Vec2 kNotePositions[] = {{},         {493, 134}, {840, 141},
                                            {211, 368}, {523, 734}, {845, 496}};
 
-std::string numbered(const char* pattern, int n) {
-    char buf[64];
-    std::snprintf(buf, sizeof buf, pattern, n);
-    return buf;
-}
-
 // A whole number of seconds from 1 to 5, drawn once per sprite and kept for its life.
 int randomDelay() { return static_cast<int>(engine::Engine::current().random().next32() % 5) + 1; }
 
@@ -44,8 +36,6 @@ void popIn(engine::Node* tile) {
     tile->runAction(Sequence::create(DelayTime::create(0.3),
                                      EaseBackOut::create(ScaleTo::create(0.5, 1.0f, 1.0f))));
 }
-
-engine::Vec2 scaled(engine::Vec2 p, float sx, float sy) { return {p.x * sx, p.y * sy}; }
 
 }  // namespace
 
@@ -60,37 +50,23 @@ bool LevelScreen::init() {
     e.audio().stopBackgroundMusic();
     e.audio().setBackgroundMusicVolume(1);
 
-    screen::listenForKeys(this, [this](int keyCode) { onKeyReleased(keyCode); });
-    const screen::Scale s = screen::scaleFactors();
-    sx = s.sx;
-    sy = s.sy;
-    savg = s.savg;
-    particle = addChild(Particle::create(), 100);
+    start = screen::startMenu(this, "LevelScreenBg.png");
+    const screen::Scale& s = start.scale;
+    const float sx = s.sx, sy = s.sy;
 
-    background = addChild(Sprite::create("LevelScreenBg.png"), 0);
-    background->setScale(sx, sy);
-    background->setPosition(512 * sx, 384 * sy);
+    title = screen::addSprite(this, "Level_Title.png", {502, 439}, s);
 
-    auto dust = ParticleSystem::create("backDustyParticles.plist");
-    dust->setPosition(background->position());
-    addChild(std::move(dust), 0);
-
-    title = addChild(Sprite::create("Level_Title.png"), 0);
-    title->setScale(sx, sy);
-    title->setPosition(502 * sx, 439 * sy);
-
-    for (int i = 1; i <= kTiles; ++i) tilePositions[i] = scaled(kTilePositions[i], sx, sy);
-    for (int i = 1; i <= kAnimals; ++i) animalPositions[i] = scaled(kAnimalPositions[i], sx, sy);
-    for (int i = 1; i <= kNotes; ++i) notePositions[i] = scaled(kNotePositions[i], sx, sy);
+    for (int i = 1; i <= kTiles; ++i) tilePositions[i] = screen::scaled(kTilePositions[i], s);
+    for (int i = 1; i <= kAnimals; ++i) animalPositions[i] = screen::scaled(kAnimalPositions[i], s);
+    for (int i = 1; i <= kNotes; ++i) notePositions[i] = screen::scaled(kNotePositions[i], s);
 
     for (int i = 1; i <= kTiles; ++i) {
-        tiles[i] = addChild(Sprite::create(numbered("Level_%d.png", i)), 0);
+        tiles[i] = addChild(Sprite::create(numberedFile("Level_%d.png", i)), 0);
         tiles[i]->setScale(0, 0);
         tiles[i]->setPosition(tilePositions[i]);
         if (i <= kAnimals) {
-            animals[i] = addChild(Sprite::create(numbered("Level_Animal_%d.png", i)), 1);
-            animals[i]->setScale(sx, sy);
-            animals[i]->setPosition(animalPositions[i]);
+            animals[i] = screen::addSpriteAt(this, numberedFile("Level_Animal_%d.png", i),
+                                             animalPositions[i], s, 1);
             popIn(tiles[i]);
             animals[i]->runAction(RepeatForever::create(
                 Sequence::create(DelayTime::create(randomDelay()), ScaleTo::create(0.3, 1.1f),
@@ -99,9 +75,8 @@ bool LevelScreen::init() {
         }
         if (i <= kNotes) {
             const Vec2 at = notePositions[i];
-            notes[i] = addChild(Sprite::create(numbered("Level_Music_Notes_%d.png", i)), 0);
-            notes[i]->setScale(sx, sy);
-            notes[i]->setPosition(at);
+            notes[i] =
+                screen::addSpriteAt(this, numberedFile("Level_Music_Notes_%d.png", i), at, s);
             // Drifts up while fading, then reappears in place.
             notes[i]->runAction(RepeatForever::create(Sequence::create(
                 DelayTime::create(randomDelay()),
@@ -110,29 +85,18 @@ bool LevelScreen::init() {
         }
     }
 
-    nextButton = addChild(Sprite::create("Level_NextButton.png"), 10);
-    nextButton->setPosition(1024 - 60 * sx, 421 * sy);
-    nextButton->setScale(sx, sy);
-
-    prevButton = addChild(Sprite::create("Level_PrevButton.png"), 10);
-    prevButton->setPosition(60 * sx, 421 * sy);
-    prevButton->setScale(sx, sy);
+    nextButton =
+        screen::addSpriteAt(this, "Level_NextButton.png", {1024 - 60 * sx, 421 * sy}, s, 10);
+    prevButton = screen::addSpriteAt(this, "Level_PrevButton.png", {60 * sx, 421 * sy}, s, 10);
     prevButton->setOpacity(kDimmed);
-
-    moreAppsButton = addChild(Sprite::create("more-apps.png"), 10);
-    moreAppsButton->setPosition(1024 - 60 * sx, 768 - 60 * sy);
-    moreAppsButton->setScale(sx, sy);
-
-    homeButton = addChild(Sprite::create("Setting_2.png"), 10);
-    homeButton->setPosition(60 * sx, 768 - 60 * sy);
-    homeButton->setScale(sx, sy);
+    moreAppsButton =
+        screen::addSpriteAt(this, "more-apps.png", {1024 - 60 * sx, 768 - 60 * sy}, s, 10);
+    homeButton = screen::addSpriteAt(this, "Setting_2.png", {60 * sx, 768 - 60 * sy}, s, 10);
 
     // Coming back from an activity of the second page opens on that page.
     if (selLevel >= 5 && selLevel <= 8) showPage(2);
 
-    screen::listenForTouches(this, {[this](const std::vector<Touch>& t) { onTouchesBegan(t); },
-                                    [this](const std::vector<Touch>& t) { onTouchesMoved(t); },
-                                    [this](const std::vector<Touch>& t) { onTouchesEnded(t); }});
+    screen::listenForOwnTouches(this);
     TouchOn();
     return true;
 }
@@ -178,10 +142,7 @@ void LevelScreen::onTouchesBegan(const std::vector<engine::Touch>& touches) {
     // Hidden tiles have no area, so at most the shown tile under the finger answers.
     for (int i = 1; i <= kTiles; ++i) {
         if (!screen::hits(tiles[i], p)) continue;
-        auto burst = engine::ParticleSystem::create("mapSelection.plist");
-        burst->setPosition(tilePositions[i]);
-        burst->setDuration(0.5f);
-        addChild(std::move(burst), 0);
+        screen::selectionBurst(this, tilePositions[i]);
         whichLevel = i;
         selLevel = i;
         screen::menuTap(this, tiles[i], &LevelScreen::redirectToPlayArea);

@@ -59,9 +59,10 @@ bool LoadingScreen::init() {
     const Size win = e.stage().winSize();
     w = win.width;
     h = win.height;
-    sx = w / 1024.0f;
-    sy = h / 768.0f;
-    savg = (sx + sy) / 2.0f;
+    const screen::Scale s = screen::scaleFactors();
+    sx = s.sx;
+    sy = s.sy;
+    savg = s.savg;
 
     // Back reaches onKeyReleased through the layer itself rather than a key listener.
     setKeypadEnabled(true);
@@ -78,20 +79,12 @@ bool LoadingScreen::init() {
     screen::listenForTouches(this,
                              {onlyConvert, onlyConvert, onlyConvert, /*cancelledAsEnded=*/false});
 
-    background = addChild(Sprite::create("loading_LandScape_background.png"), 0);
-    background->setPosition(w / 2, h / 2);
-    background->setScale(sx, sy);
-
-    title = addChild(Sprite::create("Loading_Landscape_Title.png"), 2);
-    title->setPosition(w / 2, h / 2);
-    title->setScale(sx, sy);
-
-    caption = addChild(Sprite::create("Loading_loading.png"), 0);
-    caption->setPosition(436 * sx, 339 * sy);
-    caption->setScale(sx, sy);
+    background = screen::addSpriteAt(this, "loading_LandScape_background.png", {w / 2, h / 2}, s);
+    title = screen::addSpriteAt(this, "Loading_Landscape_Title.png", {w / 2, h / 2}, s, 2);
+    caption = screen::addSprite(this, "Loading_loading.png", {436, 339}, s);
 
     for (int i = 1; i <= 3; ++i) {
-        dotPositions[i] = {kDotPositions[i].x * sx, kDotPositions[i].y * sy};
+        dotPositions[i] = screen::scaled(kDotPositions[i], s);
         dots[i] = addChild(Sprite::create("Loading_dot_animation.png"), 0);
         dots[i]->setPosition(dotPositions[i]);
         dots[i]->setScale(0);

@@ -1,14 +1,11 @@
 #include "game/MainScreen.h"
 
-#include <cstdio>
 #include <string>
 
 #include "engine/core/actions.h"
 #include "engine/core/engine.h"
-#include "engine/core/particles.h"
 #include "game/DemoComponents.h"
 #include "game/HostCalls.h"
-#include "game/Particle.h"
 #include "game/ScreenFrame.h"
 #include "game/globals.h"
 
@@ -23,12 +20,6 @@ constexpr engine::Vec2 kAnimalPositions[] = {{},         {256, 318}, {871, 451},
                                              {289, 627}, {413, 356}, {683, 325}, {112, 469}};
 constexpr engine::Vec2 kTitlePositions[] = {{},         {580, 598}, {277, 455},
                                             {438, 527}, {588, 417}, {746, 502}};
-
-std::string numbered(const char* pattern, int a, int b = 0) {
-    char buf[64];
-    std::snprintf(buf, sizeof buf, pattern, a, b);
-    return buf;
-}
 
 }  // namespace
 
@@ -45,64 +36,42 @@ bool MainScreen::init() {
     e.audio().stopBackgroundMusic();
     e.audio().playBackgroundMusic("bg_music.mp3", true);
 
-    screen::listenForKeys(this, [this](int keyCode) { onKeyReleased(keyCode); });
-    const screen::Scale s = screen::scaleFactors();
-    sx = s.sx;
-    sy = s.sy;
-    savg = s.savg;
-    particle = addChild(Particle::create(), 100);
+    start = screen::startMenu(this, "MainScreen_Bg.png");
+    const screen::Scale& s = start.scale;
+    const float sx = s.sx, sy = s.sy;
 
-    background = addChild(Sprite::create("MainScreen_Bg.png"), 0);
-    background->setScale(sx, sy);
-    background->setPosition(512 * sx, 384 * sy);
-
-    auto dust = ParticleSystem::create("backDustyParticles.plist");
-    dust->setPosition(background->position());
-    addChild(std::move(dust), 0);
-
-    for (int i = 1; i <= kAnimals; ++i)
-        animalPositions[i] = {kAnimalPositions[i].x * sx, kAnimalPositions[i].y * sy};
+    for (int i = 1; i <= kAnimals; ++i) animalPositions[i] = screen::scaled(kAnimalPositions[i], s);
     for (int i = 1; i <= kTitlePieces; ++i)
-        titlePositions[i] = {kTitlePositions[i].x * sx, kTitlePositions[i].y * sy};
+        titlePositions[i] = screen::scaled(kTitlePositions[i], s);
 
     for (int i = 1; i <= kAnimals; ++i) {
         if (i <= kTitlePieces) {
-            titlePieces[i] = addChild(Sprite::create(numbered("MainScreen_Title_%d.png", i)), 0);
-            titlePieces[i]->setScale(sx, sy);
-            titlePieces[i]->setPosition(titlePositions[i]);
+            titlePieces[i] = screen::addSpriteAt(this, numberedFile("MainScreen_Title_%d.png", i),
+                                                 titlePositions[i], s);
             // A 6 s cycle in which piece i pulses at i seconds, so the pulse runs across the title.
             titlePieces[i]->runAction(RepeatForever::create(
                 Sequence::create(DelayTime::create(i), ScaleTo::create(0.5, 1.1f),
                                  ScaleTo::create(0.5, 1.0f), DelayTime::create(kTitlePieces - i))));
         }
-        animals[i] = addChild(Sprite::create(numbered("MainScreen_Animal_%d_%d.png", i, 1)), 1);
-        animals[i]->setScale(sx, sy);
-        animals[i]->setPosition(animalPositions[i]);
-        animals[i]->runAction(
-            RepeatForever::create(Animate::create({numbered("MainScreen_Animal_%d_%d.png", i, 1),
-                                                   numbered("MainScreen_Animal_%d_%d.png", i, 2)},
-                                                  0.2)));
+        animals[i] = screen::addSpriteAt(this, numberedFile("MainScreen_Animal_%d_%d.png", i, 1),
+                                         animalPositions[i], s, 1);
+        animals[i]->runAction(RepeatForever::create(
+            Animate::create({numberedFile("MainScreen_Animal_%d_%d.png", i, 1),
+                             numberedFile("MainScreen_Animal_%d_%d.png", i, 2)},
+                            0.2)));
     }
 
-    playButton = addChild(Sprite::create("MainScreen_PlayBtn.png"), 10);
-    playButton->setPosition(525 * sx, 195 * sy);
-    playButton->setScale(sx, sy);
+    playButton = screen::addSprite(this, "MainScreen_PlayBtn.png", {525, 195}, s, 10);
     playButton->runAction(RepeatForever::create(
         Sequence::create(ScaleTo::create(0.5, 1.2f),
                          Spawn::create(ScaleTo::create(1, 1.0f), RotateBy::create(1, 360)),
                          DelayTime::create(0.5))));
 
-    moreAppsButton = addChild(Sprite::create("more-apps.png"), 10);
-    moreAppsButton->setPosition(1024 - 60 * sx, 768 - 60 * sy);
-    moreAppsButton->setScale(sx, sy);
+    moreAppsButton =
+        screen::addSpriteAt(this, "more-apps.png", {1024 - 60 * sx, 768 - 60 * sy}, s, 10);
+    videoButton = screen::addSpriteAt(this, "videoBtn.png", {60 * sx, 768 - 60 * sy}, s, 10);
 
-    videoButton = addChild(Sprite::create("videoBtn.png"), 10);
-    videoButton->setPosition(60 * sx, 768 - 60 * sy);
-    videoButton->setScale(sx, sy);
-
-    screen::listenForTouches(this, {[this](const std::vector<Touch>& t) { onTouchesBegan(t); },
-                                    [this](const std::vector<Touch>& t) { onTouchesMoved(t); },
-                                    [this](const std::vector<Touch>& t) { onTouchesEnded(t); }});
+    screen::listenForOwnTouches(this);
     TouchOn();
     addDemoComponents(this);
     return true;
@@ -120,10 +89,7 @@ void MainScreen::onTouchesBegan(const std::vector<engine::Touch>& touches) {
     } else if (screen::hits(playButton, p)) {
         // Play answers with its burst instead of the click.
         screen::menuTap(this, playButton, &MainScreen::redirectToLevel, screen::ClickSound::None);
-        auto burst = engine::ParticleSystem::create("mapSelection.plist");
-        burst->setPosition(playButton->position());
-        burst->setDuration(0.5f);
-        addChild(std::move(burst), 0);
+        screen::selectionBurst(this, playButton->position());
     }
 }
 

@@ -8,8 +8,7 @@
 #include "engine/core/node.h"
 #include "engine/core/sprite.h"
 #include "engine/core/types.h"
-
-class Particle;
+#include "game/ScreenFrame.h"
 
 class MainScreen : public engine::Layer {
   public:
@@ -30,9 +29,7 @@ class MainScreen : public engine::Layer {
     void onTouchesEnded(const std::vector<engine::Touch>& touches);
 
   private:
-    float sx = 1, sy = 1, savg = 1;
-    Particle* particle = nullptr;
-    engine::Sprite* background = nullptr;
+    screen::MenuStart start;  // scale factors, particle layer, background
     engine::Sprite* playButton = nullptr;
     engine::Sprite* moreAppsButton = nullptr;
     engine::Sprite* videoButton = nullptr;

@@ -16,7 +16,7 @@ constexpr float kEmitSeconds = 0.5f;
 
 std::vector<std::string> rainbowFrames() {
     std::vector<std::string> frames;
-    for (int i = 2; i <= 15; ++i) frames.push_back("Rainbow" + std::to_string(i) + ".png");
+    for (int i = 2; i <= 15; ++i) frames.push_back(numberedFile("Rainbow%d.png", i));
     return frames;
 }
 

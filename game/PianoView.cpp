@@ -40,35 +40,17 @@ std::unique_ptr<PianoView> PianoView::create() { return screen::make<PianoView>(
 std::unique_ptr<engine::Scene> PianoView::createScene() { return screen::sceneOf<PianoView>(); }
 
 bool PianoView::init() {
-    using engine::Sprite;
-    frame.begin(this, kFrame);
-    frame.addBackground();
-    frame.addControls();
-    const float sx = frame.scale.sx, sy = frame.scale.sy;
+    frame.setUp(this, kFrame);
+    const screen::Scale& s = frame.scale;
 
-    pianoBack = addChild(Sprite::create("PianoBack.png"), 0);
-    pianoBack->setScale(sx, sy);
-    pianoBack->setPosition(kPianoBackAt.x * sx, kPianoBackAt.y * sy);
-    pianoFront = addChild(Sprite::create("PianoFront.png"), kOverKeys);
-    pianoFront->setScale(sx, sy);
-    pianoFront->setPosition(kPianoFrontAt.x * sx, kPianoFrontAt.y * sy);
-
-    for (int i = 1; i <= kKeys; ++i) {
-        keys[i] = addChild(Sprite::create(numberedFile(kKeyImage, i)), 0);
-        keys[i]->setScale(sx, sy);
-    }
-    for (int i = 1; i <= kKeys; ++i) keys[i]->setPosition(kKeyAt[i].x * sx, kKeyAt[i].y * sy);
-
-    sound.sprite = addChild(Sprite::create(sound.onImage), kOverKeys);
-    sound.sprite->setScale(sx, sy);
-    sound.sprite->setPosition(kToggleAt.x * sx, kToggleAt.y * sy);
-
-    for (int j = 1; j <= kSongs; ++j) {
-        songButtons[j] = addChild(Sprite::create(numberedFile(kSongImage, j)), kOverKeys);
-        songButtons[j]->setScale(sx, sy);
-    }
+    pianoBack = screen::addSprite(this, "PianoBack.png", kPianoBackAt, s);
+    pianoFront = screen::addSprite(this, "PianoFront.png", kPianoFrontAt, s, kOverKeys);
+    for (int i = 1; i <= kKeys; ++i)
+        keys[i] = screen::addSprite(this, numberedFile(kKeyImage, i), kKeyAt[i], s);
+    sound.sprite = screen::addSprite(this, sound.onImage, kToggleAt, s, kOverKeys);
     for (int j = 1; j <= kSongs; ++j)
-        songButtons[j]->setPosition(kSongAt[j].x * sx, kSongAt[j].y * sy);
+        songButtons[j] =
+            screen::addSprite(this, numberedFile(kSongImage, j), kSongAt[j], s, kOverKeys);
 
     frame.addCurtain();
     frame.finish([this](engine::Vec2 p) { onTouch(p); });
@@ -80,21 +62,14 @@ void PianoView::changeTexture() {
 }
 
 void PianoView::onTouch(engine::Vec2 p) {
-    auto& audio = engine::Engine::current().audio();
-    const float sx = frame.scale.sx, sy = frame.scale.sy;
-
     // A song button sits on the front board over the keys: it takes the tap alone.
-    for (int j = 1; j <= kSongs; ++j) {
-        if (!songButtons[j]->boundingBox().contains(p)) continue;
-        frame.burstAt(songButtons[j]->position());
-        audio.stopBackgroundMusic();
-        audio.playBackgroundMusic(numberedFile(kSong, j), true);
-        screen::buttonPop(songButtons[j], sx, sy);
+    if (const int j = screen::hitAt(songButtons, kSongs, p)) {
+        frame.songTap(songButtons[j], numberedFile(kSong, j));
         return;
     }
 
-    for (int i = 1; i <= kKeys; ++i) {
-        if (!keys[i]->boundingBox().contains(p)) continue;
+    if (const int i = screen::hitAt(keys, kKeys, p)) {
+        auto& audio = engine::Engine::current().audio();
         frame.burstAt(keys[i]->position());
         // One note at a time.
         audio.stopAllEffects();
@@ -102,9 +77,8 @@ void PianoView::onTouch(engine::Vec2 p) {
         audio.playEffect(numberedFile(kKeySound, i));
         // Keyed by the callback: a pending restore keeps its time and brings back every key.
         scheduleOnce(&PianoView::changeTexture, kKeyRestore);
-        screen::buttonPop(keys[i], sx, sy);
-        break;
+        screen::buttonPop(keys[i], frame.scale.sx, frame.scale.sy);
     }
 
-    if (sound.sprite->boundingBox().contains(p)) sound.flip(frame.scale);
+    if (screen::hits(sound.sprite, p)) sound.flip(frame.scale);
 }

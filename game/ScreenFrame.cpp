@@ -1,9 +1,19 @@
 #include "game/ScreenFrame.h"
 
+#include <cstdio>
+
 #include "engine/core/actions.h"
 #include "engine/core/engine.h"
+#include "engine/core/particles.h"
 #include "game/LoadingScreen.h"
+#include "game/Particle.h"
 #include "game/globals.h"
+
+std::string numberedFile(const char* pattern, int a, int b) {
+    char buf[96];
+    std::snprintf(buf, sizeof buf, pattern, a, b);
+    return buf;
+}
 
 namespace screen {
 
@@ -14,6 +24,23 @@ Scale scaleFactors() {
     s.sy = win.height / 768.0f;
     s.savg = (s.sx + s.sy) / 2.0f;
     return s;
+}
+
+engine::Vec2 scaled(engine::Vec2 design, const Scale& s) {
+    return {design.x * s.sx, design.y * s.sy};
+}
+
+engine::Sprite* addSprite(engine::Node* parent, const std::string& file, engine::Vec2 design,
+                          const Scale& s, int z) {
+    return addSpriteAt(parent, file, scaled(design, s), s, z);
+}
+
+engine::Sprite* addSpriteAt(engine::Node* parent, const std::string& file, engine::Vec2 at,
+                            const Scale& s, int z) {
+    engine::Sprite* sprite = parent->addChild(engine::Sprite::create(file), z);
+    sprite->setScale(s.sx, s.sy);
+    sprite->setPosition(at);
+    return sprite;
 }
 
 void TouchOn() { engine::Engine::current().events().setEnabled(true); }
@@ -62,6 +89,26 @@ void playClick() { engine::Engine::current().audio().playEffect("buttons.mp3"); 
 void stopForBack(engine::Node* screen) {
     engine::Engine::current().audio().stopAllEffects();
     screen->unscheduleAllCallbacks();
+}
+
+MenuStart startMenu(engine::Layer* screen, const std::string& background) {
+    MenuStart m;
+    listenForKeys(screen, [screen](int keyCode) { screen->onKeyReleased(keyCode); });
+    m.scale = scaleFactors();
+    m.particles = screen->addChild(Particle::create(), kParticleZ);
+    m.background = addSprite(screen, background, {512, 384}, m.scale);
+
+    auto dust = engine::ParticleSystem::create("backDustyParticles.plist");
+    dust->setPosition(m.background->position());
+    screen->addChild(std::move(dust), 0);
+    return m;
+}
+
+void selectionBurst(engine::Node* screen, engine::Vec2 at) {
+    auto burst = engine::ParticleSystem::create("mapSelection.plist");
+    burst->setPosition(at);
+    burst->setDuration(0.5f);
+    screen->addChild(std::move(burst), 0);
 }
 
 void showLoadingScreen() {

@@ -1,16 +1,25 @@
-// What every screen shares, written once: the static constructor and scene factory, the scale
-// factors, listener wiring, switching all input on and off, the two kinds of press feedback and
-// the leaving protocol through the loading screen.
+// What every screen shares, written once: construction, scale factors and sprite placing, input
+// wiring and hit tests, press feedback, the menus' common start and leaving through the loading
+// screen.
 #pragma once
 
 #include <functional>
 #include <memory>
 #include <new>
+#include <string>
 #include <vector>
 
 #include "engine/core/input.h"
 #include "engine/core/node.h"
+#include "engine/core/sprite.h"
 #include "engine/core/types.h"
+
+class Particle;
+
+// A printf-style asset name with one or two numbers, e.g. ("drum%d.mp3", 3) -> "drum3.mp3",
+// ("MainScreen_Animal_%d_%d.png", 4, 2) -> "MainScreen_Animal_4_2.png"; "%c" takes a character
+// code.
+std::string numberedFile(const char* pattern, int a, int b = 0);
 
 namespace screen {
 
@@ -38,6 +47,21 @@ struct Scale {
 };
 Scale scaleFactors();
 
+// A place in design units (1024 x 768) in screen units.
+engine::Vec2 scaled(engine::Vec2 design, const Scale& s);
+
+// A sprite of `file` added to `parent` at z-order `z`, scaled by (sx, sy) and placed at `design`
+// (design units).
+engine::Sprite* addSprite(engine::Node* parent, const std::string& file, engine::Vec2 design,
+                          const Scale& s, int z = 0);
+// The same placed at `at`, already in screen units: for places measured from the stage's edges
+// or off the stage.
+engine::Sprite* addSpriteAt(engine::Node* parent, const std::string& file, engine::Vec2 at,
+                            const Scale& s, int z = 0);
+
+// Every screen's particle layer lies over all its content.
+inline constexpr int kParticleZ = 100;
+
 // Switch every touch and key listener of the game at once.
 void TouchOn();
 void TouchOff();
@@ -50,6 +74,15 @@ struct TouchHandlers {
     bool cancelledAsEnded = true;
 };
 void listenForTouches(engine::Node* screen, TouchHandlers handlers);
+// Began, moved and ended (cancelled as ended) to the screen's own onTouchesBegan, onTouchesMoved
+// and onTouchesEnded.
+template <class T>
+void listenForOwnTouches(T* screen) {
+    using Touches = std::vector<engine::Touch>;
+    listenForTouches(screen, {[screen](const Touches& t) { screen->onTouchesBegan(t); },
+                              [screen](const Touches& t) { screen->onTouchesMoved(t); },
+                              [screen](const Touches& t) { screen->onTouchesEnded(t); }});
+}
 
 // The first touch of an event, in `node`'s coordinates.
 engine::Vec2 firstTouchIn(const engine::Node* node, const std::vector<engine::Touch>& touches);
@@ -62,6 +95,14 @@ void menuPress(engine::Node* button);
 // Whether a tap at `p` (in the screen's coordinates) lands on `item`'s box; an item shrunk to
 // nothing is never hit.
 bool hits(const engine::Node* item, engine::Vec2 p);
+// The first of items[1..count] (lowest number) whose box holds p, 0 when none.
+template <class T>
+int hitAt(T* const* items, int count, engine::Vec2 p) {
+    for (int n = 1; n <= count; ++n) {
+        if (hits(items[n], p)) return n;
+    }
+    return 0;
+}
 
 // The delay between a menu tap and its action: long enough for the menu press to finish.
 inline constexpr float kMenuDelay = 0.8f;
@@ -81,6 +122,18 @@ void menuTap(T* screen, engine::Node* button, void (T::*action)(),
 // What the Back key does first on the screens that leave on it: silence the effects and drop
 // every pending timer of the screen, so none fires after it has gone.
 void stopForBack(engine::Node* screen);
+
+// What the two menus (title and level selection) make first, in this order: the Back-key listener
+// (to the screen's onKeyReleased), the scale factors, the particle layer, the full-screen
+// background at z-order 0 and the drifting dust over it.
+struct MenuStart {
+    Scale scale;
+    Particle* particles = nullptr;
+    engine::Sprite* background = nullptr;
+};
+MenuStart startMenu(engine::Layer* screen, const std::string& background);
+// A menu's burst where an item leading elsewhere was tapped: 0.5 s of sparkles at z-order 0.
+void selectionBurst(engine::Node* screen, engine::Vec2 at);
 
 // The fade every scene change uses, in seconds.
 inline constexpr float kFade = 0.5f;

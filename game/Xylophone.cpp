@@ -31,23 +31,13 @@ std::unique_ptr<Xylophone> Xylophone::create() { return screen::make<Xylophone>(
 std::unique_ptr<engine::Scene> Xylophone::createScene() { return screen::sceneOf<Xylophone>(); }
 
 bool Xylophone::init() {
-    using engine::Sprite;
-    frame.begin(this, kFrame);
-    frame.addBackground();
-    frame.addControls();
-    const float sx = frame.scale.sx, sy = frame.scale.sy;
+    frame.setUp(this, kFrame);
+    const screen::Scale& s = frame.scale;
 
-    for (int k = 1; k <= 2; ++k) {
-        sticks[k] = addChild(Sprite::create(numberedFile(kStickImage, k)), 0);
-        sticks[k]->setScale(sx, sy);
-    }
-    for (int k = 1; k <= 2; ++k) sticks[k]->setPosition(kStickAt[k].x * sx, kStickAt[k].y * sy);
-
-    for (int i = 1; i <= kKeys; ++i) {
-        keys[i] = addChild(Sprite::create(numberedFile(kKeyImage, i)), 0);
-        keys[i]->setScale(sx, sy);
-    }
-    for (int i = 1; i <= kKeys; ++i) keys[i]->setPosition(kKeyAt[i].x * sx, kKeyAt[i].y * sy);
+    for (int k = 1; k <= 2; ++k)
+        sticks[k] = screen::addSprite(this, numberedFile(kStickImage, k), kStickAt[k], s);
+    for (int i = 1; i <= kKeys; ++i)
+        keys[i] = screen::addSprite(this, numberedFile(kKeyImage, i), kKeyAt[i], s);
 
     frame.addCurtain();
     frame.finish([this](engine::Vec2 p) { onTouch(p); });
@@ -59,10 +49,9 @@ void Xylophone::changeTexture() {
 }
 
 void Xylophone::onTouch(engine::Vec2 p) {
-    auto& audio = engine::Engine::current().audio();
     // The sticks are decoration and never tested.
-    for (int i = 1; i <= kKeys; ++i) {
-        if (!keys[i]->boundingBox().contains(p)) continue;
+    if (const int i = screen::hitAt(keys, kKeys, p)) {
+        auto& audio = engine::Engine::current().audio();
         // One note at a time.
         audio.stopAllEffects();
         frame.burstAt(keys[i]->position());
@@ -71,6 +60,5 @@ void Xylophone::onTouch(engine::Vec2 p) {
         // Keyed by the callback: a pending restore keeps its time and brings back every key.
         scheduleOnce(&Xylophone::changeTexture, kKeyRestore);
         screen::buttonPop(keys[i], frame.scale.sx, frame.scale.sy);
-        return;
     }
 }

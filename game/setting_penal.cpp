@@ -1,7 +1,6 @@
 #include "game/setting_penal.h"
 
 #include <algorithm>
-#include <cstdio>
 
 #include "engine/core/actions.h"
 #include "engine/core/engine.h"
@@ -50,9 +49,7 @@ bool setting_penal::init() {
     buttonScale = 1.0f;
 
     for (int i = 1; i <= kButtons; ++i) {
-        char file[32];
-        std::snprintf(file, sizeof file, "Setting_%d.png", i);
-        auto b = engine::Sprite::create(file);
+        auto b = engine::Sprite::create(numberedFile("Setting_%d.png", i));
         b->setPosition(foldedIn());
         b->setScale(sx * buttonScale, sy * buttonScale);
         b->setTag(kInactive);
