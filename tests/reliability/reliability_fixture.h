@@ -1,0 +1,126 @@
+// The game fixture plus what the reliability tests count: the engine's live objects (nodes,
+// timers, actions, listeners, stepped particle systems, scenes), the same objects found by walking
+// the running scene (so an orphan shows as a difference), and the eleven screens as table rows.
+#pragma once
+
+#include <cstddef>
+#include <memory>
+#include <ostream>
+#include <string>
+#include <vector>
+
+#include "engine/core/engine.h"
+#include "engine/core/images.h"
+#include "engine/core/sprite.h"
+#include "engine/core/node.h"
+#include "game/AlphabetView.h"
+#include "game/AnimalInstrumentView.h"
+#include "game/AnimalSoundView.h"
+#include "game/BandView.h"
+#include "game/GuitarView.h"
+#include "game/LevelScreen.h"
+#include "game/LoadingScreen.h"
+#include "game/MainScreen.h"
+#include "game/NumbersView.h"
+#include "game/PianoView.h"
+#include "game/Xylophone.h"
+#include "game_fixture.h"
+
+struct LiveCounts {
+    std::size_t nodes = 0;
+    std::size_t timers = 0;
+    std::size_t actions = 0;
+    std::size_t listeners = 0;
+    std::size_t particleSystems = 0;  // stepped by the engine each frame
+    std::size_t scenes = 0;
+
+    bool operator==(const LiveCounts&) const = default;
+};
+
+inline std::ostream& operator<<(std::ostream& os, const LiveCounts& c) {
+    return os << "{nodes " << c.nodes << ", timers " << c.timers << ", actions " << c.actions
+              << ", listeners " << c.listeners << ", particle systems " << c.particleSystems
+              << ", scenes " << c.scenes << "}";
+}
+
+using SceneFactory = std::unique_ptr<engine::Scene> (*)();
+
+struct ScreenRow {
+    const char* name;  // the scene's screenName()
+    SceneFactory make;
+    // A point on the screen's first playable item or button (design units), tapped once the
+    // screen takes input; the item may not have arrived yet, which is fine.
+    engine::Vec2 item;
+};
+
+// Every screen of the game; the activities in their bars' order.
+inline const ScreenRow kScreens[] = {
+    {"LoadingScreen", &LoadingScreen::createScene, {512, 384}},
+    {"MainScreen", &MainScreen::createScene, {525, 195}},          // Play
+    {"LevelScreen", &LevelScreen::createScene, {319, 630}},        // tile 1
+    {"PianoView", &PianoView::createScene, {101, 276}},            // key 1
+    {"Xylophone", &Xylophone::createScene, {922, 368}},            // key 1
+    {"BandView", &BandView::createScene, {146, 242}},              // drum 1
+    {"GuitarView", &GuitarView::createScene, {276, 534}},          // Do
+    {"NumbersView", &NumbersView::createScene, {123, 469}},        // tile 1 once it has dropped
+    {"AlphabetView", &AlphabetView::createScene, {133, 534}},      // A once it has dropped
+    {"AnimalSoundView", &AnimalSoundView::createScene, {150, 552}},  // animal 1 once home
+    {"AnimalInstrumentView", &AnimalInstrumentView::createScene, {139, 354}},  // animal 1 once home
+};
+
+class ReliabilityFixture : public GameFixture {
+protected:
+    static constexpr int kFadeFrames = 30;
+
+    LiveCounts live() {
+        return {engine::Engine::liveNodes(),     eng->scheduler().size(),
+                eng->actions().size(),           eng->events().listenerCount(),
+                eng->activeParticleSystems(),    stage().sceneCount()};
+    }
+    // The same nodes, timers and actions found from the scenes the stage holds: anything the engine
+    // counts that is not in a scene is an orphan.
+    LiveCounts reachable() {
+        LiveCounts c;
+        walk(stage().runningScene(), c);
+        walk(stage().outgoingScene(), c);
+        c.listeners = eng->events().listenerCount();
+        c.particleSystems = eng->activeParticleSystems();
+        c.scenes = stage().sceneCount();
+        return c;
+    }
+
+    void ticks(int n) {
+        for (int i = 0; i < n; ++i) stage().tick();
+    }
+    // Runs frames until no fade is under way and every dropped scene has gone.
+    void finishFade() {
+        for (int guard = 0; guard < 10 * kFadeFrames && (stage().inTransition() || stage().sceneCount() > 1);
+             ++guard)
+            stage().tick();
+    }
+    // Back, pressed and released; whether any listener heard it.
+    bool backHeard() {
+        const bool down = eng->events().dispatchKey(engine::kKeyBack, true);
+        const bool up = eng->events().dispatchKey(engine::kKeyBack, false);
+        return down || up;
+    }
+
+    // Keeps every picture a screen shows decoded, so that each visit does not decode its pictures
+    // again after the cache dropped them with the previous visit's scene: the runs stay short.
+    void pinPictures(engine::Node* n) {
+        if (!n) return;
+        if (auto* s = dynamic_cast<engine::Sprite*>(n)) pinned_.push_back(eng->images().get(s->file()));
+        for (const auto& c : n->children()) pinPictures(c.get());
+    }
+
+private:
+    std::vector<std::shared_ptr<const engine::Image>> pinned_;
+
+    void walk(engine::Node* n, LiveCounts& c) {
+        if (!n) return;
+        ++c.nodes;
+        c.timers += eng->scheduler().pendingCountFor(n);
+        c.actions += eng->actions().runningCountFor(n);
+        for (const auto& child : n->children()) walk(child.get(), c);
+    }
+};
