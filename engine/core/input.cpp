@@ -1,7 +1,6 @@
 #include "engine/core/input.h"
 
 #include <algorithm>
-#include <unordered_map>
 
 #include "engine/core/engine.h"
 #include "engine/core/node.h"
@@ -38,15 +37,39 @@ void EventDispatcher::collect() {
 }
 
 namespace {
-// Numbers every node of a scene in draw order, so that listeners can be ordered top-most first.
-void numberInDrawOrder(Node* node, std::unordered_map<const Node*, long>& order, long& next) {
-    const auto& children = node->childrenInDrawOrder();
-    std::size_t i = 0;
-    for (; i < children.size() && children[i]->localZOrder() < 0; ++i) {
-        numberInDrawOrder(children[i], order, next);
+
+// A listener's place in the drawing walk as a path from its scene down: at each level the slot
+// of the child taken among its parent's steps, where the parent's own drawing is one step
+// between its children below zero and the rest; the last element is the node's own step. Paths
+// compare lexicographically in drawing order. Only the listeners' ancestors and their siblings
+// are looked at, so a layer holding thousands of finished bursts costs nothing here.
+long ownStep(const Node* node) {
+    const auto& children = node->children();
+    return static_cast<long>(std::count_if(children.begin(), children.end(),
+                                           [](const auto& c) { return c->localZOrder() < 0; }));
+}
+
+long slotAmongSiblings(const Node* node) {
+    const int z = node->localZOrder();
+    long before = 0;
+    bool seenSelf = false;
+    for (const auto& c : node->parent()->children()) {
+        if (c.get() == node) {
+            seenSelf = true;
+            continue;
+        }
+        const int cz = c->localZOrder();
+        if (cz < z || (cz == z && !seenSelf)) ++before;
     }
-    order[node] = next++;
-    for (; i < children.size(); ++i) numberInDrawOrder(children[i], order, next);
+    return z < 0 ? before : before + 1;
+}
+
+std::vector<long> walkPath(const Node* node, long sceneIndex) {
+    std::vector<long> path{ownStep(node)};
+    for (const Node* n = node; n->parent(); n = n->parent()) path.push_back(slotAmongSiblings(n));
+    path.push_back(sceneIndex);
+    std::reverse(path.begin(), path.end());
+    return path;
 }
 
 const Node* rootOf(const Node* n) {
@@ -57,21 +80,27 @@ const Node* rootOf(const Node* n) {
 
 std::vector<EventDispatcher::Entry*> EventDispatcher::orderedTargets() {
     Stage& stage = engine_.stage();
-    std::unordered_map<const Node*, long> order;
-    long next = 0;
-    // The incoming scene of a fade lies over the outgoing one.
-    if (Scene* out = stage.outgoingScene()) numberInDrawOrder(out, order, next);
-    if (Scene* in = stage.runningScene()) numberInDrawOrder(in, order, next);
-
-    std::vector<Entry*> targets;
+    struct Target {
+        Entry* entry;
+        std::vector<long> path;
+    };
+    std::vector<Target> found;
     for (auto& e : entries_) {
         if (e->removed || !e->node->isRunning()) continue;
         const Node* root = rootOf(e->node);
-        if (root != stage.runningScene() && root != stage.outgoingScene()) continue;
-        targets.push_back(e.get());
+        // The incoming scene of a fade lies over the outgoing one.
+        long sceneIndex = -1;
+        if (root == stage.outgoingScene()) sceneIndex = 0;
+        if (root == stage.runningScene()) sceneIndex = 1;
+        if (sceneIndex < 0) continue;
+        found.push_back({e.get(), walkPath(e->node, sceneIndex)});
     }
-    std::stable_sort(targets.begin(), targets.end(),
-                     [&](const Entry* a, const Entry* b) { return order[a->node] > order[b->node]; });
+    // Top-most first; listeners of one node keep the order they were added in.
+    std::stable_sort(found.begin(), found.end(),
+                     [](const Target& a, const Target& b) { return a.path > b.path; });
+    std::vector<Entry*> targets;
+    targets.reserve(found.size());
+    for (auto& t : found) targets.push_back(t.entry);
     return targets;
 }
 

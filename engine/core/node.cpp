@@ -32,27 +32,78 @@ void Node::adopt(std::unique_ptr<Node> child, int zOrder) {
     raw->parent_ = this;
     raw->zOrder_ = zOrder;
     children_.push_back(std::move(child));
-    drawOrderDirty_ = true;
+    // An idle leaf that gains a child shows again.
+    if (idle_ && children_.size() == 1 && parent_) parent_->ordersChanged();
+    if (orders_) {
+        // A newcomer whose z is not below the last one's belongs at the end (z, then arrival):
+        // the common case, kept without sorting again.
+        auto append = [&](std::vector<Node*>& list, bool& stale) {
+            if (stale) return;
+            if (list.empty() || list.back()->zOrder_ <= zOrder) {
+                list.push_back(raw);
+            } else {
+                stale = true;
+            }
+        };
+        append(orders_->draw, orders_->drawStale);
+        if (!raw->leftOutOfWalk()) append(orders_->walk, orders_->walkStale);
+    }
     if (running_) raw->onEnter();
 }
 
+void Node::ordersChanged() {
+    if (!orders_) return;
+    orders_->drawStale = true;
+    orders_->walkStale = true;
+}
+
+void Node::setIdle(bool idle) {
+    if (idle == idle_) return;
+    idle_ = idle;
+    if (parent_ && parent_->orders_) parent_->orders_->walkStale = true;
+}
+
+namespace {
+void sortByZ(std::vector<Node*>& list) {
+    // Children are kept in arrival order, so a stable sort by z gives z, then arrival.
+    std::stable_sort(list.begin(), list.end(),
+                     [](const Node* a, const Node* b) { return a->localZOrder() < b->localZOrder(); });
+}
+}  // namespace
+
 const std::vector<Node*>& Node::childrenInDrawOrder() const {
-    if (drawOrderDirty_ || drawOrder_.size() != children_.size()) {
-        drawOrder_.clear();
-        drawOrder_.reserve(children_.size());
-        for (const auto& c : children_) drawOrder_.push_back(c.get());
-        // Children are kept in arrival order, so a stable sort by z gives z, then arrival.
-        std::stable_sort(drawOrder_.begin(), drawOrder_.end(),
-                         [](const Node* a, const Node* b) { return a->zOrder_ < b->zOrder_; });
-        drawOrderDirty_ = false;
+    if (!orders_) orders_ = std::make_unique<Orders>();
+    if (orders_->drawStale) {
+        auto& list = orders_->draw;
+        list.clear();
+        list.reserve(children_.size());
+        for (const auto& c : children_) list.push_back(c.get());
+        sortByZ(list);
+        orders_->drawStale = false;
     }
-    return drawOrder_;
+    return orders_->draw;
+}
+
+const std::vector<Node*>& Node::walkOrder() {
+    if (!orders_) orders_ = std::make_unique<Orders>();
+    if (orders_->walkStale) {
+        auto& list = orders_->walk;
+        list.clear();
+        for (const auto& c : children_) {
+            if (!c->leftOutOfWalk()) list.push_back(c.get());
+        }
+        // Idle children leave for good, so the list never keeps their room.
+        if (list.capacity() > 2 * list.size() + 16) list.shrink_to_fit();
+        sortByZ(list);
+        orders_->walkStale = false;
+    }
+    return orders_->walk;
 }
 
 void Node::setLocalZOrder(int z) {
     if (z == zOrder_) return;
     zOrder_ = z;
-    if (parent_) parent_->drawOrderDirty_ = true;
+    if (parent_) parent_->ordersChanged();
 }
 
 Affine Node::nodeToParentTransform() const {
@@ -126,7 +177,11 @@ void Node::onExit() {
 void Node::visit(DrawList& out, const Affine& parentToWorld) {
     if (!visible_) return;
     const Affine world = parentToWorld * nodeToParentTransform();
-    const auto& order = childrenInDrawOrder();
+    if (children_.empty()) {
+        draw(out, world);
+        return;
+    }
+    const auto& order = walkOrder();
     std::size_t i = 0;
     for (; i < order.size() && order[i]->zOrder_ < 0; ++i) order[i]->visit(out, world);
     draw(out, world);

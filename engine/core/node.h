@@ -112,6 +112,10 @@ public:
 protected:
     virtual void draw(DrawList&, const Affine&) {}
     Engine& engine() const;
+    // A node with no children that shows nothing until it changes again (a finished particle
+    // system) marks itself idle: its parent's drawing walk leaves it out, so thousands of them
+    // kept under one layer cost nothing per frame.
+    void setIdle(bool idle);
 
     template <class T>
     static std::string operationKey(void (T::*op)()) {
@@ -129,11 +133,22 @@ protected:
 
 private:
     void adopt(std::unique_ptr<Node> child, int zOrder);
+    bool leftOutOfWalk() const { return idle_ && children_.empty(); }
+    void ordersChanged();
+    const std::vector<Node*>& walkOrder();
+
+    // Made the first time a node with children is drawn or asked for its draw order; leaves, by
+    // far the most nodes, never pay for it.
+    struct Orders {
+        std::vector<Node*> draw;  // every child by z, then arrival
+        std::vector<Node*> walk;  // the same without idle leaves
+        bool drawStale = true;
+        bool walkStale = true;
+    };
 
     Node* parent_ = nullptr;
     std::vector<std::unique_ptr<Node>> children_;
-    mutable std::vector<Node*> drawOrder_;
-    mutable bool drawOrderDirty_ = false;
+    mutable std::unique_ptr<Orders> orders_;
     Vec2 position_;
     Vec2 anchor_{0.5f, 0.5f};
     Size contentSize_;
@@ -142,6 +157,7 @@ private:
     std::uint8_t opacity_ = 255;
     bool visible_ = true;
     bool running_ = false;
+    bool idle_ = false;
     int zOrder_ = 0;
     int tag_ = -1;
     Engine* engine_;

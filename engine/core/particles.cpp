@@ -118,6 +118,7 @@ ParticleSystem::ParticleSystem(const std::string& file) : file_(file) {
     desc_ = engine().particleDescription(file);
     if (!desc_) {
         active_ = false;
+        setIdle(true);
         return;
     }
     duration_ = desc_->duration;
@@ -221,6 +222,7 @@ void ParticleSystem::update(double dt) {
 void ParticleSystem::finish() {
     active_ = false;
     std::vector<Particle>().swap(particles_);
+    setIdle(true);
     if (registered_) {
         engine().unregisterParticles(this);
         registered_ = false;

@@ -197,6 +197,12 @@ bool SdlAudioDevice::preloadEffect(const std::string& path) {
     return effect(path, 1.0f) != nullptr;
 }
 
+std::size_t SdlAudioDevice::decodedBytes() const {
+    std::size_t total = 0;
+    for (const auto& [path, e] : effects_) total += e.chunk ? e.chunk->alen : 0;
+    return total;
+}
+
 void SdlAudioDevice::armProbe() {
     finishProbe();
     probeHit_.store(0);

@@ -43,6 +43,9 @@ class SdlAudioDevice final : public engine::AudioDevice {
     void resumeAllEffects() override;
     bool preloadEffect(const std::string& path) override;
 
+    // PCM bytes of the effects decoded and kept now.
+    std::size_t decodedBytes() const;
+
     // Latency probe: after armProbe(), the next effect played is watched on the mixer's thread,
     // which notes when its first sample louder than -40 dBFS is mixed (music and other effects
     // are not counted). Times are SDL performance-counter ticks.

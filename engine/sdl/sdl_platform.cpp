@@ -2,6 +2,7 @@
 
 #include <SDL.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <vector>
@@ -44,13 +45,16 @@ SdlPlatform::SdlPlatform(const WindowOptions& options) {
         error_ = SDL_GetError();
         return;
     }
-    renderer_ =
-        SDL_CreateRenderer(window_, -1, SDL_RENDERER_ACCELERATED | SDL_RENDERER_PRESENTVSYNC);
+    // No vsync: the loop paces its own frames, and a present that blocks until the next vertical
+    // blank (or SDL's simulated one on the software renderer) would hold back every tap that
+    // arrives meanwhile by up to a whole frame.
+    renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_ACCELERATED);
     if (!renderer_) renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_SOFTWARE);
     if (!renderer_) {
         error_ = SDL_GetError();
         return;
     }
+    SDL_RenderSetVSync(renderer_, 0);
     painter_ = std::make_unique<SdlRenderer>(renderer_);
 }
 
@@ -121,6 +125,12 @@ void SdlPlatform::reportLatency() {
     if (!probe_ || probeStart_ == 0) return;
     const std::uint64_t hit = probe_->probeHit();
     if (hit == 0) return;
+    if (probeReport_) {
+        probeReport_(probeStart_, hit);
+        probe_->finishProbe();
+        probeStart_ = 0;
+        return;
+    }
     const double ms = static_cast<double>(hit - probeStart_) * 1000.0 /
                       static_cast<double>(SDL_GetPerformanceFrequency());
     std::fprintf(stderr,
@@ -248,20 +258,29 @@ void SdlPlatform::handle(engine::Engine& engine, const SDL_Event& e) {
     }
 }
 
+void SdlPlatform::handlePending(engine::Engine& engine) {
+    SDL_Event event;
+    while (!quit_ && SDL_PollEvent(&event)) handle(engine, event);
+}
+
 void SdlPlatform::run(engine::Engine& engine) {
     engine::Stage& stage = engine.stage();
     const std::uint64_t freq = SDL_GetPerformanceFrequency();
     auto step = [&] {
         return static_cast<std::uint64_t>(stage.animationInterval() * static_cast<double>(freq));
     };
+    const bool oncePerFrame = inputTiming_ == InputTiming::OncePerFrame;
     std::uint64_t next = SDL_GetPerformanceCounter() + step();
     while (!quit_ && !stage.hasEnded()) {
         const std::uint64_t now = SDL_GetPerformanceCounter();
         if (stage.isAnimating() && now >= next) {
+            if (oncePerFrame) handlePending(engine);
             stage.tick();
+            if (frameHook_) frameHook_();
             next += step();
             // Far behind (a slow frame, a debugger): start afresh rather than race to catch up.
             if (now > next + 4 * step()) next = now + step();
+            reportLatency();
             continue;
         }
         // Sleep until the next frame is due or an event comes; a stopped loop only waits.
@@ -270,10 +289,15 @@ void SdlPlatform::run(engine::Engine& engine) {
             timeoutMs = static_cast<int>(
                 std::ceil(static_cast<double>(next - now) * 1000.0 / static_cast<double>(freq)));
         }
+        if (oncePerFrame && stage.isAnimating()) {
+            // Events wait in SDL's queue until the frame starts.
+            SDL_Delay(static_cast<Uint32>(std::max(0, timeoutMs - 1)));
+            continue;
+        }
         SDL_Event event;
         if (SDL_WaitEventTimeout(&event, timeoutMs)) {
             handle(engine, event);
-            while (!quit_ && SDL_PollEvent(&event)) handle(engine, event);
+            handlePending(engine);
         }
         reportLatency();
         if (!stage.isAnimating()) next = SDL_GetPerformanceCounter() + step();

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <memory>
 #include <string>
@@ -50,8 +51,21 @@ class SdlPlatform {
     void toggleFullscreen();
 
     // When set, each left-button press arms the device's probe and the delay from taking the
-    // press off the event queue to the first audible sample is written to standard error.
-    void setLatencyProbe(SdlAudioDevice* device) { probe_ = device; }
+    // press off the event queue to the first audible sample is written to standard error, or
+    // handed to `report` (both as SDL performance-counter ticks) when one is given.
+    using LatencyReport = std::function<void(std::uint64_t pressTicks, std::uint64_t soundTicks)>;
+    void setLatencyProbe(SdlAudioDevice* device, LatencyReport report = {}) {
+        probe_ = device;
+        probeReport_ = std::move(report);
+    }
+
+    // How input reaches the game: as it arrives, between frames (the player's way), or only once
+    // at the start of each frame (the usual engine loop, kept as the benchmarks' baseline).
+    enum class InputTiming { AsItArrives, OncePerFrame };
+    void setInputTiming(InputTiming timing) { inputTiming_ = timing; }
+
+    // Called after every frame the loop runs (start-up measurements).
+    void setFrameHook(std::function<void()> hook) { frameHook_ = std::move(hook); }
 
     // Runs frames until the stage ends or the window is closed.
     void run(engine::Engine& engine);
@@ -62,6 +76,7 @@ class SdlPlatform {
     void updateBackground(engine::Engine& engine);
     void cancelTouches(engine::Engine& engine);
     void reportLatency();
+    void handlePending(engine::Engine& engine);
 
     std::string error_;
     bool videoStarted_ = false;
@@ -78,6 +93,9 @@ class SdlPlatform {
     std::map<std::int64_t, int> fingers_;  // SDL finger id -> touch id (0 is the mouse)
     int nextFingerId_ = 1;
     SdlAudioDevice* probe_ = nullptr;
+    LatencyReport probeReport_;
+    InputTiming inputTiming_ = InputTiming::AsItArrives;
+    std::function<void()> frameHook_;
     std::uint64_t probeStart_ = 0;
     std::uint32_t probeQueued_ =
         0;  // ms between SDL taking the press from the system and us taking it from SDL

@@ -3,6 +3,7 @@
 #include <SDL.h>
 
 #include <array>
+#include <vector>
 #include <cmath>
 #include <numbers>
 
@@ -13,14 +14,27 @@ namespace engine::sdl {
 namespace {
 
 // What an image's backendData holds: the texture and who may free it.
+template <class Life>
 struct CachedTexture {
     SDL_Texture* texture = nullptr;
-    std::weak_ptr<int> owner;
+    bool opaque = false;
+    std::size_t bytes = 0;
+    std::weak_ptr<Life> owner;
     ~CachedTexture() {
         // Once the SDL renderer is gone it has freed its textures itself.
-        if (texture && !owner.expired()) SDL_DestroyTexture(texture);
+        if (auto life = owner.lock()) {
+            if (texture) SDL_DestroyTexture(texture);
+            life->textureBytes -= bytes;
+        }
     }
 };
+
+bool allOpaque(const std::vector<std::uint8_t>& rgba) {
+    for (std::size_t i = 3; i < rgba.size(); i += 4) {
+        if (rgba[i] != 255) return false;
+    }
+    return true;
+}
 
 void logOnce(const std::string& key, const std::string& message) {
     if (Engine* e = Engine::currentOrNull()) {
@@ -33,34 +47,56 @@ void logOnce(const std::string& key, const std::string& message) {
 }  // namespace
 
 SdlRenderer::SdlRenderer(SDL_Renderer* renderer)
-    : renderer_(renderer), life_(std::make_shared<int>(0)) {}
+    : renderer_(renderer), life_(std::make_shared<Life>()), textureFormat_(SDL_PIXELFORMAT_RGBA32) {
+    SDL_RendererInfo info{};
+    if (renderer_ && SDL_GetRendererInfo(renderer_, &info) == 0) {
+        for (Uint32 i = 0; i < info.num_texture_formats; ++i) {
+            if (info.texture_formats[i] == SDL_PIXELFORMAT_ARGB8888) {
+                textureFormat_ = SDL_PIXELFORMAT_ARGB8888;
+                break;
+            }
+        }
+    }
+}
 
 SdlRenderer::~SdlRenderer() {
     if (checker_) SDL_DestroyTexture(checker_);
 }
 
-SDL_Texture* SdlRenderer::textureFor(const Image& image) {
-    if (auto* cached = static_cast<CachedTexture*>(image.backendData.get())) {
-        if (cached->owner.lock() == life_) return cached->texture;
+SdlRenderer::Texture SdlRenderer::textureFor(const Image& image) {
+    using Cached = CachedTexture<Life>;
+    if (auto* cached = static_cast<Cached*>(image.backendData.get())) {
+        if (cached->owner.lock() == life_) return {cached->texture, cached->opaque};
     }
     if (image.placeholder || image.width <= 0 || image.height <= 0 ||
         image.rgba.size() < static_cast<std::size_t>(image.width) * image.height * 4) {
-        return nullptr;
+        return {};
     }
-    SDL_Texture* t = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_RGBA32, SDL_TEXTUREACCESS_STATIC,
-                                       image.width, image.height);
+    SDL_Texture* t =
+        SDL_CreateTexture(renderer_, textureFormat_, SDL_TEXTUREACCESS_STATIC, image.width, image.height);
     if (!t) {
         logOnce("texture:" + image.file,
                 "cannot make a texture for " + image.file + ": " + SDL_GetError());
-        return nullptr;
+        return {};
     }
-    SDL_UpdateTexture(t, nullptr, image.rgba.data(), image.width * 4);
+    const int pitch = image.width * 4;
+    if (textureFormat_ == SDL_PIXELFORMAT_RGBA32) {
+        SDL_UpdateTexture(t, nullptr, image.rgba.data(), pitch);
+    } else {
+        std::vector<std::uint8_t> converted(image.rgba.size());
+        SDL_ConvertPixels(image.width, image.height, SDL_PIXELFORMAT_RGBA32, image.rgba.data(), pitch,
+                          textureFormat_, converted.data(), pitch);
+        SDL_UpdateTexture(t, nullptr, converted.data(), pitch);
+    }
     SDL_SetTextureScaleMode(t, SDL_ScaleModeLinear);
-    auto cached = std::make_shared<CachedTexture>();
+    auto cached = std::make_shared<Cached>();
     cached->texture = t;
+    cached->opaque = allOpaque(image.rgba);
+    cached->bytes = image.rgba.size();
     cached->owner = life_;
+    life_->textureBytes += cached->bytes;
     image.backendData = cached;
-    return t;
+    return {t, cached->opaque};
 }
 
 SDL_Texture* SdlRenderer::checkerTexture() {
@@ -103,11 +139,17 @@ void SdlRenderer::paint(const DrawList& frame) {
     // (a turned parent over a child scaled unevenly) go as two triangles.
     for (const DrawQuad& q : frame.quads) {
         if (!q.image || q.color.a == 0) continue;
-        SDL_Texture* tex = textureFor(*q.image);
-        if (!tex) tex = checkerTexture();
+        const Texture found = textureFor(*q.image);
+        SDL_Texture* tex = found.texture ? found.texture : checkerTexture();
         if (!tex) continue;
-        SDL_SetTextureBlendMode(
-            tex, q.blend == BlendMode::Additive ? SDL_BLENDMODE_ADD : SDL_BLENDMODE_BLEND);
+        // An opaque picture drawn at full opacity is a plain copy: no blending to pay for.
+        SDL_BlendMode mode = SDL_BLENDMODE_BLEND;
+        if (q.blend == BlendMode::Additive) {
+            mode = SDL_BLENDMODE_ADD;
+        } else if (found.opaque && q.color.a == 255) {
+            mode = SDL_BLENDMODE_NONE;
+        }
+        SDL_SetTextureBlendMode(tex, mode);
         SDL_SetTextureColorMod(tex, q.color.r, q.color.g, q.color.b);
         SDL_SetTextureAlphaMod(tex, q.color.a);
         const double w = q.image->width;

@@ -4,6 +4,8 @@
 // become textures the first time they are drawn and keep them for as long as they live.
 #pragma once
 
+#include <cstddef>
+#include <cstdint>
 #include <memory>
 
 #include "engine/core/draw_list.h"
@@ -25,16 +27,28 @@ class SdlRenderer final : public engine::Renderer {
     void render(const DrawList& frame) override;
     // Paints into the renderer's target without presenting (for off-screen shots).
     void paint(const DrawList& frame);
+    // Bytes of picture textures alive now (width x height x 4 each).
+    std::size_t textureBytes() const { return life_->textureBytes; }
 
   private:
-    SDL_Texture* textureFor(const Image& image);
+    struct Life {
+        std::size_t textureBytes = 0;
+    };
+    struct Texture {
+        SDL_Texture* texture = nullptr;
+        bool opaque = false;  // every pixel's alpha is 255
+    };
+    Texture textureFor(const Image& image);
     SDL_Texture* checkerTexture();
 
     SDL_Renderer* renderer_;
     // Textures belong to the SDL renderer that made them; an image's cached texture is only used
     // (and only destroyed) while the renderer it was made for is still alive.
-    std::shared_ptr<int> life_;
+    std::shared_ptr<Life> life_;
     SDL_Texture* checker_ = nullptr;
+    // The renderer's own pixel layout when it takes 32-bit ARGB (the software renderer's, and
+    // most GPUs'): blits then need no conversion per frame.
+    std::uint32_t textureFormat_ = 0;
 };
 
 }  // namespace engine::sdl

@@ -2,6 +2,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <ctime>
 #include <memory>
 
 #include "engine/core/engine.h"
@@ -32,6 +33,18 @@ int runDesktop(const Options& options) {
     engine.stage().setView(std::make_unique<engine::View>(engine::View{"TinyStage", frame}));
     if (const char* probe = std::getenv("TINYSTAGE_MEASURE_LATENCY"); probe && *probe) {
         platform.setLatencyProbe(dynamic_cast<engine::sdl::SdlAudioDevice*>(audio.get()));
+    }
+
+    // Start-up benchmark: the moment the first frame is drawn (monotonic clock), then quit.
+    if (const char* first = std::getenv("TINYSTAGE_EXIT_AFTER_FIRST_FRAME"); first && *first) {
+        platform.setFrameHook([&engine] {
+            timespec now{};
+            clock_gettime(CLOCK_MONOTONIC, &now);
+            std::printf("first_frame_monotonic_ns %lld\n",
+                        static_cast<long long>(now.tv_sec) * 1000000000LL + now.tv_nsec);
+            std::fflush(stdout);
+            engine.stage().end();
+        });
     }
 
     std::unique_ptr<GameApp> app = gameEntryPoint();

@@ -1,0 +1,159 @@
+#include "bench/bench_screens.h"
+
+#include <cstdio>
+
+#include "engine/core/particles.h"
+#include "game/AlphabetView.h"
+#include "game/AnimalInstrumentView.h"
+#include "game/AnimalSoundView.h"
+#include "game/BandView.h"
+#include "game/GuitarView.h"
+#include "game/LevelScreen.h"
+#include "game/LoadingScreen.h"
+#include "game/MainScreen.h"
+#include "game/NumbersView.h"
+#include "game/Particle.h"
+#include "game/PianoView.h"
+#include "game/Xylophone.h"
+#include "game/globals.h"
+
+namespace bench {
+
+const std::vector<ScreenEntry>& screens() {
+    static const std::vector<ScreenEntry> all = {
+        {"LoadingScreen", &LoadingScreen::createScene, -1},
+        {"MainScreen", &MainScreen::createScene, 0},
+        {"LevelScreen", &LevelScreen::createScene, 9},
+        {"PianoView", &PianoView::createScene, 1},
+        {"Xylophone", &Xylophone::createScene, 3},
+        {"BandView", &BandView::createScene, 2},
+        {"GuitarView", &GuitarView::createScene, 4},
+        {"NumbersView", &NumbersView::createScene, 7},
+        {"AlphabetView", &AlphabetView::createScene, 8},
+        {"AnimalSoundView", &AnimalSoundView::createScene, 6},
+        {"AnimalInstrumentView", &AnimalInstrumentView::createScene, 5},
+    };
+    return all;
+}
+
+const ScreenEntry* screenNamed(const std::string& name) {
+    for (const auto& s : screens()) {
+        if (name == s.name) return &s;
+    }
+    return nullptr;
+}
+
+void prepareStage(engine::Engine& e) {
+    resetGlobals();
+    e.stage().setView(std::make_unique<engine::View>(engine::View{"bench", {1024, 768}}));
+    e.stage().setAnimationInterval(1.0 / 60);
+    e.stage().setDesignResolutionSize(1024, 768, engine::ResolutionPolicy::ExactFit);
+}
+
+namespace {
+void collect(engine::Node* n, const std::function<bool(const std::string&)>& match,
+             std::vector<engine::Sprite*>& out) {
+    if (auto* s = dynamic_cast<engine::Sprite*>(n); s && match(s->file())) out.push_back(s);
+    for (const auto& c : n->children()) collect(c.get(), match, out);
+}
+}  // namespace
+
+std::vector<engine::Sprite*> spritesWhere(engine::Node* root,
+                                          const std::function<bool(const std::string&)>& match) {
+    std::vector<engine::Sprite*> out;
+    if (root) collect(root, match, out);
+    return out;
+}
+
+engine::Node* screenLayer(engine::Engine& e) {
+    engine::Scene* scene = e.stage().runningScene();
+    if (!scene) return nullptr;
+    for (const auto& c : scene->children()) {
+        if (dynamic_cast<engine::Layer*>(c.get())) return c.get();
+    }
+    return scene;
+}
+
+engine::Node* particleLayer(engine::Engine& e) {
+    engine::Node* screen = screenLayer(e);
+    if (!screen) return nullptr;
+    for (const auto& c : screen->children()) {
+        if (dynamic_cast<Particle*>(c.get())) return c.get();
+    }
+    return screen;
+}
+
+void addBursts(engine::Engine& e, int count) {
+    engine::Node* layer = particleLayer(e);
+    if (!layer) return;
+    for (int i = 0; i < count; ++i) {
+        auto burst = engine::ParticleSystem::create("fruit.plist");
+        burst->setPosition(static_cast<float>(80 + (i * 97) % 880),
+                           static_cast<float>(120 + (i * 61) % 560));
+        burst->setDuration(0.5f);
+        layer->addChild(std::move(burst));
+    }
+}
+
+namespace {
+std::string numbered(const char* pattern, int n) {
+    char buf[64];
+    std::snprintf(buf, sizeof buf, pattern, n);
+    return buf;
+}
+}  // namespace
+
+std::vector<engine::Vec2> tapTargets(engine::Engine& e, const std::string& screen) {
+    std::vector<engine::Vec2> out;
+    engine::Node* layer = screenLayer(e);
+    auto centreOf = [](engine::Sprite* s, float below) {
+        const engine::Size size = s->contentSize();
+        const engine::Vec2 local{size.width / 2, size.height * (0.5f - below)};
+        return s->convertToWorldSpace(local);
+    };
+    auto firstWith = [&](const std::string& file) -> engine::Sprite* {
+        auto found = spritesWhere(layer, [&](const std::string& f) { return f == file; });
+        return found.empty() ? nullptr : found.front();
+    };
+    if (screen == "PianoView") {
+        // Low on the key: the song buttons on the front board lie over the keys' tops.
+        for (int i = 1; i <= 8; ++i) {
+            if (auto* s = firstWith(numbered("PainioView_Key%d.png", i))) out.push_back(centreOf(s, 0.3f));
+        }
+    } else if (screen == "BandView") {
+        const char* images[] = {"", "Drum_1.png", "Drum_2.png", "Drum_3.png", "Drum_4.png",
+                                "Drum_5.png", "Drum_6.png"};
+        for (int i = 1; i <= 6; ++i) {
+            if (auto* s = firstWith(images[i])) out.push_back(centreOf(s, 0));
+        }
+    } else if (screen == "AlphabetView") {
+        for (int n = 1; n <= 26; ++n) {
+            if (auto* s = firstWith(std::string(1, static_cast<char>(64 + n)) + ".png"))
+                out.push_back(centreOf(s, 0));
+        }
+    }
+    return out;
+}
+
+std::vector<std::string> tapSounds(const std::string& screen) {
+    std::vector<std::string> out;
+    if (screen == "PianoView") {
+        for (int i = 1; i <= 8; ++i) out.push_back(numbered("PianoView_Snd%d.mp3", i));
+    } else if (screen == "BandView") {
+        for (int i = 1; i <= 6; ++i) out.push_back(numbered("drum%d.mp3", i));
+    } else if (screen == "AlphabetView") {
+        for (int n = 1; n <= 26; ++n) out.push_back(numbered("Sound_2_%d.mp3", n));
+    }
+    return out;
+}
+
+void runFrames(engine::Engine& e, int frames) {
+    for (int i = 0; i < frames; ++i) e.stage().tick();
+}
+
+void tapAt(engine::Engine& e, engine::Vec2 design) {
+    e.events().dispatchTouches(engine::TouchPhase::Began, {engine::Touch{0, design}});
+    e.events().dispatchTouches(engine::TouchPhase::Ended, {engine::Touch{0, design}});
+}
+
+}  // namespace bench
