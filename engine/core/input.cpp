@@ -8,7 +8,7 @@
 namespace engine {
 
 void EventDispatcher::setEnabled(bool on) {
-    enabled_ = on;
+    enabled_ = on && !engine_.stage().inTransition();
     engine_.trace().emit("input", {{"on", on}});
 }
 

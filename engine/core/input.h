@@ -55,6 +55,9 @@ public:
     explicit EventDispatcher(Engine& engine) : engine_(engine) {}
 
     // Switches all input on or off; every call is traced, whether or not it changes anything.
+    // Input stays off while the stage fades: a screen built or entered during a fade that
+    // switches input on gets it when the fade ends, so a Back or a tap inside the fade cannot
+    // reach the scenes on the stage.
     void setEnabled(bool on);
     bool isEnabled() const { return enabled_; }
 

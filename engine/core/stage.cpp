@@ -74,9 +74,10 @@ void Stage::advanceTransition() {
     if (!outgoing_ || frame_ <= fadeStartFrame_) return;
     fadeElapsed_ += interval_;
     if (fadeElapsed_ < fadeDuration_ - kTimeEpsilon) return;
+    std::unique_ptr<Scene> leaving = std::move(outgoing_);
     engine_.events().setEnabled(true);
-    outgoing_->onExit();
-    released_.push_back(std::move(outgoing_));
+    leaving->onExit();
+    released_.push_back(std::move(leaving));
     if (!queued_.empty()) {
         auto [next, seconds] = std::move(queued_.front());
         queued_.erase(queued_.begin());

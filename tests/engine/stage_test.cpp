@@ -81,6 +81,23 @@ TEST_F(StageTest, TheFadeTurnsInputOffAndDestroysTheOldSceneAtItsEnd) {
     EXPECT_EQ(trace.names(), (std::vector<std::string>{"scene", "input", "scene", "input", "scene_destroyed"}));
 }
 
+// A screen built or entered mid-fade switches input on from its init(); the fade still holds it.
+TEST_F(StageTest, InputSwitchedOnDuringAFadeWaitsForTheFadeToEnd) {
+    stage().runWithScene(sceneWith(&heard, "old"));
+    ticks(1);
+    stage().replaceScene(sceneWith(&heard, "new"), 0.5f);
+    ticks(10);
+    eng->events().setEnabled(true);
+    EXPECT_FALSE(eng->events().isEnabled());
+    tapAndKey();
+    EXPECT_TRUE(heard.empty()) << "input switched on mid-fade reached a scene";
+    ticks(20);
+    ASSERT_FALSE(stage().inTransition());
+    EXPECT_TRUE(eng->events().isEnabled());
+    tapAndKey();
+    EXPECT_EQ(heard, (std::vector<std::string>{"new began 1", "new key 6"}));
+}
+
 TEST_F(StageTest, TheFadeDarkensTheOldSceneThenLightensTheNewOne) {
     writePicture("a.png", 4, 4);
     writePicture("b.png", 4, 4);

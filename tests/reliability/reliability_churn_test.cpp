@@ -285,12 +285,10 @@ TEST_F(RouteChurnTest, ToursOfTheGameArriveWithTheSameCountsEveryTime) {
 
 // [Churn][Fade] a screen built while a fade is under way (its replacement waits for that fade to
 // end) must leave input off: otherwise Back inside the fade reaches the screens on the stage.
-// Fails now: every screen but the loading screen switches all input on from its init() (the
-// activities through ActivityFrame::finish and the Particle layer, the title and level screens
-// through TouchOn), whatever the stage is doing. No route of the game builds a screen inside a
-// fade today, so a player cannot reach it yet; a direct replaceScene inside a fade can.
+// Every screen but the loading screen switches all input on from its init() (the activities
+// through ActivityFrame::finish and the Particle layer, the title and level screens through
+// TouchOn), whatever the stage is doing; the dispatcher holds that until the fade ends.
 TEST_F(ChurnTest, ScreenBuiltInsideAFadeKeepsInputOff) {
-    GTEST_SKIP() << "fault: a screen's init() switches input on even inside a fade (see above)";
     for (const ScreenRow& second : kScreens) {
         const std::string where = std::string("PianoView then ") + second.name;
         stage().replaceScene(PianoView::createScene(), 0.5f);
