@@ -60,5 +60,14 @@ bench: deps-build deps-test
 assets: deps-assets
 	/usr/bin/python3 tools/assetgen/generate.py --out assets
 
+# A million monkey events over every screen under the sanitizers; any report fails it. Its figures
+# are printed at the end; a fault leaves build/asan/monkey-SEED.script, the script that replays it.
+soak: deps-build deps-test
+	cmake --preset asan >/dev/null
+	cmake --build --preset asan -j $(JOBS)
+	cd build/asan && ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
+	  ./host/desktop/tinystage --headless --monkey $(or $(SOAK_EVENTS),1000000) --seed $(or $(SOAK_SEED),1) \
+	  --assets $(CURDIR)/assets
+
 clean:
 	rm -rf build

@@ -1,5 +1,6 @@
 #include "host/desktop/headless_runner.h"
 
+#include <chrono>
 #include <cstdio>
 #include <fstream>
 #include <memory>
@@ -18,6 +19,7 @@
 #include "game/globals.h"
 #include "host/desktop/desktop_host.h"
 #include "host/desktop/desktop_paths.h"
+#include "host/desktop/monkey.h"
 
 namespace {
 
@@ -60,8 +62,18 @@ struct TraceFile {
 
 class ScriptPlayer {
   public:
-    ScriptPlayer(const engine::Script& script, engine::Engine& engine, engine::Application& app)
+    ScriptPlayer(engine::Script& script, engine::Engine& engine, engine::Application& app)
         : commands_(script.commands), engine_(engine), app_(app) {}
+
+    // A line made during the run (the monkey's). What was delivered is dropped first, so an
+    // hour of input never piles up.
+    void feed(engine::ScriptCommand cmd) {
+        if (next_ >= commands_.size() && afterDraw_.empty()) {
+            commands_.clear();
+            next_ = 0;
+        }
+        commands_.push_back(std::move(cmd));
+    }
 
     // Delivers every input due by `now`, in script order; a tap's lift goes before any line of a
     // later or equal time. Screenshots and dumps are kept for after the frame's draw.
@@ -145,7 +157,7 @@ class ScriptPlayer {
         }
     }
 
-    const std::vector<engine::ScriptCommand>& commands_;
+    std::vector<engine::ScriptCommand>& commands_;
     engine::Engine& engine_;
     engine::Application& app_;
     std::size_t next_ = 0;
@@ -157,8 +169,8 @@ class ScriptPlayer {
 }  // namespace
 
 int runHeadless(const Options& options) {
-    if (options.monkey) {
-        std::fputs("tinystage: --monkey is not available in this build\n", stderr);
+    if (options.monkey && !options.script.empty()) {
+        std::fputs("tinystage: --monkey makes its own input and takes no --script\n", stderr);
         return 2;
     }
     engine::Script script;
@@ -173,7 +185,7 @@ int runHeadless(const Options& options) {
             return 2;
         }
     }
-    if (!options.until && script.commands.empty()) {
+    if (!options.until && script.commands.empty() && !options.monkey) {
         std::fputs("tinystage: --headless needs --until SECONDS or a --script with commands\n",
                    stderr);
         return 2;
@@ -216,20 +228,44 @@ int runHeadless(const Options& options) {
     // The runner's clock keeps going while the game's loop is stopped (in the background), so
     // script times and the trace's times are always time since launch.
     ScriptPlayer player(script, eng, *app);
+    std::optional<Monkey> monkey;
+    if (options.monkey) monkey.emplace(*options.monkey, options.seed);
+    std::vector<engine::ScriptCommand> monkeyInput;
+    bool faulted = false;
+    const auto wallStart = std::chrono::steady_clock::now();
+    double last = 0;
     engine::Stage& stage = eng.stage();
     bool written = true;
     for (long k = 1;; ++k) {
         const double now = static_cast<double>(k) / kFramesPerSecond;
         if (options.until && now > *options.until + kDueSlack) break;
         if (writer) writer->setTime(now);
+        last = now;
         const bool animating = stage.isAnimating();
         if (animating) stage.beginFrame();
+        if (monkey) {
+            monkeyInput.clear();
+            monkey->nextInputs(eng, now, monkeyInput);
+            for (engine::ScriptCommand& cmd : monkeyInput) player.feed(std::move(cmd));
+        }
         player.deliverInputs(now);
         if (animating) stage.runFrame();
         written = player.afterDraw(now) && written;
+        if (monkey && !monkey->checkFrame(eng, now)) {
+            faulted = true;
+            break;
+        }
         if (player.quit() || stage.hasEnded()) break;
-        // Without --until the run lasts as long as the script has something to do.
-        if (!options.until && player.finished()) break;
+        // Without --until the run lasts as long as the script has something to do; the monkey's
+        // lasts until its events are sent, or to --until if that comes first.
+        if (monkey ? monkey->done() && player.finished() : !options.until && player.finished())
+            break;
+    }
+    if (monkey) {
+        const std::chrono::duration<double> wall = std::chrono::steady_clock::now() - wallStart;
+        // Standard output may be carrying the trace.
+        monkey->report(options.trace == "-" ? stderr : stdout, last, wall.count());
+        monkey->writeRequestedScript();
     }
 
     eng.setTraceSink(nullptr);
@@ -240,5 +276,6 @@ int runHeadless(const Options& options) {
     }
     if (!traceFile.close()) written = false;
     if (!written) std::fputs("tinystage: some output could not be written\n", stderr);
+    if (faulted) return Monkey::kFaultStatus;
     return written ? 0 : 1;
 }
