@@ -91,7 +91,8 @@ int main(int argc, char** argv) {
     std::atomic<std::uint64_t> pushTicks{0};
     std::atomic<int> reports{0};
     std::atomic<int> wantScreen{-1};
-    std::atomic<bool> targetsReady{false};
+    // The screen whose targets are ready, so the injector never takes the last screen's.
+    std::atomic<int> targetsFor{-1};
     std::atomic<bool> done{false};
     std::atomic<bool> currentCold{false};
     std::atomic<int> currentScreen{0};
@@ -124,16 +125,15 @@ int main(int argc, char** argv) {
             stage.replaceScene(bench::screenNamed(kTapScreens[want])->factory(), 0);
             shown = want;
             shownAt = stage.time();
-            targetsReady.store(false);
         }
-        if (shown >= 0 && !targetsReady.load() && stage.time() - shownAt >= kSettleSeconds) {
+        if (shown >= 0 && targetsFor.load() != shown && stage.time() - shownAt >= kSettleSeconds) {
             std::lock_guard<std::mutex> lock(mu);
             targets.clear();
             const engine::Size win = platform.windowSize();
             for (engine::Vec2 p : bench::tapTargets(engine, kTapScreens[shown])) {
                 targets.push_back({p.x / 1024.0f * win.width, (768.0f - p.y) / 768.0f * win.height});
             }
-            targetsReady.store(true);
+            targetsFor.store(shown);
         }
     });
 
@@ -159,7 +159,7 @@ int main(int argc, char** argv) {
         for (int k = 0; k < 3; ++k) {
             currentScreen.store(k);
             wantScreen.store(k);
-            while (!targetsReady.load()) std::this_thread::sleep_for(std::chrono::milliseconds(5));
+            while (targetsFor.load() != k) std::this_thread::sleep_for(std::chrono::milliseconds(5));
             std::vector<engine::Vec2> points;
             {
                 std::lock_guard<std::mutex> lock(mu);

@@ -78,6 +78,7 @@ void ActivityFrame::addBackground() {
 }
 
 void ActivityFrame::addControls() {
+    keepSoundReady("buttons.mp3");
     backButton = screen::addSprite(screen_, "Back.png", kBackButtonAt, scale);
     const char* pattern = row_.bar == SwitcherBar::Instrument ? kInstrumentButton : kLearningButton;
     for (int i = 1; i <= 4; ++i)
@@ -100,6 +101,7 @@ void ActivityFrame::addCurtain() {
                          MoveTo::create(kCurtainOpening, Vec2{right.x + kCurtainSlide, right.y})));
     // On the screen itself, so that the Back key's cancelling of the screen's timers covers it.
     screen_->scheduleOnce([] { EntrySound(); }, kCurtainWait, "EntrySound");
+    keepSoundReady("Curtain Open.mp3");
 }
 
 void ActivityFrame::finish(std::function<void(engine::Vec2)> content) {
@@ -165,6 +167,19 @@ void ActivityFrame::songTap(engine::Sprite* button, const std::string& song) {
     audio.stopBackgroundMusic();
     audio.playBackgroundMusic(song, true);
     screen::buttonPop(button, scale.sx, scale.sy);
+}
+
+void ActivityFrame::keepSoundReady(const std::string& file) {
+    keptSounds_.push_back(engine::Engine::current().audio().holdEffect(file));
+}
+
+void ActivityFrame::keepSoundsReady(const char* pattern, int count) {
+    for (int i = 1; i <= count; ++i) keepSoundReady(numberedFile(pattern, i));
+}
+
+void ActivityFrame::keepPicturesReady(const char* pattern, int count) {
+    auto& images = engine::Engine::current().images();
+    for (int i = 1; i <= count; ++i) keptPictures_.push_back(images.get(numberedFile(pattern, i)));
 }
 
 void ActivityFrame::EntrySound() {

@@ -6,9 +6,12 @@
 #pragma once
 
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
+#include "engine/core/audio.h"
+#include "engine/core/images.h"
 #include "engine/core/node.h"
 #include "engine/core/sprite.h"
 #include "engine/core/types.h"
@@ -68,6 +71,13 @@ public:
     // A tapped song button: a burst, `song` looping in place of the music, and the button pop.
     void songTap(engine::Sprite* button, const std::string& song);
 
+    // The sounds this screen's taps play and the pictures they swap in, decoded while the screen
+    // is made so that no tap waits for a decoder; they stay decoded for as long as the screen.
+    // `pattern` holds one %d, numbered 1..count.
+    void keepSoundsReady(const char* pattern, int count);
+    void keepSoundReady(const std::string& file);
+    void keepPicturesReady(const char* pattern, int count);
+
     screen::Scale scale;
     Particle* particles = nullptr;
     engine::Sprite* background = nullptr;
@@ -80,6 +90,8 @@ private:
 
     engine::Layer* screen_ = nullptr;
     FrameRow row_{};
+    std::vector<std::shared_ptr<const engine::Image>> keptPictures_;
+    std::vector<engine::Audio::EffectHold> keptSounds_;
 };
 
 // The music mute button of the song screens (piano, guitar). It sets the audio engine's music

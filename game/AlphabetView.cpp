@@ -36,6 +36,7 @@ bool AlphabetView::init() {
 
     frame.addCurtain();
     scheduleOnce(&AlphabetView::entryEffect, tiles::kDropAfter);
+    frame.keepSoundsReady(kTileSound, kTiles);
     frame.finish([this](engine::Vec2 p) { onTouch(p); });
     return true;
 }

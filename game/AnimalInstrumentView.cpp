@@ -66,6 +66,8 @@ bool AnimalInstrumentView::init() {
 
     frame.addCurtain();
     scheduleOnce(&AnimalInstrumentView::entryEffect, kFlyInAfter);
+    // The songs are long (tens of seconds each): decoding all nine here would hold up the
+    // screen, so each is decoded on its first tap.
     frame.finish([this](engine::Vec2 p) { onTouch(p); });
     return true;
 }

@@ -58,6 +58,7 @@ bool AnimalSoundView::init() {
 
     frame.addCurtain();
     scheduleOnce(&AnimalSoundView::entryEffect, kFlyInAfter);
+    frame.keepSoundsReady(kAnimalSound, kAnimals);
     frame.finish([this](engine::Vec2 p) { onTouch(p); });
     return true;
 }

@@ -43,6 +43,7 @@ bool BandView::init() {
     instruments[10]->setRotation(kInstrument10Rotation);
 
     frame.addCurtain();
+    frame.keepSoundsReady(kDrumSound, kInstruments);
     frame.finish([this](engine::Vec2 p) { onTouch(p); });
     return true;
 }

@@ -52,6 +52,7 @@ bool GuitarView::init() {
         wires[w] = screen::addSprite(this, numberedFile(kWireImage, w), kWireAt[w], s);
 
     frame.addCurtain();
+    for (int i = 1; i <= kNotes; ++i) frame.keepSoundReady(noteNames[i] + ".mp3");
     frame.finish([this](engine::Vec2 p) { onTouch(p); });
     return true;
 }

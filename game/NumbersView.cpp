@@ -34,6 +34,7 @@ bool NumbersView::init() {
 
     frame.addCurtain();
     scheduleOnce(&NumbersView::entryEffect, tiles::kDropAfter);
+    frame.keepSoundsReady(kTileSound, kTiles);
     frame.finish([this](engine::Vec2 p) { onTouch(p); });
     return true;
 }

@@ -53,6 +53,8 @@ bool PianoView::init() {
             screen::addSprite(this, numberedFile(kSongImage, j), kSongAt[j], s, kOverKeys);
 
     frame.addCurtain();
+    frame.keepSoundsReady(kKeySound, kKeys);
+    frame.keepPicturesReady(kKeyPressedImage, kKeys);
     frame.finish([this](engine::Vec2 p) { onTouch(p); });
     return true;
 }

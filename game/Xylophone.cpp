@@ -40,6 +40,8 @@ bool Xylophone::init() {
         keys[i] = screen::addSprite(this, numberedFile(kKeyImage, i), kKeyAt[i], s);
 
     frame.addCurtain();
+    frame.keepSoundsReady(kKeySound, kKeys);
+    frame.keepPicturesReady(kKeyStruckImage, kKeys);
     frame.finish([this](engine::Vec2 p) { onTouch(p); });
     return true;
 }

@@ -60,4 +60,21 @@ void Audio::preloadEffect(const std::string& file) {
     if (!device_->preloadEffect(resolve(file))) engine_.reportBrokenAsset(file, "unplayable sound effect");
 }
 
+Audio::EffectHold Audio::holdEffect(const std::string& file) {
+    preloadEffect(file);
+    auto hold = std::make_shared<const std::string>(resolve(file));
+    holds_.push_back(hold);
+    return hold;
+}
+
+void Audio::releaseUnheldEffects() {
+    std::set<std::string> keep;
+    std::erase_if(holds_, [&](const std::weak_ptr<const std::string>& w) {
+        const EffectHold hold = w.lock();
+        if (hold) keep.insert(*hold);
+        return !hold;
+    });
+    device_->releaseEffectsExcept(keep);
+}
+
 }  // namespace engine

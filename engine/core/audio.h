@@ -3,7 +3,10 @@
 // resolved paths. The music volume belongs to the facade, so it outlives every screen.
 #pragma once
 
+#include <memory>
+#include <set>
 #include <string>
+#include <vector>
 
 namespace engine {
 
@@ -25,6 +28,8 @@ public:
     virtual void resumeAllEffects() = 0;
     // Decodes ahead of time so that a later play starts at once.
     virtual bool preloadEffect(const std::string& path) = 0;
+    // Frees the decoded effects whose paths are not in `keep`, except those playing now.
+    virtual void releaseEffectsExcept(const std::set<std::string>& /*keep*/) {}
 };
 
 // Plays nothing; used when no device could be opened.
@@ -62,6 +67,14 @@ public:
     void resumeAllEffects();
     void preloadEffect(const std::string& file);
 
+    // Decodes `file` now and keeps it decoded for as long as the returned hold lives (a screen
+    // keeps the holds of the sounds its taps play).
+    using EffectHold = std::shared_ptr<const std::string>;
+    EffectHold holdEffect(const std::string& file);
+    // Frees every decoded effect that no hold keeps and that is not playing: called when a
+    // screen is destroyed, so a screen's sounds go with it unless the next one holds them too.
+    void releaseUnheldEffects();
+
 private:
     std::string resolve(const std::string& file) const;
 
@@ -69,6 +82,7 @@ private:
     SilentAudioDevice silent_;
     AudioDevice* device_ = &silent_;
     float musicVolume_ = 1.0f;
+    std::vector<std::weak_ptr<const std::string>> holds_;
 };
 
 }  // namespace engine

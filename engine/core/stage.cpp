@@ -122,6 +122,7 @@ void Stage::runFrame() {
         }
         released_.clear();
         engine_.images().purgeUnused();
+        engine_.audio().releaseUnheldEffects();
     }
 }
 

@@ -46,7 +46,16 @@ bool RecordingAudioDevice::playEffect(const std::string& path, bool loop, float,
 void RecordingAudioDevice::stopAllEffects() { calls_.push_back({"effects_stop", {}, false, 0}); }
 void RecordingAudioDevice::pauseAllEffects() { calls_.push_back({"effects_pause", {}, false, 0}); }
 void RecordingAudioDevice::resumeAllEffects() { calls_.push_back({"effects_resume", {}, false, 0}); }
-bool RecordingAudioDevice::preloadEffect(const std::string& path) { return usable(path); }
+bool RecordingAudioDevice::preloadEffect(const std::string& path) {
+    preloaded_.insert(baseName(path));
+    return usable(path);
+}
+
+void RecordingAudioDevice::releaseEffectsExcept(const std::set<std::string>& keep) {
+    std::set<std::string> kept;
+    for (const std::string& path : keep) kept.insert(baseName(path));
+    std::erase_if(preloaded_, [&](const std::string& name) { return !kept.count(name); });
+}
 
 std::vector<std::string> RecordingAudioDevice::effects() const {
     std::vector<std::string> out;

@@ -30,6 +30,7 @@ public:
     void pauseAllEffects() override;
     void resumeAllEffects() override;
     bool preloadEffect(const std::string& path) override;
+    void releaseEffectsExcept(const std::set<std::string>& keep) override;
 
     const std::vector<Call>& calls() const { return calls_; }
     void clear() { calls_.clear(); }
@@ -39,6 +40,9 @@ public:
     const std::string& currentMusic() const { return music_; }
     bool musicPlaying() const { return musicPlaying_; }
     float musicVolume() const { return volume_; }
+    // Names of the effects decoded ahead (preloadEffect) and not released since; kept through
+    // clear().
+    const std::set<std::string>& preloaded() const { return preloaded_; }
     // When false, files are not looked at (tests without assets).
     void setCheckFiles(bool on) { checkFiles_ = on; }
 
@@ -50,6 +54,7 @@ private:
     bool musicPlaying_ = false;
     float volume_ = 1;
     bool checkFiles_ = true;
+    std::set<std::string> preloaded_;
 };
 
 }  // namespace engine

@@ -197,6 +197,25 @@ bool SdlAudioDevice::preloadEffect(const std::string& path) {
     return effect(path, 1.0f) != nullptr;
 }
 
+void SdlAudioDevice::releaseEffectsExcept(const std::set<std::string>& keep) {
+    if (!open_) return;
+    std::set<const Mix_Chunk*> playing;
+    for (int i = 0; i < kChannels; ++i) {
+        if (Mix_Playing(i)) playing.insert(Mix_GetChunk(i));
+    }
+    for (auto it = effects_.begin(); it != effects_.end();) {
+        // A pitched copy goes with the sound it was made from ("path@pitch").
+        const std::string& key = it->first;
+        const std::string path = it->second.samples.empty() ? key : key.substr(0, key.rfind('@'));
+        if (keep.count(path) || playing.count(it->second.chunk)) {
+            ++it;
+            continue;
+        }
+        Mix_FreeChunk(it->second.chunk);
+        it = effects_.erase(it);
+    }
+}
+
 std::size_t SdlAudioDevice::decodedBytes() const {
     std::size_t total = 0;
     for (const auto& [path, e] : effects_) total += e.chunk ? e.chunk->alen : 0;

@@ -42,6 +42,7 @@ class SdlAudioDevice final : public engine::AudioDevice {
     void pauseAllEffects() override;
     void resumeAllEffects() override;
     bool preloadEffect(const std::string& path) override;
+    void releaseEffectsExcept(const std::set<std::string>& keep) override;
 
     // PCM bytes of the effects decoded and kept now.
     std::size_t decodedBytes() const;

@@ -263,6 +263,21 @@ void SdlPlatform::handlePending(engine::Engine& engine) {
     while (!quit_ && SDL_PollEvent(&event)) handle(engine, event);
 }
 
+void SdlPlatform::handlePendingInput(engine::Engine& engine) {
+    // Touches and mouse buttons from the head of the queue, in order, and nothing past the first
+    // other event: keys (F11 resizes the window) and window events (a repaint, the background)
+    // wait for the loop, which takes them and whatever came after them in their order.
+    SDL_PumpEvents();
+    SDL_Event event;
+    while (!quit_ && SDL_PeepEvents(&event, 1, SDL_PEEKEVENT, SDL_FIRSTEVENT, SDL_LASTEVENT) > 0) {
+        const bool touchOrMouse = (event.type >= SDL_MOUSEMOTION && event.type <= SDL_MOUSEWHEEL) ||
+                                  (event.type >= SDL_FINGERDOWN && event.type <= SDL_FINGERMOTION);
+        if (!touchOrMouse) break;
+        if (SDL_PeepEvents(&event, 1, SDL_GETEVENT, event.type, event.type) <= 0) break;
+        handle(engine, event);
+    }
+}
+
 void SdlPlatform::run(engine::Engine& engine) {
     engine::Stage& stage = engine.stage();
     const std::uint64_t freq = SDL_GetPerformanceFrequency();
@@ -270,6 +285,13 @@ void SdlPlatform::run(engine::Engine& engine) {
         return static_cast<std::uint64_t>(stage.animationInterval() * static_cast<double>(freq));
     };
     const bool oncePerFrame = inputTiming_ == InputTiming::OncePerFrame;
+    if (painter_) {
+        if (oncePerFrame) {
+            painter_->setPaintBreak({});
+        } else {
+            painter_->setPaintBreak([this, &engine] { handlePendingInput(engine); });
+        }
+    }
     std::uint64_t next = SDL_GetPerformanceCounter() + step();
     while (!quit_ && !stage.hasEnded()) {
         const std::uint64_t now = SDL_GetPerformanceCounter();
@@ -302,6 +324,8 @@ void SdlPlatform::run(engine::Engine& engine) {
         reportLatency();
         if (!stage.isAnimating()) next = SDL_GetPerformanceCounter() + step();
     }
+    // The break holds on to `engine`; a repaint after the loop must not call into it.
+    if (painter_) painter_->setPaintBreak({});
 }
 
 }  // namespace engine::sdl

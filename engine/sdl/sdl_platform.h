@@ -77,6 +77,7 @@ class SdlPlatform {
     void cancelTouches(engine::Engine& engine);
     void reportLatency();
     void handlePending(engine::Engine& engine);
+    void handlePendingInput(engine::Engine& engine);
 
     std::string error_;
     bool videoStarted_ = false;

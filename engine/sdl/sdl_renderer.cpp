@@ -137,7 +137,9 @@ void SdlRenderer::paint(const DrawList& frame) {
     // as rectangles: SDL draws those exactly with every renderer, while its software renderer's
     // textured triangles leave a visible seam along a stretched picture's diagonal. Skewed ones
     // (a turned parent over a child scaled unevenly) go as two triangles.
+    lastBreak_ = SDL_GetPerformanceCounter();
     for (const DrawQuad& q : frame.quads) {
+        maybeBreak(false);
         if (!q.image || q.color.a == 0) continue;
         const Texture found = textureFor(*q.image);
         SDL_Texture* tex = found.texture ? found.texture : checkerTexture();
@@ -208,8 +210,23 @@ void SdlRenderer::paint(const DrawList& frame) {
     }
 }
 
+void SdlRenderer::maybeBreak(bool force) {
+    if (!paintBreak_) return;
+    // SDL queues draw calls and runs them on the present; running them a few at a time is what
+    // lets a break come while painting rather than only after it.
+    constexpr int kQuadsPerFlush = 8;
+    if (!force && ++sinceFlush_ < kQuadsPerFlush) return;
+    sinceFlush_ = 0;
+    SDL_RenderFlush(renderer_);
+    const std::uint64_t now = SDL_GetPerformanceCounter();
+    if (!force && now - lastBreak_ < SDL_GetPerformanceFrequency() / 2000) return;
+    lastBreak_ = now;
+    paintBreak_();
+}
+
 void SdlRenderer::render(const DrawList& frame) {
     paint(frame);
+    maybeBreak(true);
     SDL_RenderPresent(renderer_);
 }
 

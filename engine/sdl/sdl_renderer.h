@@ -6,6 +6,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <memory>
 
 #include "engine/core/draw_list.h"
@@ -27,6 +28,11 @@ class SdlRenderer final : public engine::Renderer {
     void render(const DrawList& frame) override;
     // Paints into the renderer's target without presenting (for off-screen shots).
     void paint(const DrawList& frame);
+    // Called now and then while a frame is painted (every half millisecond of painting at
+    // most), so that a tap arriving meanwhile is heard at once rather than after the present.
+    // The draw list is a finished snapshot, so what the callback does to the game cannot change
+    // the frame being painted.
+    void setPaintBreak(std::function<void()> hook) { paintBreak_ = std::move(hook); }
     // Bytes of picture textures alive now (width x height x 4 each).
     std::size_t textureBytes() const { return life_->textureBytes; }
 
@@ -39,6 +45,8 @@ class SdlRenderer final : public engine::Renderer {
         bool opaque = false;  // every pixel's alpha is 255
     };
     Texture textureFor(const Image& image);
+    // Runs what is queued so far and, when enough painting time has passed, the paint break.
+    void maybeBreak(bool force);
     SDL_Texture* checkerTexture();
 
     SDL_Renderer* renderer_;
@@ -49,6 +57,9 @@ class SdlRenderer final : public engine::Renderer {
     // The renderer's own pixel layout when it takes 32-bit ARGB (the software renderer's, and
     // most GPUs'): blits then need no conversion per frame.
     std::uint32_t textureFormat_ = 0;
+    std::function<void()> paintBreak_;
+    std::uint64_t lastBreak_ = 0;
+    int sinceFlush_ = 0;
 };
 
 }  // namespace engine::sdl

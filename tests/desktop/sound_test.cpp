@@ -154,6 +154,27 @@ TEST_F(DiskAudio, MissingOrBrokenFilesAreRefusedAndNothingSounds) {
     EXPECT_EQ(p.left, 0);
 }
 
+// Leaving a screen frees the sounds nobody keeps, but never one that is still playing.
+TEST_F(DiskAudio, ReleasingKeepsWhatIsKeptAndWhatIsPlaying) {
+    const fs::path kept = dir_ / "kept.wav";
+    const fs::path ringing = dir_ / "ringing.wav";
+    const fs::path idle = dir_ / "idle.wav";
+    writeWav(kept, tone(0, 4800, 0.5));
+    writeWav(ringing, tone(0, 24000, 0.5));  // half a second
+    writeWav(idle, tone(0, 4800, 0.5));
+    SdlAudioDevice device(256);
+    ASSERT_TRUE(device.isOpen()) << device.openError();
+    for (const fs::path& f : {kept, ringing, idle}) ASSERT_TRUE(device.preloadEffect(f));
+    const std::size_t one = device.decodedBytes() / 7;  // 1 + 5 + 1 tenths of a second
+    ASSERT_TRUE(device.playEffect(ringing, false, 1, 0, 1));
+    device.releaseEffectsExcept({kept.string()});
+    EXPECT_EQ(device.decodedBytes(), 6 * one) << "the idle sound is freed, the kept and the playing ones stay";
+    std::this_thread::sleep_for(std::chrono::milliseconds(700));
+    device.releaseEffectsExcept({kept.string()});
+    EXPECT_EQ(device.decodedBytes(), one) << "once finished, the unkept sound is freed too";
+    EXPECT_TRUE(device.playEffect(idle, false, 1, 0, 1)) << "a freed sound decodes again";
+}
+
 TEST_F(DiskAudio, WithoutAnOutputTheGameGoesOnSilently) {
     setenv("SDL_AUDIODRIVER", "nonexistent", 1);
     testing::internal::CaptureStderr();

@@ -69,6 +69,29 @@ TEST_F(FacadeTest, SoundsAreTracedAndAMissingFileIsReportedOnce) {
     EXPECT_TRUE(trace.has(R"("ev":"music","file":"song1lite.mp3","loop":true)"));
 }
 
+// A screen's held sounds are freed when it is destroyed, unless the screen after it holds them.
+TEST_F(FacadeTest, HeldSoundsGoWithTheirScreenUnlessTheNextOneHoldsThem) {
+    for (const char* f : {"a.mp3", "b.mp3", "shared.mp3"}) writeFile(f, "ID3 pretend");
+    struct Holder : Layer {
+        std::vector<Audio::EffectHold> holds;
+    };
+    auto sceneHolding = [](std::vector<const char*> files) {
+        auto scene = Scene::create();
+        Holder* h = scene->addChild(std::make_unique<Holder>());
+        for (const char* f : files) h->holds.push_back(Engine::current().audio().holdEffect(f));
+        return scene;
+    };
+    stage().runWithScene(sceneHolding({"a.mp3", "shared.mp3"}));
+    ticks(1);
+    EXPECT_EQ(audio.preloaded(), (std::set<std::string>{"a.mp3", "shared.mp3"}));
+    stage().replaceScene(sceneHolding({"shared.mp3", "b.mp3"}), 0.5f);
+    ticks(10);
+    EXPECT_EQ(audio.preloaded(), (std::set<std::string>{"a.mp3", "b.mp3", "shared.mp3"}))
+        << "the old screen still shows during the fade";
+    ticks(30);
+    EXPECT_EQ(audio.preloaded(), (std::set<std::string>{"b.mp3", "shared.mp3"}));
+}
+
 TEST_F(FacadeTest, AHostMethodThatIsMissingIsSkippedWithOneLogLine) {
     host.addMethod("a/B", "known", "()V");
     eng->host().callStaticVoidMethod("a/B", "known", "()V");
