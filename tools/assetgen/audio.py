@@ -10,7 +10,7 @@ import wave
 
 import numpy as np
 
-RATE = 44100
+RATE = 48000  # the rate the game mixes at, so no sound is resampled when it is decoded
 SOUNDFONT = "/usr/share/sounds/sf2/FluidR3_GM.sf2"
 PPQ = 480
 DRUM_CHANNEL = 9
