@@ -80,18 +80,32 @@ SdlRenderer::Texture SdlRenderer::textureFor(const Image& image) {
         return {};
     }
     const int pitch = image.width * 4;
+    bool opaque = true;
     if (textureFormat_ == SDL_PIXELFORMAT_RGBA32) {
         SDL_UpdateTexture(t, nullptr, image.rgba.data(), pitch);
+        opaque = allOpaque(image.rgba);
     } else {
-        std::vector<std::uint8_t> converted(image.rgba.size());
-        SDL_ConvertPixels(image.width, image.height, SDL_PIXELFORMAT_RGBA32, image.rgba.data(), pitch,
-                          textureFormat_, converted.data(), pitch);
-        SDL_UpdateTexture(t, nullptr, converted.data(), pitch);
+        // Our own loop rather than SDL_ConvertPixels: it is several times quicker, and a screen's
+        // pictures all pass through here on its first frame.
+        const std::size_t n = static_cast<std::size_t>(image.width) * image.height;
+        scratch_.resize(n);
+        const std::uint8_t* s = image.rgba.data();
+        std::uint8_t alphas = 255;
+        for (std::size_t i = 0; i < n; ++i, s += 4) {
+            alphas &= s[3];
+            scratch_[i] = static_cast<std::uint32_t>(s[3]) << 24 |
+                          static_cast<std::uint32_t>(s[0]) << 16 |
+                          static_cast<std::uint32_t>(s[1]) << 8 | s[2];
+        }
+        opaque = alphas == 255;
+        SDL_UpdateTexture(t, nullptr, scratch_.data(), pitch);
+        // A background's worth of room is worth keeping between pictures, not more.
+        if (scratch_.capacity() > 1024u * 1024u) std::vector<std::uint32_t>().swap(scratch_);
     }
     SDL_SetTextureScaleMode(t, SDL_ScaleModeLinear);
     auto cached = std::make_shared<Cached>();
     cached->texture = t;
-    cached->opaque = allOpaque(image.rgba);
+    cached->opaque = opaque;
     cached->bytes = image.rgba.size();
     cached->owner = life_;
     life_->textureBytes += cached->bytes;

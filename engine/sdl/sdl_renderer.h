@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <vector>
 
 #include "engine/core/draw_list.h"
 
@@ -58,6 +59,7 @@ class SdlRenderer final : public engine::Renderer {
     // most GPUs'): blits then need no conversion per frame.
     std::uint32_t textureFormat_ = 0;
     std::function<void()> paintBreak_;
+    std::vector<std::uint32_t> scratch_;  // a picture converted to the texture format
     std::uint64_t lastBreak_ = 0;
     int sinceFlush_ = 0;
 };
