@@ -216,23 +216,19 @@ def main():
         print(__doc__)
         sys.exit(2)
     check, args = sys.argv[1], sys.argv[2:]
-    if check == "short":
-        check_short(int(args[0]), *args[1:])
-    elif check == "replay":
-        check_replay(*args)
-    elif check == "crash":
-        check_crash(*args)
-    elif check == "regression":
-        check_regression(*args)
-    elif check == "headless-silent":
-        check_headless_silent(*args)
-    elif check == "desktop-mixer-fails":
-        check_desktop_mixer_fails(*args)
-    elif check == "mixer-callbacks":
-        check_mixer_callbacks(*args)
-    else:
+    checks = {
+        "short": lambda: check_short(int(args[0]), *args[1:]),
+        "replay": lambda: check_replay(*args),
+        "crash": lambda: check_crash(*args),
+        "regression": lambda: check_regression(*args),
+        "headless-silent": lambda: check_headless_silent(*args),
+        "desktop-mixer-fails": lambda: check_desktop_mixer_fails(*args),
+        "mixer-callbacks": lambda: check_mixer_callbacks(*args),
+    }
+    if check not in checks:
         print(__doc__)
         sys.exit(2)
+    checks[check]()
     print("ok")
 
 
