@@ -142,6 +142,8 @@ TEST_F(MemoryTest, HundredThousandTapsGrowTheHeapByTheKeptBurstsAlone) {
     constexpr int kWarmTaps = 1000;
     constexpr int kTaps = 100000;
     constexpr double kBytesPerKeptBurst = 256;
+    // What else this run checks, the 2,000-tap test above checks too, in a fraction of the time.
+    if (!kHeapIsMeasurable) GTEST_SKIP() << "heap not measured under the address sanitizer";
     openBand();
     ASSERT_FALSE(HasFatalFailure());
     Mark warm, late;
@@ -155,7 +157,6 @@ TEST_F(MemoryTest, HundredThousandTapsGrowTheHeapByTheKeptBurstsAlone) {
     EXPECT_LE(late.peakStepped, warm.peakStepped + 1);
     EXPECT_EQ(late.counts.timers, warm.counts.timers);
     EXPECT_EQ(late.counts.actions, warm.counts.actions);
-    if (!kHeapIsMeasurable) GTEST_SKIP() << "heap not measured under the address sanitizer";
     const double perBurst = (static_cast<double>(late.heap) - static_cast<double>(warm.heap)) /
                             (kTaps - kWarmTaps);
     std::printf("heap after %d taps: %zu bytes, after %d taps: %zu bytes: %.0f bytes per kept "
