@@ -71,6 +71,10 @@ struct LineReader {
         if (!readNumber(word, v))
             return fail("bad " + std::string(axis) + " coordinate " + quoted(word) +
                         ": expected a number");
+        // Touch points are floats: a number past the float range would arrive as infinity.
+        if (!std::isfinite(static_cast<float>(v)))
+            return fail("bad " + std::string(axis) + " coordinate " + quoted(word) +
+                        ": too large for a point");
         out = static_cast<float>(v);
         return true;
     }

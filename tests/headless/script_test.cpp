@@ -120,6 +120,7 @@ const BadLine kBadLines[] = {
     {"BadX", "1 tap left 2\n", 1, "bad x coordinate 'left': expected a number"},
     {"BadY", "1 tap 1 2..5\n", 1, "bad y coordinate '2..5': expected a number"},
     {"NanCoordinate", "1 began 0 nan 1\n", 1, "bad x coordinate 'nan': expected a number"},
+    {"CoordinateBeyondFloat", "0 tap 1e39 0\n", 1, "bad x coordinate '1e39': too large for a point"},
     {"TapTooFewArguments", "1 tap 1\n", 1, "'tap' takes X Y (2 arguments), got 1"},
     {"TapTooManyArguments", "1 tap 1 2 3\n", 1, "'tap' takes X Y (2 arguments), got 3"},
     {"TouchesNone", "1 began\n", 1, "'began' takes ID X Y for each touch, got 0 arguments"},
