@@ -237,8 +237,17 @@ void ParticleSystem::draw(DrawList& out, const Affine& world) {
     };
     for (const Particle& p : particles_) {
         if (p.size <= 0) continue;
-        const Affine t = world * Affine::translate(p.x, p.y) * Affine::rotateClockwise(p.spin) *
-                         Affine::scale(p.size / tw, p.size / th) * Affine::translate(-tw / 2, -th / 2);
+        // translate(x, y) * rotateClockwise(spin) * scale(size / tw, size / th) *
+        // translate(-tw / 2, -th / 2), multiplied out: a thousand particles a frame is common.
+        const Affine r = Affine::rotateClockwise(p.spin);
+        const double size = p.size;
+        const Affine local{r.a * size / tw,
+                           r.b * size / tw,
+                           r.c * size / th,
+                           r.d * size / th,
+                           p.x - (r.a + r.c) * size / 2,
+                           p.y - (r.b + r.d) * size / 2};
+        const Affine t = world * local;
         Color4B c{channel(p.r), channel(p.g), channel(p.b),
                   static_cast<std::uint8_t>(channel(p.a) * opacity() / 255)};
         out.quads.push_back({texture_.get(), t, c, desc_->blend});
