@@ -268,7 +268,8 @@ def encode(path, a, music):
     with tempfile.TemporaryDirectory() as d:
         wav = os.path.join(d, "x.wav")
         write_wav(wav, a)
-        run(["lame", "--quiet", "--noreplaygain", "-q", "2", "--cbr"] +
+        # --resample: at the music bitrate LAME would pick 44.1 kHz by itself.
+        run(["lame", "--quiet", "--noreplaygain", "-q", "2", "--cbr", "--resample", str(RATE // 1000)] +
             (MP3_MUSIC if music else MP3_EFFECT) + [wav, path])
 
 
