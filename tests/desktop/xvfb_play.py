@@ -119,6 +119,17 @@ def end_with_escape(xvfb, game):
         fail(f"the game ended with status {status}")
 
 
+def tap_video_then_escape(xvfb, game):
+    """On the main screen: clicks the video button once input is on, then ends the game with
+    Escape; returns the time of the click."""
+    time.sleep(0.6)  # the fade's end switches input on
+    tapped = time.time()
+    xvfb.run("xdotool", "mousemove", *map(str, VIDEO_BUTTON), "click", "1")
+    time.sleep(1.2)  # the video button keeps input off for 0.8 s
+    end_with_escape(xvfb, game)
+    return tapped
+
+
 def check_play(tinystage, tool, assets):
     loading_bg = os.path.join(assets, "loading_LandScape_background.png")
     main_bg = os.path.join(assets, "MainScreen_Bg.png")
@@ -129,11 +140,7 @@ def check_play(tinystage, tool, assets):
             wait_for_screen(xvfb, tool, workdir, "loading", loading_bg, main_bg, 6)
             wait_for_screen(xvfb, tool, workdir, "main", main_bg, loading_bg, 25)
             main_at = time.time() - started
-            time.sleep(0.6)  # the fade's end switches input on
-            tap_at = time.time() - started
-            xvfb.run("xdotool", "mousemove", *map(str, VIDEO_BUTTON), "click", "1")
-            time.sleep(1.2)  # the video button keeps input off for 0.8 s
-            end_with_escape(xvfb, game)
+            tap_at = tap_video_then_escape(xvfb, game) - started
         finally:
             xvfb.close()
         stderr.seek(0)
@@ -166,10 +173,7 @@ def check_silent(tinystage, tool, assets):
         try:
             game, stderr, _ = start_game(xvfb, tinystage, assets, workdir, "nonexistent")
             wait_for_screen(xvfb, tool, workdir, "main", main_bg, loading_bg, 25)
-            time.sleep(0.6)
-            xvfb.run("xdotool", "mousemove", *map(str, VIDEO_BUTTON), "click", "1")
-            time.sleep(1.2)  # the video button keeps input off for 0.8 s
-            end_with_escape(xvfb, game)
+            tap_video_then_escape(xvfb, game)
         finally:
             xvfb.close()
         stderr.seek(0)

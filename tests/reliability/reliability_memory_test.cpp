@@ -84,6 +84,16 @@ protected:
         m.heap = heapInUse();
     }
 
+    // The band opened, then `warmTaps` taps and the rest of `taps`, each run left to finish.
+    void tapInTwoRuns(int warmTaps, int taps, Mark& warm, Mark& late) {
+        openBand();
+        ASSERT_FALSE(HasFatalFailure());
+        drum(warmTaps, warm);
+        rest(warm);
+        drum(taps - warmTaps, late);
+        rest(late);
+    }
+
     BandView* band = nullptr;
     engine::Node* layer = nullptr;
 };
@@ -93,13 +103,9 @@ protected:
 TEST_F(MemoryTest, FinishedBurstsAreKeptButCostNoFrameWork) {
     constexpr int kWarmTaps = 1000;
     constexpr int kTaps = 2000;
-    openBand();
-    ASSERT_FALSE(HasFatalFailure());
     Mark warm, late;
-    drum(kWarmTaps, warm);
-    rest(warm);
-    drum(kTaps - kWarmTaps, late);
-    rest(late);
+    tapInTwoRuns(kWarmTaps, kTaps, warm, late);
+    ASSERT_FALSE(HasFatalFailure());
 
     EXPECT_EQ(warm.keptSystems, static_cast<std::size_t>(kWarmTaps));
     EXPECT_EQ(late.keptSystems, static_cast<std::size_t>(kTaps));
@@ -144,13 +150,9 @@ TEST_F(MemoryTest, HundredThousandTapsGrowTheHeapByTheKeptBurstsAlone) {
     constexpr double kBytesPerKeptBurst = 256;
     // What else this run checks, the 2,000-tap test above checks too, in a fraction of the time.
     if (!kHeapIsMeasurable) GTEST_SKIP() << "heap not measured under the address sanitizer";
-    openBand();
-    ASSERT_FALSE(HasFatalFailure());
     Mark warm, late;
-    drum(kWarmTaps, warm);
-    rest(warm);
-    drum(kTaps - kWarmTaps, late);
-    rest(late);
+    tapInTwoRuns(kWarmTaps, kTaps, warm, late);
+    ASSERT_FALSE(HasFatalFailure());
     EXPECT_EQ(late.keptSystems, static_cast<std::size_t>(kTaps));
     EXPECT_EQ(late.steppedAtRest, 0u);
     EXPECT_EQ(late.quadsAtRest, warm.quadsAtRest);
