@@ -3,7 +3,9 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cmath>
+#include <cstddef>
 #include <cstdint>
 #include <cstdlib>
 #include <filesystem>
@@ -85,10 +87,17 @@ class DiskAudio : public ::testing::Test {
             play(device);
             std::this_thread::sleep_for(std::chrono::milliseconds(400));
         }
+        return peaks(0, SIZE_MAX);
+    }
+
+    // The loudest sample on each side among the output's bytes [from, to).
+    Peaks peaks(std::size_t from, std::size_t to) const {
         std::ifstream g(output_, std::ios::binary | std::ios::ate);
         const auto size = static_cast<std::size_t>(g.tellg());
-        g.seekg(0);
-        std::vector<std::int16_t> samples(size / 2);
+        to = std::min(to, size);
+        if (from >= to) return {};
+        g.seekg(static_cast<std::streamoff>(from));
+        std::vector<std::int16_t> samples((to - from) / 2);
         g.read(reinterpret_cast<char*>(samples.data()),
                static_cast<std::streamsize>(samples.size() * 2));
         Peaks p;
@@ -134,11 +143,22 @@ TEST_F(DiskAudio, MusicPlaysAtItsVolumeAndStopsWhenAsked) {
         EXPECT_TRUE(d.playMusic(wav_, true));
     });
     EXPECT_NEAR(quiet.left, 0.125, 0.02);
-    const Peaks stopped = playAndMeasure([&](SdlAudioDevice& d) {
+
+    // The mixer runs on its own thread, so where the stop falls in the output is only known to
+    // within a few buffers (and the driver's file buffering): the output is read from well past it.
+    std::size_t atStop = 0;
+    {
+        SdlAudioDevice d(256);
+        ASSERT_TRUE(d.isOpen()) << d.openError();
         EXPECT_TRUE(d.playMusic(wav_, true));
+        std::this_thread::sleep_for(std::chrono::milliseconds(150));
+        atStop = fs::file_size(output_);
         d.stopMusic();
-    });
-    EXPECT_LT(stopped.left, 0.05);
+        std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    }
+    const std::size_t slack = 16384;  // about 85 ms of stereo 16-bit output
+    ASSERT_GT(fs::file_size(output_), atStop + slack + 4096) << "too little output after the stop";
+    EXPECT_LT(peaks(atStop + slack, SIZE_MAX).left, 0.05) << "music sounded after it was stopped";
 }
 
 TEST_F(DiskAudio, MissingOrBrokenFilesAreRefusedAndNothingSounds) {
@@ -169,8 +189,11 @@ TEST_F(DiskAudio, ReleasingKeepsWhatIsKeptAndWhatIsPlaying) {
     ASSERT_TRUE(device.playEffect(ringing, false, 1, 0, 1));
     device.releaseEffectsExcept({kept.string()});
     EXPECT_EQ(device.decodedBytes(), 6 * one) << "the idle sound is freed, the kept and the playing ones stay";
-    std::this_thread::sleep_for(std::chrono::milliseconds(700));
-    device.releaseEffectsExcept({kept.string()});
+    // Half a second of sound takes longer than that on a busy machine: ask until it has finished.
+    for (int tries = 0; tries < 50 && device.decodedBytes() != one; ++tries) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        device.releaseEffectsExcept({kept.string()});
+    }
     EXPECT_EQ(device.decodedBytes(), one) << "once finished, the unkept sound is freed too";
     EXPECT_TRUE(device.playEffect(idle, false, 1, 0, 1)) << "a freed sound decodes again";
 }

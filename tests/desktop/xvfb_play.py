@@ -69,6 +69,15 @@ def probe(tool, *args):
     return [float(v) for v in out.split()]
 
 
+def heard_until(workdir):
+    """How far the written audio has got, in seconds. The mixer falls behind the clock on a busy
+    machine, so times in the output are read off it rather than off the wall clock."""
+    try:
+        return os.path.getsize(os.path.join(workdir, "out.raw")) / (48000 * 4)
+    except OSError:
+        return 0.0
+
+
 def start_game(xvfb, tinystage, assets, workdir, audio_driver):
     env = {k: v for k, v in os.environ.items() if k not in ("SDL_VIDEODRIVER", "WAYLAND_DISPLAY")}
     env.update(DISPLAY=xvfb.display, SDL_AUDIODRIVER=audio_driver, TINYSTAGE_MEASURE_LATENCY="1",
@@ -119,11 +128,11 @@ def end_with_escape(xvfb, game):
         fail(f"the game ended with status {status}")
 
 
-def tap_video_then_escape(xvfb, game):
+def tap_video_then_escape(xvfb, game, workdir):
     """On the main screen: clicks the video button once input is on, then ends the game with
-    Escape; returns the time of the click."""
+    Escape; returns the time of the click in the written audio."""
     time.sleep(0.6)  # the fade's end switches input on
-    tapped = time.time()
+    tapped = heard_until(workdir)
     xvfb.run("xdotool", "mousemove", *map(str, VIDEO_BUTTON), "click", "1")
     time.sleep(1.2)  # the video button keeps input off for 0.8 s
     end_with_escape(xvfb, game)
@@ -136,11 +145,11 @@ def check_play(tinystage, tool, assets):
     with tempfile.TemporaryDirectory(prefix="tinystage_xvfb_") as workdir:
         xvfb = Xvfb()
         try:
-            game, stderr, started = start_game(xvfb, tinystage, assets, workdir, "disk")
+            game, stderr, _ = start_game(xvfb, tinystage, assets, workdir, "disk")
             wait_for_screen(xvfb, tool, workdir, "loading", loading_bg, main_bg, 6)
             wait_for_screen(xvfb, tool, workdir, "main", main_bg, loading_bg, 25)
-            main_at = time.time() - started
-            tap_at = tap_video_then_escape(xvfb, game) - started
+            main_at = heard_until(workdir)
+            tap_at = tap_video_then_escape(xvfb, game, workdir)
         finally:
             xvfb.close()
         stderr.seek(0)
@@ -173,7 +182,7 @@ def check_silent(tinystage, tool, assets):
         try:
             game, stderr, _ = start_game(xvfb, tinystage, assets, workdir, "nonexistent")
             wait_for_screen(xvfb, tool, workdir, "main", main_bg, loading_bg, 25)
-            tap_video_then_escape(xvfb, game)
+            tap_video_then_escape(xvfb, game, workdir)
         finally:
             xvfb.close()
         stderr.seek(0)
@@ -188,17 +197,17 @@ def check_background(tinystage, tool, assets):
     with tempfile.TemporaryDirectory(prefix="tinystage_xvfb_") as workdir:
         xvfb = Xvfb()
         try:
-            game, _, started = start_game(xvfb, tinystage, assets, workdir, "disk")
+            game, _, _ = start_game(xvfb, tinystage, assets, workdir, "disk")
             wait_for_screen(xvfb, tool, workdir, "main", main_bg, loading_bg, 25)
             time.sleep(1.0)
             window = xvfb.run("xdotool", "search", "--name", "^TinyStage$").stdout.split()[0]
-            hidden_at = time.time() - started
+            hidden_at = heard_until(workdir)
             xvfb.run("xdotool", "windowunmap", window)
             time.sleep(2.0)
             xvfb.run("xdotool", "windowmap", window)
             # With no window manager here, nothing gives the window its focus back but us.
             xvfb.run("xdotool", "windowfocus", window)
-            back_at = time.time() - started
+            back_at = heard_until(workdir)
             time.sleep(1.5)
             wait_for_screen(xvfb, tool, workdir, "main again", main_bg, loading_bg, 5)
             end_with_escape(xvfb, game)
