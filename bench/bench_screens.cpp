@@ -118,11 +118,12 @@ std::vector<engine::Vec2> tapTargets(engine::Engine& e, const std::string& scree
     if (screen == "PianoView") {
         // Low on the key: the song buttons on the front board lie over the keys' tops.
         for (int i = 1; i <= 8; ++i) {
-            if (auto* s = firstWith(numbered("PainioView_Key%d.png", i))) out.push_back(centreOf(s, 0.3f));
+            if (auto* s = firstWith(numbered("PainioView_Key%d.png", i)))
+                out.push_back(centreOf(s, 0.3f));
         }
     } else if (screen == "BandView") {
-        const char* images[] = {"", "Drum_1.png", "Drum_2.png", "Drum_3.png", "Drum_4.png",
-                                "Drum_5.png", "Drum_6.png"};
+        const char* images[] = {"",           "Drum_1.png", "Drum_2.png", "Drum_3.png",
+                                "Drum_4.png", "Drum_5.png", "Drum_6.png"};
         for (int i = 1; i <= 6; ++i) {
             if (auto* s = firstWith(images[i])) out.push_back(centreOf(s, 0));
         }

@@ -121,7 +121,8 @@ void idleFrame(benchmark::State& state, int taps) {
     state.counters["sizeof_system"] = static_cast<double>(sizeof(engine::ParticleSystem));
     if (taps > 0) {
         engine::Node* layer = bench::particleLayer(e);
-        state.counters["usable_system"] = static_cast<double>(malloc_usable_size(layer->children().back().get()));
+        state.counters["usable_system"] =
+            static_cast<double>(malloc_usable_size(layer->children().back().get()));
         state.counters["children_cap"] = static_cast<double>(layer->children().capacity());
     }
     state.counters["live_nodes"] = static_cast<double>(engine::Engine::liveNodes());
@@ -147,7 +148,8 @@ void softwarePaint(benchmark::State& state, const bench::ScreenEntry* screen, bo
     s.until(busy ? kBusyFrom : 5.0);
     if (busy) bench::addBursts(*s.engine, kBursts);
     bench::runFrames(*s.engine, 10);
-    SDL_Surface* surface = SDL_CreateRGBSurfaceWithFormat(0, 1024, 768, 32, SDL_PIXELFORMAT_ARGB8888);
+    SDL_Surface* surface =
+        SDL_CreateRGBSurfaceWithFormat(0, 1024, 768, 32, SDL_PIXELFORMAT_ARGB8888);
     SDL_Renderer* r = SDL_CreateSoftwareRenderer(surface);
     {
         engine::sdl::SdlRenderer painter(r);
@@ -172,18 +174,21 @@ int main(int argc, char** argv) {
             ->Unit(benchmark::kMicrosecond)
             ->Iterations(20);
     }
-    benchmark::RegisterBenchmark("idle/PianoView/fresh", idleFrame, 0)->Unit(benchmark::kMicrosecond);
+    benchmark::RegisterBenchmark("idle/PianoView/fresh", idleFrame, 0)
+        ->Unit(benchmark::kMicrosecond);
     benchmark::RegisterBenchmark("idle/PianoView/after_10k_taps", idleFrame, kTaps)
         ->Unit(benchmark::kMicrosecond);
-    benchmark::RegisterBenchmark("touch/PianoView/fresh", touchDispatch, 0)->Unit(benchmark::kMicrosecond);
+    benchmark::RegisterBenchmark("touch/PianoView/fresh", touchDispatch, 0)
+        ->Unit(benchmark::kMicrosecond);
     benchmark::RegisterBenchmark("touch/PianoView/after_10k_taps", touchDispatch, kTaps)
         ->Unit(benchmark::kMicrosecond);
     for (const auto& s : bench::screens()) {
-        benchmark::RegisterBenchmark((std::string("paint/") + s.name).c_str(), softwarePaint, &s, true)
+        benchmark::RegisterBenchmark((std::string("paint/") + s.name).c_str(), softwarePaint, &s,
+                                     true)
             ->Unit(benchmark::kMillisecond)
             ->MinTime(0.2);
-        benchmark::RegisterBenchmark((std::string("paint_calm/") + s.name).c_str(), softwarePaint, &s,
-                                     false)
+        benchmark::RegisterBenchmark((std::string("paint_calm/") + s.name).c_str(), softwarePaint,
+                                     &s, false)
             ->Unit(benchmark::kMillisecond)
             ->MinTime(0.2);
     }

@@ -39,6 +39,7 @@ int main() {
     }
     bench::runFrames(e, 3 * 60);  // every burst over
     measure(e, "after");
-    std::printf("{\"frames\":%d,\"kept\":%zu}\n", kFrames, bench::particleLayer(e)->children().size());
+    std::printf("{\"frames\":%d,\"kept\":%zu}\n", kFrames,
+                bench::particleLayer(e)->children().size());
     return 0;
 }

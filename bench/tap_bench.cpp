@@ -131,7 +131,8 @@ int main(int argc, char** argv) {
             targets.clear();
             const engine::Size win = platform.windowSize();
             for (engine::Vec2 p : bench::tapTargets(engine, kTapScreens[shown])) {
-                targets.push_back({p.x / 1024.0f * win.width, (768.0f - p.y) / 768.0f * win.height});
+                targets.push_back(
+                    {p.x / 1024.0f * win.width, (768.0f - p.y) / 768.0f * win.height});
             }
             targetsFor.store(shown);
         }
@@ -159,7 +160,8 @@ int main(int argc, char** argv) {
         for (int k = 0; k < 3; ++k) {
             currentScreen.store(k);
             wantScreen.store(k);
-            while (targetsFor.load() != k) std::this_thread::sleep_for(std::chrono::milliseconds(5));
+            while (targetsFor.load() != k)
+                std::this_thread::sleep_for(std::chrono::milliseconds(5));
             std::vector<engine::Vec2> points;
             {
                 std::lock_guard<std::mutex> lock(mu);
@@ -175,7 +177,8 @@ int main(int argc, char** argv) {
                 const int before = reports.load();
                 pushTicks.store(SDL_GetPerformanceCounter());
                 push(SDL_MOUSEBUTTONDOWN, at);
-                const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(500);
+                const auto deadline =
+                    std::chrono::steady_clock::now() + std::chrono::milliseconds(500);
                 while (reports.load() == before && std::chrono::steady_clock::now() < deadline)
                     std::this_thread::sleep_for(std::chrono::microseconds(200));
                 if (reports.load() == before) {
@@ -199,7 +202,8 @@ int main(int argc, char** argv) {
     }
     std::printf("],\"lost_at\":[");
     for (std::size_t i = 0; i < lostAt.size(); ++i)
-        std::printf("%s[\"%s\",%d]", i ? "," : "", kTapScreens[lostAt[i].first], lostAt[i].second + 1);
+        std::printf("%s[\"%s\",%d]", i ? "," : "", kTapScreens[lostAt[i].first],
+                    lostAt[i].second + 1);
     std::printf("],\"renderer\":\"%s\",\"paint_ms\":[", platform.rendererDescription().c_str());
     for (std::size_t i = 0; i < painter.times.size(); ++i)
         std::printf("%s%.3f", i ? "," : "", painter.times[i]);

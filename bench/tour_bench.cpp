@@ -40,7 +40,8 @@ int main(int argc, char** argv) {
     setenv("SDL_AUDIODRIVER", "disk", 0);
     setenv("SDL_DISKAUDIOFILE", "/dev/null", 0);
     SDL_Init(SDL_INIT_VIDEO);
-    SDL_Surface* surface = SDL_CreateRGBSurfaceWithFormat(0, 1024, 768, 32, SDL_PIXELFORMAT_ARGB8888);
+    SDL_Surface* surface =
+        SDL_CreateRGBSurfaceWithFormat(0, 1024, 768, 32, SDL_PIXELFORMAT_ARGB8888);
     SDL_Renderer* sdlRenderer = SDL_CreateSoftwareRenderer(surface);
     {
         engine::sdl::SdlRenderer painter(sdlRenderer);
@@ -71,7 +72,8 @@ int main(int argc, char** argv) {
             // Back button and the switcher bar (menus are left alone: their buttons lead away).
             std::vector<engine::Vec2> taps = bench::tapTargets(e, s.name);
             const std::string name = s.name;
-            const bool menu = name == "LoadingScreen" || name == "MainScreen" || name == "LevelScreen";
+            const bool menu =
+                name == "LoadingScreen" || name == "MainScreen" || name == "LevelScreen";
             const double shownAt = e.stage().time();
             int frame = 0;
             std::size_t next = 0;
@@ -86,11 +88,12 @@ int main(int argc, char** argv) {
                 }
                 if (next < taps.size()) bench::tapAt(e, taps[next++]);
             }
-            std::printf("%s{\"name\":\"%s\",\"create_ms\":%.3f,\"upload_ms\":%.3f,"
-                        "\"texture_bytes\":%zu,\"picture_bytes\":%zu,\"audio_bytes\":%zu,"
-                        "\"rss_kb\":%ld}",
-                        first ? "" : ",", s.name, createMs, uploadMs, painter.textureBytes(),
-                        e.images().residentBytes(), audio.decodedBytes(), statusKb("VmRSS:"));
+            std::printf(
+                "%s{\"name\":\"%s\",\"create_ms\":%.3f,\"upload_ms\":%.3f,"
+                "\"texture_bytes\":%zu,\"picture_bytes\":%zu,\"audio_bytes\":%zu,"
+                "\"rss_kb\":%ld}",
+                first ? "" : ",", s.name, createMs, uploadMs, painter.textureBytes(),
+                e.images().residentBytes(), audio.decodedBytes(), statusKb("VmRSS:"));
             std::fflush(stdout);
             first = false;
         }

@@ -34,7 +34,7 @@ struct FrameRow {
 
 // Lives inside its screen (a member): the listeners it wires hold on to it, so it is never copied.
 class ActivityFrame {
-public:
+  public:
     ActivityFrame() = default;
     ActivityFrame(const ActivityFrame&) = delete;
     ActivityFrame& operator=(const ActivityFrame&) = delete;
@@ -85,7 +85,7 @@ public:
     engine::Sprite* switcherButtons[30] = {};  // slots 1..4
     engine::Sprite* curtain[3] = {};           // 1 left, 2 right
 
-private:
+  private:
     void stop(const std::vector<Stops>& what);
 
     engine::Layer* screen_ = nullptr;

@@ -16,11 +16,10 @@ constexpr int kTiles = 26;
 const char* const kTileSound = "Sound_2_%d.mp3";
 // Design units. Seven columns 127 apart; the fourth row fills only the second to sixth.
 const engine::Vec2 kTileSlot[kTiles + 1] = {
-    {},
-    {133, 534}, {260, 534}, {387, 534}, {514, 534}, {641, 534}, {768, 534}, {895, 534},
-    {133, 417}, {260, 417}, {387, 417}, {514, 417}, {641, 417}, {768, 417}, {895, 417},
-    {133, 300}, {260, 300}, {387, 300}, {514, 300}, {641, 300}, {768, 300}, {895, 300},
-    {260, 179}, {387, 179}, {514, 179}, {641, 179}, {768, 179}};
+    {},         {133, 534}, {260, 534}, {387, 534}, {514, 534}, {641, 534}, {768, 534},
+    {895, 534}, {133, 417}, {260, 417}, {387, 417}, {514, 417}, {641, 417}, {768, 417},
+    {895, 417}, {133, 300}, {260, 300}, {387, 300}, {514, 300}, {641, 300}, {768, 300},
+    {895, 300}, {260, 179}, {387, 179}, {514, 179}, {641, 179}, {768, 179}};
 
 // Tile n shows the capital letter with code 64 + n.
 const tiles::Layout kLayout{kTileSlot, kTiles, "%c.png", 64};
@@ -28,7 +27,9 @@ const tiles::Layout kLayout{kTileSlot, kTiles, "%c.png", 64};
 }  // namespace
 
 std::unique_ptr<AlphabetView> AlphabetView::create() { return screen::make<AlphabetView>(); }
-std::unique_ptr<engine::Scene> AlphabetView::createScene() { return screen::sceneOf<AlphabetView>(); }
+std::unique_ptr<engine::Scene> AlphabetView::createScene() {
+    return screen::sceneOf<AlphabetView>();
+}
 
 bool AlphabetView::init() {
     frame.setUp(this, kFrame);

@@ -9,7 +9,7 @@
 #include "game/ActivityFrame.h"
 
 class AlphabetView : public engine::Layer {
-public:
+  public:
     static std::unique_ptr<AlphabetView> create();
     static std::unique_ptr<engine::Scene> createScene();
     bool init();
@@ -21,6 +21,6 @@ public:
     engine::Sprite* letterTiles[30] = {};  // slots 1..26, 1 = A
     engine::Vec2 tileSlots[30] = {};       // 1..26, already scaled
 
-private:
+  private:
     void onTouch(engine::Vec2 p);
 };

@@ -24,13 +24,16 @@ struct Animal {
     float highlight;    // seconds, a fixed length per song
     float delay;        // after the entry effect
 };
-const Animal kAnimal[kAnimals + 1] = {
-    {},
-    {{139, 354}, 1200, 30.41f, 0.2f},  {{311, 423}, 1200, 12.04f, 0.2f},
-    {{545, 446}, 1200, 30.38f, 0.2f},  {{705, 426}, 1200, 31.58f, 0.2f},
-    {{924, 353}, 1200, 41.17f, 0.2f},  {{228, 185}, -1200, 21.37f, 0.5f},
-    {{447, 220}, -1200, 20.61f, 0.5f}, {{723, 209}, -1200, 25.23f, 0.5f},
-    {{904, 169}, -1200, 19.72f, 0.5f}};
+const Animal kAnimal[kAnimals + 1] = {{},
+                                      {{139, 354}, 1200, 30.41f, 0.2f},
+                                      {{311, 423}, 1200, 12.04f, 0.2f},
+                                      {{545, 446}, 1200, 30.38f, 0.2f},
+                                      {{705, 426}, 1200, 31.58f, 0.2f},
+                                      {{924, 353}, 1200, 41.17f, 0.2f},
+                                      {{228, 185}, -1200, 21.37f, 0.5f},
+                                      {{447, 220}, -1200, 20.61f, 0.5f},
+                                      {{723, 209}, -1200, 25.23f, 0.5f},
+                                      {{904, 169}, -1200, 19.72f, 0.5f}};
 
 constexpr int kAnimalZ = 1;
 constexpr int kOverlayZ = 20;
@@ -44,8 +47,12 @@ constexpr double kFlight = 1.0;
 
 }  // namespace
 
-std::unique_ptr<AnimalInstrumentView> AnimalInstrumentView::create() { return screen::make<AnimalInstrumentView>(); }
-std::unique_ptr<engine::Scene> AnimalInstrumentView::createScene() { return screen::sceneOf<AnimalInstrumentView>(); }
+std::unique_ptr<AnimalInstrumentView> AnimalInstrumentView::create() {
+    return screen::make<AnimalInstrumentView>();
+}
+std::unique_ptr<engine::Scene> AnimalInstrumentView::createScene() {
+    return screen::sceneOf<AnimalInstrumentView>();
+}
 
 bool AnimalInstrumentView::init() {
     for (int j = 1; j <= kAnimals; ++j) highlightTimes[j] = kAnimal[j].highlight;

@@ -9,7 +9,7 @@
 #include "game/ActivityFrame.h"
 
 class AnimalInstrumentView : public engine::Layer {
-public:
+  public:
     static std::unique_ptr<AnimalInstrumentView> create();
     static std::unique_ptr<engine::Scene> createScene();
     bool init();
@@ -20,11 +20,11 @@ public:
     void reOrderAnimal();
 
     ActivityFrame frame;
-    engine::Sprite* overlay = nullptr;     // "black.png", z-order 20, hidden until a song plays
-    engine::Sprite* animals[30] = {};      // slots 1..9
-    engine::Vec2 homePositions[30] = {};   // 1..9, already scaled
-    float highlightTimes[30] = {};         // 1..9, seconds the overlay stays for each song
+    engine::Sprite* overlay = nullptr;    // "black.png", z-order 20, hidden until a song plays
+    engine::Sprite* animals[30] = {};     // slots 1..9
+    engine::Vec2 homePositions[30] = {};  // 1..9, already scaled
+    float highlightTimes[30] = {};        // 1..9, seconds the overlay stays for each song
 
-private:
+  private:
     void onTouch(engine::Vec2 p);
 };

@@ -43,8 +43,12 @@ constexpr double kWobbleStep = 0.5;
 
 }  // namespace
 
-std::unique_ptr<AnimalSoundView> AnimalSoundView::create() { return screen::make<AnimalSoundView>(); }
-std::unique_ptr<engine::Scene> AnimalSoundView::createScene() { return screen::sceneOf<AnimalSoundView>(); }
+std::unique_ptr<AnimalSoundView> AnimalSoundView::create() {
+    return screen::make<AnimalSoundView>();
+}
+std::unique_ptr<engine::Scene> AnimalSoundView::createScene() {
+    return screen::sceneOf<AnimalSoundView>();
+}
 
 bool AnimalSoundView::init() {
     frame.setUp(this, kFrame);

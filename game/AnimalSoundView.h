@@ -9,7 +9,7 @@
 #include "game/ActivityFrame.h"
 
 class AnimalSoundView : public engine::Layer {
-public:
+  public:
     static std::unique_ptr<AnimalSoundView> create();
     static std::unique_ptr<engine::Scene> createScene();
     bool init();
@@ -20,9 +20,9 @@ public:
     void randomEffect();
 
     ActivityFrame frame;
-    engine::Sprite* animals[30] = {};      // slots 1..15, row by row
-    engine::Vec2 homePositions[30] = {};   // 1..15, already scaled
+    engine::Sprite* animals[30] = {};     // slots 1..15, row by row
+    engine::Vec2 homePositions[30] = {};  // 1..15, already scaled
 
-private:
+  private:
     void onTouch(engine::Vec2 p);
 };

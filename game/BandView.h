@@ -9,7 +9,7 @@
 #include "game/ActivityFrame.h"
 
 class BandView : public engine::Layer {
-public:
+  public:
     static std::unique_ptr<BandView> create();
     static std::unique_ptr<engine::Scene> createScene();
     bool init();
@@ -18,6 +18,6 @@ public:
     engine::Sprite* instruments[30] = {};  // slots 1..10
     std::string imageNames[30];            // entries 1..10
 
-private:
+  private:
     void onTouch(engine::Vec2 p);
 };

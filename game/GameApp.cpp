@@ -13,7 +13,8 @@ struct FrameSize {
     int w, h;
 };
 // Device frames (in pixels) that shift the settings panel; a square screen counts as portrait.
-constexpr FrameSize kLandscapeMatches[] = {{480, 320}, {960, 640}, {1920, 320}, {568, 320}, {1136, 640}};
+constexpr FrameSize kLandscapeMatches[] = {
+    {480, 320}, {960, 640}, {1920, 320}, {568, 320}, {1136, 640}};
 constexpr FrameSize kPortraitMatches[] = {{320, 480}, {640, 960}, {320, 568}, {640, 1136}};
 
 bool matches(const FrameSize* begin, const FrameSize* end, float w, float h) {
@@ -42,9 +43,10 @@ bool GameApp::applicationDidFinishLaunching() {
     // Read before the design resolution is set, so this is the device's frame.
     const engine::Size frame = stage.winSize();
     const bool landscape = frame.width > frame.height;
-    const bool match = landscape
-                           ? matches(std::begin(kLandscapeMatches), std::end(kLandscapeMatches), frame.width, frame.height)
-                           : matches(std::begin(kPortraitMatches), std::end(kPortraitMatches), frame.width, frame.height);
+    const bool match = landscape ? matches(std::begin(kLandscapeMatches),
+                                           std::end(kLandscapeMatches), frame.width, frame.height)
+                                 : matches(std::begin(kPortraitMatches), std::end(kPortraitMatches),
+                                           frame.width, frame.height);
     if (match) i5_Width = 60;
 
     stage.setDesignResolutionSize(1024, 768, engine::ResolutionPolicy::ExactFit);

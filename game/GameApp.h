@@ -8,7 +8,7 @@
 #include "engine/core/application.h"
 
 class GameApp final : public engine::Application {
-public:
+  public:
     bool applicationDidFinishLaunching() override;
     void applicationDidEnterBackground() override;
     void applicationWillEnterForeground() override;

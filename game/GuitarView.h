@@ -10,7 +10,7 @@
 #include "game/ActivityFrame.h"
 
 class GuitarView : public engine::Layer {
-public:
+  public:
     static std::unique_ptr<GuitarView> create();
     static std::unique_ptr<engine::Scene> createScene();
     bool init();
@@ -23,6 +23,6 @@ public:
     engine::Sprite* songButtons[10] = {};  // slots 1..3
     engine::Sprite* wires[10] = {};        // slots 1..6
 
-private:
+  private:
     void onTouch(engine::Vec2 p);
 };

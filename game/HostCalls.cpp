@@ -5,7 +5,8 @@
 #include "game/AppSettings.h"
 
 void callHostMethod(const char* method) {
-    engine::Engine::current().host().callStaticVoidMethod(kHostActivityClass, method, kHostMethodSignature);
+    engine::Engine::current().host().callStaticVoidMethod(kHostActivityClass, method,
+                                                          kHostMethodSignature);
 }
 
 void openStorePage() {

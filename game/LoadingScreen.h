@@ -9,7 +9,7 @@
 #include "engine/core/sprite.h"
 
 class LoadingScreen : public engine::Layer {
-public:
+  public:
     static std::unique_ptr<LoadingScreen> create();
     static std::unique_ptr<engine::Scene> createScene();
     bool init();
@@ -20,7 +20,7 @@ public:
     void playSound();
     void onKeyReleased(int keyCode) override;
 
-private:
+  private:
     float w = 0, h = 0;
     float sx = 1, sy = 1, savg = 1;
     engine::Sprite* background = nullptr;

@@ -17,10 +17,9 @@ const char* const kTileSound = "%d.mp3";
 // Design units. Three rows; the first starts two units further left than the other two, and the
 // third row ends under the sixth column.
 const engine::Vec2 kTileSlot[kTiles + 1] = {
-    {},
-    {123, 469}, {252, 469}, {381, 469}, {510, 469}, {639, 469}, {768, 469}, {897, 469},
-    {125, 329}, {252, 329}, {381, 329}, {510, 329}, {639, 329}, {768, 329}, {897, 329},
-    {125, 188}, {252, 188}, {381, 188}, {510, 188}, {639, 188}, {768, 188}};
+    {},         {123, 469}, {252, 469}, {381, 469}, {510, 469}, {639, 469}, {768, 469},
+    {897, 469}, {125, 329}, {252, 329}, {381, 329}, {510, 329}, {639, 329}, {768, 329},
+    {897, 329}, {125, 188}, {252, 188}, {381, 188}, {510, 188}, {639, 188}, {768, 188}};
 const tiles::Layout kLayout{kTileSlot, kTiles, kTileImage, 0};
 
 }  // namespace

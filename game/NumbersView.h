@@ -9,7 +9,7 @@
 #include "game/ActivityFrame.h"
 
 class NumbersView : public engine::Layer {
-public:
+  public:
     static std::unique_ptr<NumbersView> create();
     static std::unique_ptr<engine::Scene> createScene();
     bool init();
@@ -21,6 +21,6 @@ public:
     engine::Sprite* numberTiles[30] = {};  // slots 1..20
     engine::Vec2 tileSlots[30] = {};       // 1..20, already scaled
 
-private:
+  private:
     void onTouch(engine::Vec2 p);
 };

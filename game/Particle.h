@@ -9,7 +9,7 @@
 #include "engine/core/types.h"
 
 class Particle : public engine::Layer {
-public:
+  public:
     static std::unique_ptr<Particle> create();
     static std::unique_ptr<engine::Scene> createScene();
     bool init();
@@ -21,7 +21,7 @@ public:
     void levelCompleteParticle();
     void rainbowParticle();
 
-private:
+  private:
     float sx = 1, sy = 1, savg = 1;
     engine::Vec2 effectPosition;
 };

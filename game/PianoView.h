@@ -8,7 +8,7 @@
 #include "game/ActivityFrame.h"
 
 class PianoView : public engine::Layer {
-public:
+  public:
     static std::unique_ptr<PianoView> create();
     static std::unique_ptr<engine::Scene> createScene();
     bool init();
@@ -23,6 +23,6 @@ public:
     MusicToggle sound{"PainoView_Sound_on.png", "PainoView_Sound_off.png"};
     engine::Sprite* songButtons[15] = {};  // slots 1..6
 
-private:
+  private:
     void onTouch(engine::Vec2 p);
 };

@@ -8,7 +8,7 @@
 #include "game/ActivityFrame.h"
 
 class Xylophone : public engine::Layer {
-public:
+  public:
     static std::unique_ptr<Xylophone> create();
     static std::unique_ptr<engine::Scene> createScene();
     bool init();
@@ -20,6 +20,6 @@ public:
     engine::Sprite* sticks[10] = {};  // slots 1, 2
     engine::Sprite* keys[10] = {};    // slots 1..8, key 1 rightmost
 
-private:
+  private:
     void onTouch(engine::Vec2 p);
 };

@@ -55,9 +55,9 @@ void ActionManager::removeAllFor(Node* target) {
 }
 
 std::size_t ActionManager::runningCountFor(const Node* target) const {
-    return static_cast<std::size_t>(std::count_if(entries_.begin(), entries_.end(), [&](const auto& e) {
-        return e->target == target && !e->removed && !e->action->isDone();
-    }));
+    return static_cast<std::size_t>(std::count_if(
+        entries_.begin(), entries_.end(),
+        [&](const auto& e) { return e->target == target && !e->removed && !e->action->isDone(); }));
 }
 
 std::size_t ActionManager::size() const {

@@ -13,7 +13,7 @@ namespace engine {
 class Node;
 
 class Action {
-public:
+  public:
     virtual ~Action() = default;
     // (Re)starts the action on `target`; called before its first step and by repeats.
     virtual void start(Node* target) {
@@ -28,14 +28,14 @@ public:
     bool isDone() const { return done_; }
     Node* target() const { return target_; }
 
-protected:
+  protected:
     Node* target_ = nullptr;
     bool done_ = false;
 };
 
 // An action with a fixed duration, driven through update(t) with t from 0 to 1.
 class IntervalAction : public Action {
-public:
+  public:
     explicit IntervalAction(double duration) : duration_(duration < 0 ? 0 : duration) {}
     void start(Node* target) override;
     double step(double dt) override;
@@ -46,23 +46,23 @@ public:
         return std::unique_ptr<IntervalAction>(static_cast<IntervalAction*>(clone().release()));
     }
 
-protected:
+  protected:
     double duration_;
     double elapsed_ = 0;
 };
 
 // An action that does its work at once.
 class InstantAction : public Action {
-public:
+  public:
     double step(double dt) override;
     double duration() const override { return 0; }
 
-protected:
+  protected:
     virtual void fire() = 0;
 };
 
 class ActionManager {
-public:
+  public:
     Action* add(std::unique_ptr<Action> action, Node* target, long frame);
     void removeAllFor(Node* target);
     std::size_t runningCountFor(const Node* target) const;
@@ -72,7 +72,7 @@ public:
     // Steps every action of a running node that was armed before `frame`.
     void update(long frame, double dt);
 
-private:
+  private:
     struct Entry {
         Node* target;
         std::unique_ptr<Action> action;

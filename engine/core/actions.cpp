@@ -22,7 +22,9 @@ void MoveTo::start(Node* target) {
     from_ = target->position();
 }
 
-void MoveTo::update(double t) { target_->setPosition(lerp(from_.x, to_.x, t), lerp(from_.y, to_.y, t)); }
+void MoveTo::update(double t) {
+    target_->setPosition(lerp(from_.x, to_.x, t), lerp(from_.y, to_.y, t));
+}
 
 void ScaleTo::start(Node* target) {
     IntervalAction::start(target);
@@ -187,9 +189,15 @@ void EaseAction::start(Node* target) {
 void EaseAction::update(double t) {
     double e = t;
     switch (curve_) {
-        case Curve::Out: e = ease::out(t, param_); break;
-        case Curve::BackOut: e = ease::backOut(t); break;
-        case Curve::ElasticOut: e = ease::elasticOut(t, param_); break;
+        case Curve::Out:
+            e = ease::out(t, param_);
+            break;
+        case Curve::BackOut:
+            e = ease::backOut(t);
+            break;
+        case Curve::ElasticOut:
+            e = ease::elasticOut(t, param_);
+            break;
     }
     inner_->update(e);
 }

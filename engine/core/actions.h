@@ -14,7 +14,7 @@
 namespace engine {
 
 class MoveTo final : public IntervalAction {
-public:
+  public:
     static std::unique_ptr<MoveTo> create(double duration, Vec2 to) {
         return std::make_unique<MoveTo>(duration, to);
     }
@@ -23,12 +23,12 @@ public:
     void update(double t) override;
     std::unique_ptr<Action> clone() const override { return create(duration_, to_); }
 
-private:
+  private:
     Vec2 from_, to_;
 };
 
 class ScaleTo final : public IntervalAction {
-public:
+  public:
     static std::unique_ptr<ScaleTo> create(double duration, float s) {
         return std::make_unique<ScaleTo>(duration, s, s);
     }
@@ -40,13 +40,13 @@ public:
     void update(double t) override;
     std::unique_ptr<Action> clone() const override { return create(duration_, toX_, toY_); }
 
-private:
+  private:
     float fromX_ = 1, fromY_ = 1, toX_, toY_;
 };
 
 // Turns from the current rotation to an absolute angle, the plain way: +720 from 0 is two turns.
 class RotateTo final : public IntervalAction {
-public:
+  public:
     static std::unique_ptr<RotateTo> create(double duration, float degrees) {
         return std::make_unique<RotateTo>(duration, degrees);
     }
@@ -55,12 +55,12 @@ public:
     void update(double t) override;
     std::unique_ptr<Action> clone() const override { return create(duration_, to_); }
 
-private:
+  private:
     float from_ = 0, to_;
 };
 
 class RotateBy final : public IntervalAction {
-public:
+  public:
     static std::unique_ptr<RotateBy> create(double duration, float degrees) {
         return std::make_unique<RotateBy>(duration, degrees);
     }
@@ -69,12 +69,12 @@ public:
     void update(double t) override;
     std::unique_ptr<Action> clone() const override { return create(duration_, by_); }
 
-private:
+  private:
     float from_ = 0, by_;
 };
 
 class FadeTo final : public IntervalAction {
-public:
+  public:
     static std::unique_ptr<FadeTo> create(double duration, int opacity) {
         return std::make_unique<FadeTo>(duration, opacity);
     }
@@ -83,7 +83,7 @@ public:
     void update(double t) override;
     std::unique_ptr<Action> clone() const override { return create(duration_, to_); }
 
-private:
+  private:
     int from_ = 255, to_;
 };
 
@@ -92,7 +92,7 @@ struct FadeOut {
 };
 
 class DelayTime final : public IntervalAction {
-public:
+  public:
     static std::unique_ptr<DelayTime> create(double duration) {
         return std::make_unique<DelayTime>(duration);
     }
@@ -103,7 +103,7 @@ public:
 
 // Shows a sprite's pictures one after another, `delay` seconds each, and ends on the last one.
 class Animate final : public IntervalAction {
-public:
+  public:
     static std::unique_ptr<Animate> create(std::vector<std::string> frames, double delayPerFrame) {
         return std::make_unique<Animate>(std::move(frames), delayPerFrame);
     }
@@ -115,63 +115,63 @@ public:
     void update(double t) override;
     std::unique_ptr<Action> clone() const override { return create(frames_, delay_); }
 
-private:
+  private:
     std::vector<std::string> frames_;
     double delay_;
     int shown_ = -1;
 };
 
 class Place final : public InstantAction {
-public:
+  public:
     static std::unique_ptr<Place> create(Vec2 at) { return std::make_unique<Place>(at); }
     explicit Place(Vec2 at) : at_(at) {}
     std::unique_ptr<Action> clone() const override { return create(at_); }
 
-protected:
+  protected:
     void fire() override;
 
-private:
+  private:
     Vec2 at_;
 };
 
 class Hide final : public InstantAction {
-public:
+  public:
     static std::unique_ptr<Hide> create() { return std::make_unique<Hide>(); }
     std::unique_ptr<Action> clone() const override { return create(); }
 
-protected:
+  protected:
     void fire() override;
 };
 
 class Show final : public InstantAction {
-public:
+  public:
     static std::unique_ptr<Show> create() { return std::make_unique<Show>(); }
     std::unique_ptr<Action> clone() const override { return create(); }
 
-protected:
+  protected:
     void fire() override;
 };
 
 class CallFunc final : public InstantAction {
-public:
+  public:
     static std::unique_ptr<CallFunc> create(std::function<void()> fn) {
         return std::make_unique<CallFunc>(std::move(fn));
     }
     explicit CallFunc(std::function<void()> fn) : fn_(std::move(fn)) {}
     std::unique_ptr<Action> clone() const override { return create(fn_); }
 
-protected:
+  protected:
     void fire() override {
         if (fn_) fn_();
     }
 
-private:
+  private:
     std::function<void()> fn_;
 };
 
 // Runs its actions one after another; time left over by one goes to the next in the same step.
 class Sequence final : public Action {
-public:
+  public:
     template <class... A>
     static std::unique_ptr<Sequence> create(std::unique_ptr<A>... actions) {
         std::vector<std::unique_ptr<Action>> v;
@@ -184,14 +184,14 @@ public:
     double duration() const override;
     std::unique_ptr<Action> clone() const override;
 
-private:
+  private:
     std::vector<std::unique_ptr<Action>> actions_;
     std::size_t current_ = 0;
 };
 
 // Runs its actions together; it ends when the longest one ends.
 class Spawn final : public Action {
-public:
+  public:
     template <class... A>
     static std::unique_ptr<Spawn> create(std::unique_ptr<A>... actions) {
         std::vector<std::unique_ptr<Action>> v;
@@ -204,14 +204,14 @@ public:
     double duration() const override;
     std::unique_ptr<Action> clone() const override;
 
-private:
+  private:
     std::vector<std::unique_ptr<Action>> actions_;
 };
 
 // Runs its action `times` passes (forever when times < 0), restarting it after each pass. A pass
 // that takes no time runs at most once per step, so repeating an instant action cannot hang.
 class Repeat final : public Action {
-public:
+  public:
     static std::unique_ptr<Repeat> create(std::unique_ptr<Action> action, long times) {
         return std::make_unique<Repeat>(std::move(action), times);
     }
@@ -222,7 +222,7 @@ public:
     std::unique_ptr<Action> clone() const override { return create(inner_->clone(), times_); }
     long passesDone() const { return passes_; }
 
-private:
+  private:
     std::unique_ptr<Action> inner_;
     long times_;
     long passes_ = 0;
@@ -236,17 +236,20 @@ struct RepeatForever {
 
 // Wraps an interval action and bends its progress through an easing curve.
 class EaseAction final : public IntervalAction {
-public:
+  public:
     enum class Curve { Out, BackOut, ElasticOut };
     EaseAction(std::unique_ptr<IntervalAction> inner, Curve curve, double param)
-        : IntervalAction(inner->duration()), inner_(std::move(inner)), curve_(curve), param_(param) {}
+        : IntervalAction(inner->duration()),
+          inner_(std::move(inner)),
+          curve_(curve),
+          param_(param) {}
     void start(Node* target) override;
     void update(double t) override;
     std::unique_ptr<Action> clone() const override {
         return std::make_unique<EaseAction>(inner_->cloneInterval(), curve_, param_);
     }
 
-private:
+  private:
     std::unique_ptr<IntervalAction> inner_;
     Curve curve_;
     double param_;
@@ -263,7 +266,8 @@ struct EaseBackOut {
     }
 };
 struct EaseElasticOut {
-    static std::unique_ptr<EaseAction> create(std::unique_ptr<IntervalAction> a, double period = 0.3) {
+    static std::unique_ptr<EaseAction> create(std::unique_ptr<IntervalAction> a,
+                                              double period = 0.3) {
         return std::make_unique<EaseAction>(std::move(a), EaseAction::Curve::ElasticOut, period);
     }
 };

@@ -10,7 +10,7 @@ struct GLContextAttrs {
 };
 
 class Application {
-public:
+  public:
     virtual ~Application() = default;
     // Called once the engine is ready; returns success.
     virtual bool applicationDidFinishLaunching() = 0;
@@ -25,7 +25,7 @@ public:
     static void setGLContextAttrs(const GLContextAttrs& attrs) { glAttrs_ = attrs; }
     static const GLContextAttrs& glContextAttrs() { return glAttrs_; }
 
-private:
+  private:
     static inline GLContextAttrs glAttrs_{};
 };
 

@@ -10,7 +10,8 @@ std::string Audio::resolve(const std::string& file) const { return engine_.asset
 
 void Audio::playBackgroundMusic(const std::string& file, bool loop) {
     engine_.trace().emit("music", {{"file", file}, {"loop", loop}});
-    if (!device_->playMusic(resolve(file), loop)) engine_.reportBrokenAsset(file, "unplayable music");
+    if (!device_->playMusic(resolve(file), loop))
+        engine_.reportBrokenAsset(file, "unplayable music");
 }
 
 void Audio::stopBackgroundMusic() {
@@ -57,7 +58,8 @@ void Audio::resumeAllEffects() {
 }
 
 void Audio::preloadEffect(const std::string& file) {
-    if (!device_->preloadEffect(resolve(file))) engine_.reportBrokenAsset(file, "unplayable sound effect");
+    if (!device_->preloadEffect(resolve(file)))
+        engine_.reportBrokenAsset(file, "unplayable sound effect");
 }
 
 Audio::EffectHold Audio::holdEffect(const std::string& file) {

@@ -13,7 +13,7 @@ namespace engine {
 class Engine;
 
 class AudioDevice {
-public:
+  public:
     virtual ~AudioDevice() = default;
     // Each returns false when the file cannot be played (missing or undecodable).
     virtual bool playMusic(const std::string& path, bool loop) = 0;
@@ -34,7 +34,7 @@ public:
 
 // Plays nothing; used when no device could be opened.
 class SilentAudioDevice final : public AudioDevice {
-public:
+  public:
     bool playMusic(const std::string&, bool) override { return true; }
     void stopMusic() override {}
     void pauseMusic() override {}
@@ -48,7 +48,7 @@ public:
 };
 
 class Audio {
-public:
+  public:
     explicit Audio(Engine& engine) : engine_(engine) {}
     void setDevice(AudioDevice* device) { device_ = device ? device : &silent_; }
     AudioDevice& device() { return *device_; }
@@ -75,7 +75,7 @@ public:
     // screen is destroyed, so a screen's sounds go with it unless the next one holds them too.
     void releaseUnheldEffects();
 
-private:
+  private:
     std::string resolve(const std::string& file) const;
 
     Engine& engine_;

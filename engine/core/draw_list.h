@@ -14,7 +14,7 @@ struct DrawQuad {
     const Image* image = nullptr;  // never null; a placeholder image has no pixels
     // Maps picture pixels (0..width, 0..height, y up) to design units.
     Affine transform;
-    Color4B color;                 // tint and opacity
+    Color4B color;  // tint and opacity
     BlendMode blend = BlendMode::Normal;
 };
 
@@ -31,7 +31,7 @@ struct DrawList {
 
 // A backend that paints a frame's draw list.
 class Renderer {
-public:
+  public:
     virtual ~Renderer() = default;
     virtual void render(const DrawList& frame) = 0;
 };

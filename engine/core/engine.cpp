@@ -17,8 +17,9 @@ Engine::Engine(Backends backends, std::string assetRoot)
     audio_.setDevice(backends.audio);
     host_.setBridge(backends.host);
     trace_.setSink(backends.trace);
-    images_.setMissingHandler(
-        [this](const std::string& file) { reportBrokenAsset(file, "missing or unreadable picture"); });
+    images_.setMissingHandler([this](const std::string& file) {
+        reportBrokenAsset(file, "missing or unreadable picture");
+    });
     stage_ = std::make_unique<Stage>(*this);
 }
 

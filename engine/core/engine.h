@@ -34,7 +34,7 @@ struct Backends {
 };
 
 class Engine {
-public:
+  public:
     explicit Engine(Backends backends = {}, std::string assetRoot = {});
     ~Engine();
     Engine(const Engine&) = delete;
@@ -81,7 +81,7 @@ public:
     static void nodeCreated();
     static void nodeDestroyed();
 
-private:
+  private:
     static inline Engine* current_ = nullptr;
     static inline std::size_t liveNodes_ = 0;
 

@@ -9,7 +9,7 @@ namespace engine {
 class Engine;
 
 class HostBridge {
-public:
+  public:
     virtual ~HostBridge() = default;
     // Calls the method when the host has it; returns whether it was found.
     virtual bool callStaticVoidMethod(const std::string& classPath, const std::string& method,
@@ -20,7 +20,7 @@ public:
 
 // A host with no methods at all and no browser.
 class NullHostBridge final : public HostBridge {
-public:
+  public:
     bool callStaticVoidMethod(const std::string&, const std::string&, const std::string&) override {
         return false;
     }
@@ -28,7 +28,7 @@ public:
 };
 
 class Host {
-public:
+  public:
     explicit Host(Engine& engine) : engine_(engine) {}
     void setBridge(HostBridge* bridge) { bridge_ = bridge ? bridge : &null_; }
 
@@ -37,7 +37,7 @@ public:
                               const std::string& signature);
     bool openURL(const std::string& url);
 
-private:
+  private:
     Engine& engine_;
     NullHostBridge null_;
     HostBridge* bridge_ = &null_;

@@ -15,11 +15,11 @@
 namespace engine {
 
 struct Image {
-    std::string file;                 // the name it was asked for, e.g. "Back.png"
-    int width = 0;                    // pixels
+    std::string file;  // the name it was asked for, e.g. "Back.png"
+    int width = 0;     // pixels
     int height = 0;
-    std::vector<std::uint8_t> rgba;   // width * height * 4 bytes, straight (not premultiplied) alpha
-    bool placeholder = false;         // true when the file was missing or unreadable
+    std::vector<std::uint8_t> rgba;  // width * height * 4 bytes, straight (not premultiplied) alpha
+    bool placeholder = false;        // true when the file was missing or unreadable
     // Backends keep their own copy (a GPU texture) here, released with the image.
     mutable std::shared_ptr<void> backendData;
 
@@ -32,7 +32,7 @@ bool decodePng(const std::string& path, Image& out);
 bool encodePng(const std::string& path, int width, int height, const std::uint8_t* rgba);
 
 class ImageCache {
-public:
+  public:
     static constexpr int kPlaceholderSize = 64;
     // Called once per broken file with its name.
     using MissingHandler = std::function<void(const std::string& file)>;
@@ -45,7 +45,7 @@ public:
     std::size_t size() const { return cache_.size(); }
     std::size_t residentBytes() const;
 
-private:
+  private:
     std::string root_;
     MissingHandler onMissing_;
     std::map<std::string, std::shared_ptr<const Image>, std::less<>> cache_;

@@ -12,8 +12,8 @@ void EventDispatcher::setEnabled(bool on) {
     engine_.trace().emit("input", {{"on", on}});
 }
 
-EventListener* EventDispatcher::addListenerWithSceneGraphPriority(std::unique_ptr<EventListener> listener,
-                                                                  Node* node) {
+EventListener* EventDispatcher::addListenerWithSceneGraphPriority(
+    std::unique_ptr<EventListener> listener, Node* node) {
     if (!listener || !node) return nullptr;
     EventListener* raw = listener.get();
     entries_.push_back(std::make_unique<Entry>(Entry{node, std::move(listener)}));
@@ -123,10 +123,18 @@ bool EventDispatcher::dispatchTouches(TouchPhase phase, const std::vector<Touch>
     return dispatch<TouchAllAtOnceListener>([&](TouchAllAtOnceListener& l) {
         const TouchAllAtOnceListener::Handler* h = nullptr;
         switch (phase) {
-            case TouchPhase::Began: h = &l.onTouchesBegan; break;
-            case TouchPhase::Moved: h = &l.onTouchesMoved; break;
-            case TouchPhase::Ended: h = &l.onTouchesEnded; break;
-            case TouchPhase::Cancelled: h = &l.onTouchesCancelled; break;
+            case TouchPhase::Began:
+                h = &l.onTouchesBegan;
+                break;
+            case TouchPhase::Moved:
+                h = &l.onTouchesMoved;
+                break;
+            case TouchPhase::Ended:
+                h = &l.onTouchesEnded;
+                break;
+            case TouchPhase::Cancelled:
+                h = &l.onTouchesCancelled;
+                break;
         }
         if (!h || !*h) return false;
         // A copy, so that the handler stays whole even if it replaces itself.

@@ -26,12 +26,12 @@ enum class TouchPhase { Began, Moved, Ended, Cancelled };
 inline constexpr int kKeyBack = 6;
 
 class EventListener {
-public:
+  public:
     virtual ~EventListener() = default;
 };
 
 class TouchAllAtOnceListener final : public EventListener {
-public:
+  public:
     using Handler = std::function<void(const std::vector<Touch>&)>;
     static std::unique_ptr<TouchAllAtOnceListener> create() {
         return std::make_unique<TouchAllAtOnceListener>();
@@ -43,15 +43,17 @@ public:
 };
 
 class KeyboardListener final : public EventListener {
-public:
+  public:
     using Handler = std::function<void(int keyCode)>;
-    static std::unique_ptr<KeyboardListener> create() { return std::make_unique<KeyboardListener>(); }
+    static std::unique_ptr<KeyboardListener> create() {
+        return std::make_unique<KeyboardListener>();
+    }
     Handler onKeyPressed;
     Handler onKeyReleased;
 };
 
 class EventDispatcher {
-public:
+  public:
     explicit EventDispatcher(Engine& engine) : engine_(engine) {}
 
     // Switches all input on or off; every call is traced, whether or not it changes anything.
@@ -72,7 +74,7 @@ public:
     bool dispatchTouches(TouchPhase phase, const std::vector<Touch>& touches);
     bool dispatchKey(int keyCode, bool pressed);
 
-private:
+  private:
     struct Entry {
         Node* node;
         std::unique_ptr<EventListener> listener;

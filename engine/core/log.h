@@ -10,7 +10,7 @@
 namespace engine {
 
 class Log {
-public:
+  public:
     using Sink = std::function<void(std::string_view tag, std::string_view message)>;
 
     void write(std::string_view tag, std::string_view message);
@@ -18,7 +18,7 @@ public:
     bool writeOnce(std::string_view key, std::string_view tag, std::string_view message);
     void setSink(Sink sink) { sink_ = std::move(sink); }
 
-private:
+  private:
     Sink sink_;
     std::set<std::string, std::less<>> seen_;
 };

@@ -66,8 +66,9 @@ void Node::setIdle(bool idle) {
 namespace {
 void sortByZ(std::vector<Node*>& list) {
     // Children are kept in arrival order, so a stable sort by z gives z, then arrival.
-    std::stable_sort(list.begin(), list.end(),
-                     [](const Node* a, const Node* b) { return a->localZOrder() < b->localZOrder(); });
+    std::stable_sort(list.begin(), list.end(), [](const Node* a, const Node* b) {
+        return a->localZOrder() < b->localZOrder();
+    });
 }
 }  // namespace
 
@@ -139,9 +140,13 @@ Vec2 Node::convertToNodeSpace(Vec2 worldPoint) const {
     return nodeToWorldTransform().inverse().apply(worldPoint);
 }
 
-Vec2 Node::convertToWorldSpace(Vec2 nodePoint) const { return nodeToWorldTransform().apply(nodePoint); }
+Vec2 Node::convertToWorldSpace(Vec2 nodePoint) const {
+    return nodeToWorldTransform().apply(nodePoint);
+}
 
-Vec2 Node::convertTouchToNodeSpace(const Touch& touch) const { return convertToNodeSpace(touch.location); }
+Vec2 Node::convertTouchToNodeSpace(const Touch& touch) const {
+    return convertToNodeSpace(touch.location);
+}
 
 Action* Node::runAction(std::unique_ptr<Action> action) {
     if (!action) return nullptr;
@@ -150,14 +155,18 @@ Action* Node::runAction(std::unique_ptr<Action> action) {
 
 void Node::stopAllActions() { engine_->actions().removeAllFor(this); }
 
-std::size_t Node::numberOfRunningActions() const { return engine_->actions().runningCountFor(this); }
+std::size_t Node::numberOfRunningActions() const {
+    return engine_->actions().runningCountFor(this);
+}
 
 void Node::scheduleOnce(std::function<void()> fn, float delay, std::string key) {
     engine_->scheduler().scheduleOnce(this, std::move(key), std::move(fn), delay,
                                       engine_->stage().frame());
 }
 
-bool Node::isScheduled(const std::string& key) const { return engine_->scheduler().isScheduled(this, key); }
+bool Node::isScheduled(const std::string& key) const {
+    return engine_->scheduler().isScheduled(this, key);
+}
 
 void Node::unscheduleAllCallbacks() { engine_->scheduler().unscheduleAllFor(this); }
 

@@ -23,7 +23,7 @@ struct Touch;
 class Engine;
 
 class Node {
-public:
+  public:
     static std::unique_ptr<Node> create() { return std::make_unique<Node>(); }
     Node();
     virtual ~Node();
@@ -109,7 +109,7 @@ public:
     // Appends what this node and its children show to the frame.
     void visit(DrawList& out, const Affine& parentToWorld);
 
-protected:
+  protected:
     virtual void draw(DrawList&, const Affine&) {}
     Engine& engine() const;
     // A node with no children that shows nothing until it changes again (a finished particle
@@ -131,7 +131,7 @@ protected:
         return key;
     }
 
-private:
+  private:
     void adopt(std::unique_ptr<Node> child, int zOrder);
     bool leftOutOfWalk() const { return idle_ && children_.empty(); }
     void ordersChanged();
@@ -165,7 +165,7 @@ private:
 
 // A full-screen node: its content size is the window size and it is placed from its bottom left.
 class Layer : public Node {
-public:
+  public:
     static std::unique_ptr<Layer> create() { return std::make_unique<Layer>(); }
     Layer();
     ~Layer() override;
@@ -176,12 +176,12 @@ public:
     void setKeypadEnabled(bool on);
     virtual void onKeyReleased(int /*keyCode*/) {}
 
-private:
+  private:
     bool keypad_ = false;
 };
 
 class Scene : public Node {
-public:
+  public:
     static std::unique_ptr<Scene> create() { return std::make_unique<Scene>(); }
     Scene();
     const char* kind() const override { return "Scene"; }

@@ -17,7 +17,9 @@ namespace {
 bool readNumber(plist_t node, double& out) {
     if (!node) return false;
     switch (plist_get_node_type(node)) {
-        case PLIST_REAL: plist_get_real_val(node, &out); return std::isfinite(out);
+        case PLIST_REAL:
+            plist_get_real_val(node, &out);
+            return std::isfinite(out);
         case PLIST_UINT: {
             std::uint64_t v = 0;
             plist_get_uint_val(node, &v);
@@ -25,7 +27,8 @@ bool readNumber(plist_t node, double& out) {
             out = static_cast<double>(static_cast<std::int64_t>(v));
             return true;
         }
-        default: return false;
+        default:
+            return false;
     }
 }
 
@@ -161,7 +164,8 @@ void ParticleSystem::emitOne() {
     p.x = static_cast<float>(d.positionVarianceX * r.symmetric());
     p.y = static_cast<float>(d.positionVarianceY * r.symmetric());
     const double start = std::max(0.0, d.startSize + d.startSizeVariance * r.symmetric());
-    const double end = d.endSize < 0 ? start : std::max(0.0, d.endSize + d.endSizeVariance * r.symmetric());
+    const double end =
+        d.endSize < 0 ? start : std::max(0.0, d.endSize + d.endSizeVariance * r.symmetric());
     p.size = static_cast<float>(start);
     p.dSize = static_cast<float>((end - start) / p.life);
     const double spin0 = d.startSpin + d.startSpinVariance * r.symmetric();
@@ -171,8 +175,10 @@ void ParticleSystem::emitOne() {
     float* c0[4] = {&p.r, &p.g, &p.b, &p.a};
     float* dc[4] = {&p.dr, &p.dg, &p.db, &p.da};
     for (int i = 0; i < 4; ++i) {
-        const double s = std::clamp(d.startColor[i] + d.startColorVariance[i] * r.symmetric(), 0.0, 1.0);
-        const double e = std::clamp(d.endColor[i] + d.endColorVariance[i] * r.symmetric(), 0.0, 1.0);
+        const double s =
+            std::clamp(d.startColor[i] + d.startColorVariance[i] * r.symmetric(), 0.0, 1.0);
+        const double e =
+            std::clamp(d.endColor[i] + d.endColorVariance[i] * r.symmetric(), 0.0, 1.0);
         *c0[i] = static_cast<float>(s);
         *dc[i] = static_cast<float>((e - s) / p.life);
     }

@@ -16,15 +16,17 @@
 namespace engine {
 
 struct ParticleDescription {
-    std::string texture;                  // "texture"
-    int maxParticles = 100;               // "maxParticles"
-    double emissionRate = 50;             // "emissionRate", particles per second
-    double duration = -1;                 // "duration", seconds; -1 = forever
-    double life = 1, lifeVariance = 0;    // "life", "lifeVariance", seconds
+    std::string texture;                    // "texture"
+    int maxParticles = 100;                 // "maxParticles"
+    double emissionRate = 50;               // "emissionRate", particles per second
+    double duration = -1;                   // "duration", seconds; -1 = forever
+    double life = 1, lifeVariance = 0;      // "life", "lifeVariance", seconds
     double speed = 100, speedVariance = 0;  // "speed", "speedVariance", design units per second
-    double angle = 90, angleVariance = 0;   // "angle", "angleVariance", degrees counter-clockwise from +x
-    double gravityX = 0, gravityY = 0;      // "gravityX", "gravityY", units per second squared
-    double positionVarianceX = 0, positionVarianceY = 0;  // "positionVarianceX", "positionVarianceY"
+    double angle = 90,
+           angleVariance = 0;  // "angle", "angleVariance", degrees counter-clockwise from +x
+    double gravityX = 0, gravityY = 0;  // "gravityX", "gravityY", units per second squared
+    double positionVarianceX = 0,
+           positionVarianceY = 0;                  // "positionVarianceX", "positionVarianceY"
     double startSize = 32, startSizeVariance = 0;  // "startSize", "startSizeVariance", units
     double endSize = -1, endSizeVariance = 0;      // "endSize" (-1 = startSize), "endSizeVariance"
     double startSpin = 0, startSpinVariance = 0, endSpin = 0, endSpinVariance = 0;  // degrees
@@ -41,7 +43,7 @@ bool parseParticleDescription(const char* data, std::size_t size, ParticleDescri
                               std::string* error = nullptr);
 
 class ParticleSystem : public Node {
-public:
+  public:
     // Never empty: a missing or broken description gives a system that emits nothing.
     static std::unique_ptr<ParticleSystem> create(const std::string& file);
     explicit ParticleSystem(const std::string& file);
@@ -61,12 +63,12 @@ public:
     // One step of the simulation; called by the engine for active running systems only.
     void update(double dt);
 
-protected:
+  protected:
     void draw(DrawList& out, const Affine& world) override;
 
-private:
+  private:
     struct Particle {
-        float x, y;      // relative to the emitter, in its own space
+        float x, y;  // relative to the emitter, in its own space
         float vx, vy;
         float size, dSize;
         float spin, dSpin;

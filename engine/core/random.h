@@ -8,7 +8,7 @@
 namespace engine {
 
 class Random {
-public:
+  public:
     explicit Random(std::uint32_t seed = 5489u) : gen_(seed) {}
     void seed(std::uint32_t s) { gen_.seed(s); }
     // A uniform 32-bit value.
@@ -20,7 +20,7 @@ public:
     // A uniform value in [-1, 1).
     double symmetric() { return unit() * 2.0 - 1.0; }
 
-private:
+  private:
     std::mt19937 gen_;
 };
 

@@ -28,9 +28,9 @@ void Scheduler::unscheduleAllFor(Node* target) {
 }
 
 std::size_t Scheduler::pendingCountFor(const Node* target) const {
-    return static_cast<std::size_t>(std::count_if(timers_.begin(), timers_.end(), [&](const auto& t) {
-        return !t->removed && t->target == target;
-    }));
+    return static_cast<std::size_t>(
+        std::count_if(timers_.begin(), timers_.end(),
+                      [&](const auto& t) { return !t->removed && t->target == target; }));
 }
 
 std::size_t Scheduler::size() const {

@@ -22,7 +22,7 @@ namespace engine {
 class Node;
 
 class Scheduler {
-public:
+  public:
     void scheduleOnce(Node* target, std::string key, std::function<void()> fn, double delay,
                       long frame);
     bool isScheduled(const Node* target, const std::string& key) const;
@@ -34,7 +34,7 @@ public:
     // Advances every timer of a running node by dt and fires those that are due.
     void update(long frame, double dt);
 
-private:
+  private:
     struct Timer {
         Node* target;
         std::string key;

@@ -5,7 +5,9 @@
 
 namespace engine {
 
-std::unique_ptr<Sprite> Sprite::create(const std::string& file) { return std::make_unique<Sprite>(file); }
+std::unique_ptr<Sprite> Sprite::create(const std::string& file) {
+    return std::make_unique<Sprite>(file);
+}
 
 Sprite::Sprite(const std::string& file) { setTexture(file); }
 
@@ -17,7 +19,8 @@ void Sprite::setTexture(const std::string& file) {
 
 void Sprite::draw(DrawList& out, const Affine& world) {
     if (opacity() == 0) return;
-    out.quads.push_back({image_.get(), world, Color4B{255, 255, 255, opacity()}, BlendMode::Normal});
+    out.quads.push_back(
+        {image_.get(), world, Color4B{255, 255, 255, opacity()}, BlendMode::Normal});
 }
 
 }  // namespace engine

@@ -10,7 +10,7 @@
 namespace engine {
 
 class Sprite : public Node {
-public:
+  public:
     // Never empty: a missing picture shows as the engine's placeholder.
     static std::unique_ptr<Sprite> create(const std::string& file);
     explicit Sprite(const std::string& file);
@@ -21,10 +21,10 @@ public:
     Size contentSize() const override { return image_->size(); }
     const char* kind() const override { return "Sprite"; }
 
-protected:
+  protected:
     void draw(DrawList& out, const Affine& world) override;
 
-private:
+  private:
     std::string file_;
     std::shared_ptr<const Image> image_;
 };

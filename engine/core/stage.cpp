@@ -131,7 +131,8 @@ void Stage::buildDrawList(DrawList& out) const {
     out.designSize = winSize();
     const Affine identity;
     if (outgoing_) {
-        const double p = fadeDuration_ > 0 ? std::clamp(fadeElapsed_ / fadeDuration_, 0.0, 1.0) : 1.0;
+        const double p =
+            fadeDuration_ > 0 ? std::clamp(fadeElapsed_ / fadeDuration_, 0.0, 1.0) : 1.0;
         if (p < 0.5) {
             outgoing_->visit(out, identity);
             out.veil = static_cast<std::uint8_t>(std::lround(p * 2 * 255));

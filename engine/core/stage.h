@@ -35,7 +35,7 @@ struct View {
 };
 
 class Stage {
-public:
+  public:
     explicit Stage(Engine& engine) : engine_(engine) {}
     ~Stage();
 
@@ -88,7 +88,7 @@ public:
     // Builds the draw list of what shows now, without advancing anything.
     void buildDrawList(DrawList& out) const;
 
-private:
+  private:
     void startScene(Scene* scene);
     void beginTransition(std::unique_ptr<Scene> scene, float fadeSeconds);
     void advanceTransition();

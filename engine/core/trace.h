@@ -13,7 +13,7 @@ namespace engine {
 // A JSON value written in place: strings are escaped, numbers printed with at most three
 // decimals (trailing zeros dropped), so the same run prints the same bytes.
 class JsonValue {
-public:
+  public:
     JsonValue(const char* s);  // NOLINT: implicit so that fields read naturally
     JsonValue(std::string_view s);
     JsonValue(const std::string& s) : JsonValue(std::string_view(s)) {}
@@ -31,7 +31,7 @@ public:
     static JsonValue array(std::initializer_list<JsonValue> items);
     const std::string& text() const { return text_; }
 
-private:
+  private:
     std::string text_;
 };
 
@@ -44,19 +44,19 @@ struct TraceField {
 };
 
 class TraceSink {
-public:
+  public:
     virtual ~TraceSink() = default;
     // `body` is `"ev":"name",...` without braces; the sink adds the time and the braces.
     virtual void event(const std::string& body) = 0;
 };
 
 class Trace {
-public:
+  public:
     void setSink(TraceSink* sink) { sink_ = sink; }
     bool enabled() const { return sink_ != nullptr; }
     void emit(std::string_view ev, std::initializer_list<TraceField> fields = {});
 
-private:
+  private:
     TraceSink* sink_ = nullptr;
 };
 

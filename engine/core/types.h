@@ -57,12 +57,13 @@ struct Affine {
     static Affine rotateClockwise(double degrees);
 
     Vec2 apply(Vec2 p) const {
-        return {static_cast<float>(a * p.x + c * p.y + tx), static_cast<float>(b * p.x + d * p.y + ty)};
+        return {static_cast<float>(a * p.x + c * p.y + tx),
+                static_cast<float>(b * p.x + d * p.y + ty)};
     }
     // this ∘ other: apply `other` first, then `this`.
     Affine operator*(const Affine& o) const {
-        return {a * o.a + c * o.b,       b * o.a + d * o.b,       a * o.c + c * o.d,
-                b * o.c + d * o.d,       a * o.tx + c * o.ty + tx, b * o.tx + d * o.ty + ty};
+        return {a * o.a + c * o.b, b * o.a + d * o.b,        a * o.c + c * o.d,
+                b * o.c + d * o.d, a * o.tx + c * o.ty + tx, b * o.tx + d * o.ty + ty};
     }
     Affine inverse() const;
 };

@@ -45,7 +45,9 @@ bool RecordingAudioDevice::playEffect(const std::string& path, bool loop, float,
 
 void RecordingAudioDevice::stopAllEffects() { calls_.push_back({"effects_stop", {}, false, 0}); }
 void RecordingAudioDevice::pauseAllEffects() { calls_.push_back({"effects_pause", {}, false, 0}); }
-void RecordingAudioDevice::resumeAllEffects() { calls_.push_back({"effects_resume", {}, false, 0}); }
+void RecordingAudioDevice::resumeAllEffects() {
+    calls_.push_back({"effects_resume", {}, false, 0});
+}
 bool RecordingAudioDevice::preloadEffect(const std::string& path) {
     preloaded_.insert(baseName(path));
     return usable(path);
@@ -67,7 +69,8 @@ std::vector<std::string> RecordingAudioDevice::effects() const {
 
 std::vector<std::string> RecordingAudioDevice::whats() const {
     std::vector<std::string> out;
-    for (const auto& c : calls_) out.push_back(c.what == "effect" || c.what == "music" ? c.what + ":" + c.file : c.what);
+    for (const auto& c : calls_)
+        out.push_back(c.what == "effect" || c.what == "music" ? c.what + ":" + c.file : c.what);
     return out;
 }
 

@@ -12,12 +12,12 @@
 namespace engine {
 
 class RecordingAudioDevice final : public AudioDevice {
-public:
+  public:
     struct Call {
         std::string what;  // "music", "music_stop", "effect", "effects_stop", ...
         std::string file;  // file name (the path's last part) for music and effect
         bool loop = false;
-        float value = 0;   // volume for "music_volume"
+        float value = 0;  // volume for "music_volume"
     };
 
     bool playMusic(const std::string& path, bool loop) override;
@@ -25,7 +25,8 @@ public:
     void pauseMusic() override;
     void resumeMusic() override;
     void setMusicVolume(float volume) override;
-    bool playEffect(const std::string& path, bool loop, float pitch, float pan, float gain) override;
+    bool playEffect(const std::string& path, bool loop, float pitch, float pan,
+                    float gain) override;
     void stopAllEffects() override;
     void pauseAllEffects() override;
     void resumeAllEffects() override;
@@ -46,7 +47,7 @@ public:
     // When false, files are not looked at (tests without assets).
     void setCheckFiles(bool on) { checkFiles_ = on; }
 
-private:
+  private:
     bool usable(const std::string& path);
 
     std::vector<Call> calls_;

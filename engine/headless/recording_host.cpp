@@ -7,7 +7,8 @@ void RecordingHostBridge::addMethod(const std::string& classPath, const std::str
     known_.insert(classPath + "." + method + " " + signature);
 }
 
-bool RecordingHostBridge::callStaticVoidMethod(const std::string& classPath, const std::string& method,
+bool RecordingHostBridge::callStaticVoidMethod(const std::string& classPath,
+                                               const std::string& method,
                                                const std::string& signature) {
     const bool found = known_.count(classPath + "." + method + " " + signature) > 0;
     calls_.push_back({classPath, method, signature, found});

@@ -11,13 +11,14 @@
 namespace engine {
 
 class RecordingHostBridge : public HostBridge {
-public:
+  public:
     struct Call {
         std::string classPath, method, signature;
         bool found;
     };
     // Methods named "classPath.method signature" are found; every other is not.
-    void addMethod(const std::string& classPath, const std::string& method, const std::string& signature);
+    void addMethod(const std::string& classPath, const std::string& method,
+                   const std::string& signature);
     bool callStaticVoidMethod(const std::string& classPath, const std::string& method,
                               const std::string& signature) override;
     bool openURL(const std::string& url) override;
@@ -30,7 +31,7 @@ public:
         urls_.clear();
     }
 
-private:
+  private:
     std::set<std::string> known_;
     std::vector<Call> calls_;
     std::vector<std::string> urls_;

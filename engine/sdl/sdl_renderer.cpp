@@ -3,9 +3,9 @@
 #include <SDL.h>
 
 #include <array>
-#include <vector>
 #include <cmath>
 #include <numbers>
+#include <vector>
 
 #include "engine/core/engine.h"
 
@@ -72,8 +72,8 @@ SdlRenderer::Texture SdlRenderer::textureFor(const Image& image) {
         image.rgba.size() < static_cast<std::size_t>(image.width) * image.height * 4) {
         return {};
     }
-    SDL_Texture* t =
-        SDL_CreateTexture(renderer_, textureFormat_, SDL_TEXTUREACCESS_STATIC, image.width, image.height);
+    SDL_Texture* t = SDL_CreateTexture(renderer_, textureFormat_, SDL_TEXTUREACCESS_STATIC,
+                                       image.width, image.height);
     if (!t) {
         logOnce("texture:" + image.file,
                 "cannot make a texture for " + image.file + ": " + SDL_GetError());

@@ -11,19 +11,20 @@ struct Options {
     bool help = false;
     bool version = false;
     bool fullscreen = false;
-    std::optional<engine::Size> frame;  // --frame WxH: the device frame size the start-up check reads
-    std::string assets;                 // --assets DIR; empty = find the installed or source-tree folder
-    std::string storeUrl;               // --store-url URL; empty = the game's default
-    bool demoSettings = false;          // --demo-settings
-    bool demoHints = false;             // --demo-hints
+    std::optional<engine::Size>
+        frame;                  // --frame WxH: the device frame size the start-up check reads
+    std::string assets;         // --assets DIR; empty = find the installed or source-tree folder
+    std::string storeUrl;       // --store-url URL; empty = the game's default
+    bool demoSettings = false;  // --demo-settings
+    bool demoHints = false;     // --demo-hints
 
     // Headless runner.
-    bool headless = false;              // --headless
-    std::string script;                 // --script FILE
-    std::string trace;                  // --trace FILE, or "-" for standard output
-    std::optional<double> until;        // --until SECONDS
-    std::uint32_t seed = 1;             // --seed N
-    std::optional<long> monkey;         // --monkey EVENTS
+    bool headless = false;        // --headless
+    std::string script;           // --script FILE
+    std::string trace;            // --trace FILE, or "-" for standard output
+    std::optional<double> until;  // --until SECONDS
+    std::uint32_t seed = 1;       // --seed N
+    std::optional<long> monkey;   // --monkey EVENTS
 };
 
 // Fills `out` from the arguments; on a bad option or value returns false with a one-line reason.

@@ -188,7 +188,8 @@ TEST_F(DiskAudio, ReleasingKeepsWhatIsKeptAndWhatIsPlaying) {
     const std::size_t one = device.decodedBytes() / 7;  // 1 + 5 + 1 tenths of a second
     ASSERT_TRUE(device.playEffect(ringing, false, 1, 0, 1));
     device.releaseEffectsExcept({kept.string()});
-    EXPECT_EQ(device.decodedBytes(), 6 * one) << "the idle sound is freed, the kept and the playing ones stay";
+    EXPECT_EQ(device.decodedBytes(), 6 * one)
+        << "the idle sound is freed, the kept and the playing ones stay";
     // Half a second of sound takes longer than that on a busy machine: ask until it has finished.
     for (int tries = 0; tries < 50 && device.decodedBytes() != one; ++tries) {
         std::this_thread::sleep_for(std::chrono::milliseconds(100));

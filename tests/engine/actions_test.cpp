@@ -1,8 +1,9 @@
+#include "engine/core/actions.h"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
 
-#include "engine/core/actions.h"
 #include "engine/core/ease.h"
 #include "engine/core/sprite.h"
 #include "engine_fixture.h"
@@ -41,7 +42,7 @@ TEST(Ease, BackAndElasticOvershootAsTheStandardCurves) {
 }
 
 class ActionsTest : public EngineTest {
-protected:
+  protected:
     Node* node() {
         if (!node_) node_ = runScene()->addChild(Node::create());
         return node_;
@@ -85,8 +86,9 @@ TEST_F(ActionsTest, SequenceHandsLeftoverTimeOnSoFramesNeverDrift) {
 
 TEST_F(ActionsTest, SpawnEndsWithItsLongestAction) {
     Node* n = node();
-    n->runAction(Sequence::create(Spawn::create(ScaleTo::create(1.0, 1.0f), RotateBy::create(0.5, 360)),
-                                  Place::create({7, 7})));
+    n->runAction(
+        Sequence::create(Spawn::create(ScaleTo::create(1.0, 1.0f), RotateBy::create(0.5, 360)),
+                         Place::create({7, 7})));
     ticks(30);
     EXPECT_EQ(n->rotation(), 360);
     EXPECT_NE(n->position().x, 7);
@@ -99,12 +101,12 @@ TEST_F(ActionsTest, RepeatRunsItsPassesAndForeverKeepsGoing) {
     // A 4.1 s cycle like the loading dots: delay, pop up, delay, call.
     int calls = 0;
     n->setScale(0);
-    n->runAction(RepeatForever::create(Sequence::create(DelayTime::create(1.0), ScaleTo::create(0.1, 1.0f),
-                                                        DelayTime::create(3.0),
-                                                        CallFunc::create([&calls] { ++calls; }))));
+    n->runAction(RepeatForever::create(
+        Sequence::create(DelayTime::create(1.0), ScaleTo::create(0.1, 1.0f), DelayTime::create(3.0),
+                         CallFunc::create([&calls] { ++calls; }))));
     Node* m = stage().runningScene()->addChild(Node::create());
-    auto* rep = static_cast<Repeat*>(m->runAction(
-        Repeat::create(Sequence::create(MoveTo::create(2.0, {10, 0}), MoveTo::create(0, {0, 0})), 3)));
+    auto* rep = static_cast<Repeat*>(m->runAction(Repeat::create(
+        Sequence::create(MoveTo::create(2.0, {10, 0}), MoveTo::create(0, {0, 0})), 3)));
     runUntil(1.1);
     EXPECT_EQ(n->scaleX(), 1.0f);
     runUntil(4.0);
@@ -130,7 +132,8 @@ TEST_F(ActionsTest, RepeatingAnInstantActionCannotHang) {
 
 TEST_F(ActionsTest, StoppingItsOwnNodesActionsFromACallbackIsSafe) {
     Node* n = node();
-    n->runAction(Sequence::create(DelayTime::create(0.1), CallFunc::create([n] { n->stopAllActions(); }),
+    n->runAction(Sequence::create(DelayTime::create(0.1),
+                                  CallFunc::create([n] { n->stopAllActions(); }),
                                   MoveTo::create(1.0, {50, 50})));
     n->runAction(MoveTo::create(1.0, {9, 9}));
     ticks(60);
@@ -141,7 +144,8 @@ TEST_F(ActionsTest, StoppingItsOwnNodesActionsFromACallbackIsSafe) {
 TEST_F(ActionsTest, FrameAnimationEndsOnItsLastPicture) {
     for (int i = 1; i <= 4; ++i) writePicture("R" + std::to_string(i) + ".png", 8 + i, 8);
     Sprite* s = runScene()->addChild(Sprite::create("R1.png"));
-    s->runAction(Sequence::create(Animate::create({"R2.png", "R3.png", "R4.png"}, 0.1), FadeOut::create(0.2)));
+    s->runAction(Sequence::create(Animate::create({"R2.png", "R3.png", "R4.png"}, 0.1),
+                                  FadeOut::create(0.2)));
     EXPECT_EQ(s->file(), "R1.png") << "its own picture shows first";
     ticks(1);
     EXPECT_EQ(s->file(), "R2.png");

@@ -13,7 +13,7 @@
 #include "engine/core/images.h"
 
 class CapturingTrace final : public engine::TraceSink {
-public:
+  public:
     void event(const std::string& body) override { events.push_back(body); }
     // The event names in order, e.g. {"scene", "input"}.
     std::vector<std::string> names() const;
@@ -22,7 +22,7 @@ public:
 };
 
 class EngineTest : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override;
     void TearDown() override;
 

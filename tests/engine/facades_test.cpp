@@ -14,8 +14,8 @@ TEST(Json, NumbersAndStringsAreWrittenTheSameWayEveryTime) {
         double v;
         const char* text;
     };
-    for (const Case c : {Case{525, "525"}, Case{0.5, "0.5"}, Case{1.0 / 3, "0.333"}, Case{-0.0001, "0"},
-                         Case{1086.0000001, "1086"}, Case{-1200, "-1200"}}) {
+    for (const Case c : {Case{525, "525"}, Case{0.5, "0.5"}, Case{1.0 / 3, "0.333"},
+                         Case{-0.0001, "0"}, Case{1086.0000001, "1086"}, Case{-1200, "-1200"}}) {
         EXPECT_EQ(jsonNumber(c.v), c.text);
     }
     EXPECT_EQ(jsonString("Curtain Open.mp3"), R"("Curtain Open.mp3")");
@@ -38,7 +38,7 @@ TEST(Random, UniformIntStaysInItsRangeAndIsSeedable) {
 }
 
 class FacadeTest : public EngineTest {
-protected:
+  protected:
     void SetUp() override {
         EngineTest::SetUp();
         eng->setAudioDevice(&audio);
@@ -64,8 +64,9 @@ TEST_F(FacadeTest, SoundsAreTracedAndAMissingFileIsReportedOnce) {
     eng->audio().playBackgroundMusic("song1lite.mp3", true);
     eng->audio().stopAllEffects();
     EXPECT_EQ(audio.effects(), (std::vector<std::string>{"buttons.mp3", "gone.mp3", "gone.mp3"}));
-    EXPECT_EQ(trace.names(), (std::vector<std::string>{"effect", "effect", "asset_missing", "effect", "music",
-                                                       "asset_missing", "effects_stop"}));
+    EXPECT_EQ(trace.names(),
+              (std::vector<std::string>{"effect", "effect", "asset_missing", "effect", "music",
+                                        "asset_missing", "effects_stop"}));
     EXPECT_TRUE(trace.has(R"("ev":"music","file":"song1lite.mp3","loop":true)"));
 }
 

@@ -1,6 +1,7 @@
+#include "engine/core/particles.h"
+
 #include <gtest/gtest.h>
 
-#include "engine/core/particles.h"
 #include "engine_fixture.h"
 
 using namespace engine;

@@ -9,7 +9,9 @@ namespace {
 // Counts its callbacks in a place that outlives it, so a callback on a destroyed probe is seen.
 struct Probe : engine::Node {
     explicit Probe(std::vector<std::string>* calls) : calls(calls) {}
-    void op() { calls->push_back("op@" + std::to_string(engine::Engine::current().stage().frame())); }
+    void op() {
+        calls->push_back("op@" + std::to_string(engine::Engine::current().stage().frame()));
+    }
     void other() { calls->push_back("other"); }
     void again() {
         calls->push_back("again");
@@ -19,7 +21,7 @@ struct Probe : engine::Node {
 };
 
 class SchedulerTest : public EngineTest {
-protected:
+  protected:
     Probe* addProbe(engine::Node* parent) {
         return parent->addChild(std::make_unique<Probe>(&calls));
     }
@@ -33,7 +35,8 @@ TEST_F(SchedulerTest, TimerFiresAtItsDueTimeAndNotBefore) {
         float delay;
         long dueFrame;  // 60 frames a second
     };
-    for (const Case c : {Case{0.1f, 6}, Case{0.2f, 12}, Case{0.8f, 48}, Case{6.0f, 360}, Case{30.71f, 1843}}) {
+    for (const Case c :
+         {Case{0.1f, 6}, Case{0.2f, 12}, Case{0.8f, 48}, Case{6.0f, 360}, Case{30.71f, 1843}}) {
         SCOPED_TRACE(c.delay);
         calls.clear();
         Probe* p = addProbe(runScene());

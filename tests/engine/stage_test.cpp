@@ -26,7 +26,8 @@ struct Screen : Layer {
     }
 };
 
-std::unique_ptr<Scene> sceneWith(std::vector<std::string>* heard, const char* who, Screen** out = nullptr) {
+std::unique_ptr<Scene> sceneWith(std::vector<std::string>* heard, const char* who,
+                                 Screen** out = nullptr) {
     auto scene = Scene::create();
     Screen* s = scene->addChild(std::make_unique<Screen>());
     s->listen(heard, who);
@@ -37,7 +38,7 @@ std::unique_ptr<Scene> sceneWith(std::vector<std::string>* heard, const char* wh
 }  // namespace
 
 class StageTest : public EngineTest {
-protected:
+  protected:
     void tapAndKey() {
         eng->events().dispatchTouches(TouchPhase::Began, {Touch{0, {10, 10}}});
         eng->events().dispatchKey(kKeyBack, false);
@@ -53,7 +54,8 @@ TEST_F(StageTest, DesignResolutionMakesTheWindowTheDesignSize) {
     EXPECT_EQ(e->stage().winSize(), (Size{1024, 768}));
     EXPECT_EQ(e->stage().visibleSize(), (Size{1024, 768}));
     EXPECT_EQ(e->stage().visibleOrigin(), (Vec2{0, 0}));
-    // Exact fit stretches each axis on its own: the view's bottom-right pixel is the design's corner.
+    // Exact fit stretches each axis on its own: the view's bottom-right pixel is the design's
+    // corner.
     const Vec2 p = e->stage().viewToDesign({1920, 1080}, {1920, 1080});
     EXPECT_FLOAT_EQ(p.x, 1024);
     EXPECT_FLOAT_EQ(p.y, 0);
@@ -78,7 +80,8 @@ TEST_F(StageTest, TheFadeTurnsInputOffAndDestroysTheOldSceneAtItsEnd) {
     EXPECT_EQ(stage().sceneCount(), 1u) << "the old scene is gone when the fade ends";
     tapAndKey();
     EXPECT_EQ(heard, (std::vector<std::string>{"new began 1", "new key 6"}));
-    EXPECT_EQ(trace.names(), (std::vector<std::string>{"scene", "input", "scene", "input", "scene_destroyed"}));
+    EXPECT_EQ(trace.names(),
+              (std::vector<std::string>{"scene", "input", "scene", "input", "scene_destroyed"}));
 }
 
 // A screen built or entered mid-fade switches input on from its init(); the fade still holds it.
@@ -167,7 +170,8 @@ TEST_F(StageTest, ListenersHearTopMostFirstAndOnlyInAShowingScene) {
     hidden->addChild(std::make_unique<Screen>())->listen(&heard, "hidden");
     stage().runWithScene(std::move(scene));
     tapAndKey();
-    EXPECT_EQ(heard, (std::vector<std::string>{"high began 1", "low began 1", "high key 6", "low key 6"}));
+    EXPECT_EQ(heard,
+              (std::vector<std::string>{"high began 1", "low began 1", "high key 6", "low key 6"}));
 }
 
 TEST_F(StageTest, StoppingTheLoopAndEndingAreTraced) {

@@ -14,7 +14,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         if (why.empty()) std::abort();
         return 0;
     }
-    const double values[] = {d.emissionRate, d.duration, d.life, d.speed, d.startSize, d.endSize, d.gravityY};
+    const double values[] = {d.emissionRate, d.duration, d.life,    d.speed,
+                             d.startSize,    d.endSize,  d.gravityY};
     for (double v : values) {
         if (!std::isfinite(v)) std::abort();
     }

@@ -36,7 +36,7 @@ inline const Instrument kBarTarget[5] = {Instrument::Piano, Instrument::Piano,
                                          Instrument::Guitar};
 
 class ActivityFixture : public GameFixture {
-protected:
+  protected:
     // Launches once, then shows a new T at once. The screen starts counting at the clock's
     // current time; the call returns one frame later with the audio record cleared.
     template <class T>
@@ -132,7 +132,7 @@ protected:
 
     void tapOn(const engine::Node* n) { tap(n->position()); }
 
-private:
+  private:
     bool launched_ = false;
 };
 

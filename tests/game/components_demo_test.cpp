@@ -11,7 +11,7 @@ const engine::Vec2 kPlay{525, 195};
 const engine::Vec2 kMoreApps{964, 708};
 
 class DemoComponents : public GameFixture {
-protected:
+  protected:
     // A stand-in for the main screen: a layer alone on a running scene.
     void start(bool settings, bool hints) {
         appSettings().demoSettings = settings;

@@ -18,7 +18,7 @@ engine::Vec2 between(engine::Vec2 from, engine::Vec2 to, float t) {
 }
 
 class HintOverlay : public GameFixture {
-protected:
+  protected:
     void SetUp() override {
         GameFixture::SetUp();
         stage().setFrameSize({1024, 768});

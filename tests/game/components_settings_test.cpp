@@ -15,7 +15,7 @@ constexpr float kRowY = 630;
 constexpr float kOutX[6] = {0, 60, 150, 240, 330, 420};
 
 class SettingsPanel : public GameFixture {
-protected:
+  protected:
     // The panel as the only screen of a running scene, on a 1024 x 768 window.
     void start() {
         stage().setFrameSize({1024, 768});

@@ -20,7 +20,7 @@
 #include "game/globals.h"
 
 class GameFixture : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         resetGlobals();
         appSettings() = AppSettings{};
@@ -29,7 +29,8 @@ protected:
         eng->log().setSink([this](std::string_view tag, std::string_view msg) {
             log.push_back(std::string(tag) + ": " + std::string(msg));
         });
-        for (const char* m : kHostMethods) host.addMethod(kHostActivityClass, m, kHostMethodSignature);
+        for (const char* m : kHostMethods)
+            host.addMethod(kHostActivityClass, m, kHostMethodSignature);
         eng->setApplication(&app);
     }
     void TearDown() override { eng.reset(); }
@@ -97,8 +98,9 @@ protected:
     std::unique_ptr<engine::Engine> eng;
     std::vector<std::string> log;
 
-private:
-    static void collect(engine::Node* n, const std::string& file, std::vector<engine::Sprite*>& out) {
+  private:
+    static void collect(engine::Node* n, const std::string& file,
+                        std::vector<engine::Sprite*>& out) {
         if (!n) return;
         if (auto* s = dynamic_cast<engine::Sprite*>(n); s && s->file() == file) out.push_back(s);
         for (const auto& c : n->children()) collect(c.get(), file, out);

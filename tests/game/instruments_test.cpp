@@ -31,7 +31,7 @@ const KeyCase kKeyCases[] = {
 void PrintTo(const KeyCase& c, std::ostream* os) { *os << c.tag; }
 
 class Keys : public ActivityFixture, public ::testing::WithParamInterface<KeyCase> {
-protected:
+  protected:
     engine::Sprite* key(int i) {
         if (auto* p = screen<PianoView>()) return p->keys[i];
         return screen<Xylophone>()->keys[i];
@@ -157,7 +157,7 @@ const SongCase kSongCases[] = {
 void PrintTo(const SongCase& c, std::ostream* os) { *os << c.tag; }
 
 class Songs : public ActivityFixture, public ::testing::WithParamInterface<SongCase> {
-protected:
+  protected:
     engine::Sprite* song(int j) {
         if (auto* p = screen<PianoView>()) return p->songButtons[j];
         return screen<GuitarView>()->songButtons[j];
@@ -233,7 +233,7 @@ const HandOverCase kHandOverCases[] = {
 void PrintTo(const HandOverCase& c, std::ostream* os) { *os << c.tag; }
 
 class ToggleHandOver : public ActivityFixture, public ::testing::WithParamInterface<HandOverCase> {
-protected:
+  protected:
     MusicToggle& toggle() {
         if (auto* p = screen<PianoView>()) return p->sound;
         return screen<GuitarView>()->sound;

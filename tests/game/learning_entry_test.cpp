@@ -50,7 +50,8 @@ TEST_P(LearningEntry, EachItemWaitsUntilItsStartTimeThenRestsAtHome) {
     for (const Check& c : checks) {
         runUntil(c.t);
         const ItemPlan p = plan(l, c.n);
-        const std::string what = "item " + std::to_string(c.n) + " at " + std::to_string(c.t) + " s";
+        const std::string what =
+            "item " + std::to_string(c.n) + " at " + std::to_string(c.t) + " s";
         switch (c.what) {
             case Expect::Waiting:
                 expectAt(item(c.n), p.wait, what + ", still waiting");
@@ -108,9 +109,9 @@ TEST_P(LearningEntry, DrawsFrameThenItemsThenCurtainWithTheOverlayAboveAndBursts
     const Learning l = GetParam();
     engine::Layer* s = open(l);
 
-    std::vector<std::string> want{l == Learning::AnimalInstrument ? "AnimalInstrumentView_Bg.png"
-                                                                  : "AlphabetView_Bg.png",
-                                  "Back.png"};
+    std::vector<std::string> want{
+        l == Learning::AnimalInstrument ? "AnimalInstrumentView_Bg.png" : "AlphabetView_Bg.png",
+        "Back.png"};
     for (int i = 1; i <= 4; ++i) want.push_back("LevelsBtn" + std::to_string(i) + ".png");
     for (int n = 1; n <= itemCount(l); ++n) want.push_back(plan(l, n).picture);
     want.insert(want.end(), {"Curtain_1.png", "Curtain_2.png"});

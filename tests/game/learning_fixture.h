@@ -60,17 +60,18 @@ struct ItemPlan {
 };
 
 enum class Ease { BackOut, ElasticOut };
-inline Ease entryEase(Learning l) { return l == Learning::AnimalSound ? Ease::ElasticOut : Ease::BackOut; }
+inline Ease entryEase(Learning l) {
+    return l == Learning::AnimalSound ? Ease::ElasticOut : Ease::BackOut;
+}
 
 inline ItemPlan plan(Learning l, int n) {
     const std::string num = std::to_string(n);
     switch (l) {
         case Learning::Numbers: {
             static const engine::Vec2 slot[21] = {
-                {},         {123, 469}, {252, 469}, {381, 469}, {510, 469}, {639, 469},
-                {768, 469}, {897, 469}, {125, 329}, {252, 329}, {381, 329}, {510, 329},
-                {639, 329}, {768, 329}, {897, 329}, {125, 188}, {252, 188}, {381, 188},
-                {510, 188}, {639, 188}, {768, 188}};
+                {},         {123, 469}, {252, 469}, {381, 469}, {510, 469}, {639, 469}, {768, 469},
+                {897, 469}, {125, 329}, {252, 329}, {381, 329}, {510, 329}, {639, 329}, {768, 329},
+                {897, 329}, {125, 188}, {252, 188}, {381, 188}, {510, 188}, {639, 188}, {768, 188}};
             return {{slot[n].x, 1200}, slot[n], 0.5 + 0.1 * n, num + ".png", num + ".mp3"};
         }
         case Learning::Alphabet: {
@@ -78,7 +79,10 @@ inline ItemPlan plan(Learning l, int n) {
             const int column = n <= 21 ? (n - 1) % 7 : n - 21;
             const float x = 133.0f + 127.0f * static_cast<float>(column);
             const float y = rowY[n <= 21 ? (n - 1) / 7 : 3];
-            return {{x, 1200}, {x, y}, 0.5 + 0.1 * n, std::string(1, static_cast<char>('A' + n - 1)) + ".png",
+            return {{x, 1200},
+                    {x, y},
+                    0.5 + 0.1 * n,
+                    std::string(1, static_cast<char>('A' + n - 1)) + ".png",
                     "Sound_2_" + num + ".mp3"};
         }
         case Learning::AnimalSound: {
@@ -87,7 +91,10 @@ inline ItemPlan plan(Learning l, int n) {
             static const double movesAt[3] = {1.7, 2.3, 2.9};
             const int row = (n - 1) / 5, column = (n - 1) % 5;
             const float x = 150.0f + 183.0f * static_cast<float>(column);
-            return {{startX[row], rowY[row]}, {x, rowY[row]}, movesAt[row], "Animal-" + num + ".png",
+            return {{startX[row], rowY[row]},
+                    {x, rowY[row]},
+                    movesAt[row],
+                    "Animal-" + num + ".png",
                     "Animal-" + num + ".mp3"};
         }
         case Learning::AnimalInstrument: {
@@ -95,15 +102,18 @@ inline ItemPlan plan(Learning l, int n) {
                                                   {705, 426}, {924, 353}, {228, 185}, {447, 220},
                                                   {723, 209}, {904, 169}};
             const bool upper = n <= 5;
-            return {{upper ? 1200.0f : -1200.0f, home[n].y}, home[n], upper ? 1.7 : 2.0,
-                    "AnimalInstrument_" + num + ".png", "Animal_" + num + "_song.mp3"};
+            return {{upper ? 1200.0f : -1200.0f, home[n].y},
+                    home[n],
+                    upper ? 1.7 : 2.0,
+                    "AnimalInstrument_" + num + ".png",
+                    "Animal_" + num + "_song.mp3"};
         }
     }
     return {};
 }
 
 class LearningFixture : public ActivityFixture {
-protected:
+  protected:
     using ActivityFixture::open;
     engine::Layer* open(Learning l) {
         switch (l) {

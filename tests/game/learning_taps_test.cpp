@@ -166,7 +166,8 @@ TEST_F(LearningFixture, OverlayRestartsForANewAnimalWhileTheFirstReorderTimerSta
     engine::Sprite* overlay = s->overlay;
     auto z = [s](int j) { return s->animals[j]->localZOrder(); };
     auto onlyRaised = [&](int raised, const char* when) {
-        for (int j = 1; j <= 9; ++j) EXPECT_EQ(z(j), j == raised ? 21 : 1) << "animal " << j << ", " << when;
+        for (int j = 1; j <= 9; ++j)
+            EXPECT_EQ(z(j), j == raised ? 21 : 1) << "animal " << j << ", " << when;
     };
 
     runUntil(4.0);

@@ -36,10 +36,12 @@ std::vector<std::string> letters() {
 const PreloadCase kCases[] = {
     {"PianoView", &PianoView::createScene, numbered("PainioView_Key%d.png", 8)},
     {"Xylophone", &Xylophone::createScene, numbered("XView_Key%d.png", 8)},
-    {"BandView", &BandView::createScene,
+    {"BandView",
+     &BandView::createScene,
      {"Drum_1.png", "Drum_2.png", "Drum_3.png", "Drum_4.png", "Drum_5.png", "Drum_6.png",
       "Bazz.png", "Gugra.png"}},
-    {"GuitarView", &GuitarView::createScene,
+    {"GuitarView",
+     &GuitarView::createScene,
      {"Do.png", "Re.png", "Mi.png", "Fa.png", "Ti.png", "La.png", "Sal.png", "Do2.png"}},
     {"NumbersView", &NumbersView::createScene, numbered("%d.png", 20)},
     {"AlphabetView", &AlphabetView::createScene, letters()},
@@ -65,8 +67,8 @@ TEST_P(Preload, EveryItemsSoundIsDecodedWhenTheScreenIsMade) {
         const std::vector<std::string> played = effects();
         if (!played.empty()) ++sounded;
         for (const std::string& effect : played)
-            EXPECT_TRUE(audio.preloaded().count(effect)) << c.name << ": " << file << " plays "
-                                                         << effect << " without decoding it ahead";
+            EXPECT_TRUE(audio.preloaded().count(effect))
+                << c.name << ": " << file << " plays " << effect << " without decoding it ahead";
         audio.clear();
         advance(0.5);
     }

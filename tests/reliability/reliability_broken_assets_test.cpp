@@ -34,10 +34,14 @@ struct BrokenCase {
 
 const char* faultName(Fault f) {
     switch (f) {
-        case Fault::Missing: return "missing";
-        case Fault::Empty: return "empty";
-        case Fault::Truncated: return "truncated";
-        case Fault::RandomBytes: return "random_bytes";
+        case Fault::Missing:
+            return "missing";
+        case Fault::Empty:
+            return "empty";
+        case Fault::Truncated:
+            return "truncated";
+        case Fault::RandomBytes:
+            return "random_bytes";
     }
     return "";
 }
@@ -79,8 +83,9 @@ std::string readAll(const fs::path& p) {
     return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
 }
 
-class BrokenAssetTest : public ReliabilityFixture, public ::testing::WithParamInterface<BrokenCase> {
-protected:
+class BrokenAssetTest : public ReliabilityFixture,
+                        public ::testing::WithParamInterface<BrokenCase> {
+  protected:
     static constexpr engine::Vec2 kPlay{525, 195};
     static constexpr engine::Vec2 kTile1{319, 630};
     static constexpr engine::Vec2 kHome{60, 708};
@@ -92,8 +97,9 @@ protected:
     void SetUp() override {
         ReliabilityFixture::SetUp();
         const BrokenCase& c = GetParam();
-        folder = fs::path(::testing::TempDir()) /
-                 ("tinystage_broken_" + std::to_string(::getpid()) + "_" + c.file + "_" + faultName(c.fault));
+        folder =
+            fs::path(::testing::TempDir()) / ("tinystage_broken_" + std::to_string(::getpid()) +
+                                              "_" + c.file + "_" + faultName(c.fault));
         fs::remove_all(folder);
         fs::create_directories(folder);
         const fs::path source = TINYSTAGE_ASSETS;
@@ -105,9 +111,13 @@ protected:
         ASSERT_FALSE(original.empty()) << c.file << " is not among the assets";
         std::string broken;
         switch (c.fault) {
-            case Fault::Missing: break;
-            case Fault::Empty: break;
-            case Fault::Truncated: broken = original.substr(0, original.size() / 2); break;
+            case Fault::Missing:
+                break;
+            case Fault::Empty:
+                break;
+            case Fault::Truncated:
+                broken = original.substr(0, original.size() / 2);
+                break;
             case Fault::RandomBytes: {
                 std::mt19937 noise(20261223);
                 broken.resize(4096);
@@ -143,18 +153,19 @@ protected:
 
     // Log lines about the broken file, and about any asset at all.
     std::size_t loggedAbout(const std::string& file) const {
-        return static_cast<std::size_t>(std::count_if(log.begin(), log.end(), [&](const std::string& l) {
-            return l.find("'" + file + "'") != std::string::npos;
-        }));
+        return static_cast<std::size_t>(std::count_if(
+            log.begin(), log.end(),
+            [&](const std::string& l) { return l.find("'" + file + "'") != std::string::npos; }));
     }
     std::size_t assetLines() const {
-        return static_cast<std::size_t>(std::count_if(log.begin(), log.end(), [](const std::string& l) {
-            return l.find("cannot use asset") != std::string::npos;
-        }));
+        return static_cast<std::size_t>(std::count_if(
+            log.begin(), log.end(),
+            [](const std::string& l) { return l.find("cannot use asset") != std::string::npos; }));
     }
     std::size_t timesAskedToPlay(const std::string& file) const {
-        return static_cast<std::size_t>(std::count_if(audio.calls().begin(), audio.calls().end(),
-                                                      [&](const auto& c) { return c.file == file; }));
+        return static_cast<std::size_t>(
+            std::count_if(audio.calls().begin(), audio.calls().end(),
+                          [&](const auto& c) { return c.file == file; }));
     }
 
     // On the piano: the broken picture (if it is one of the piano's) shows as a placeholder, the
@@ -242,10 +253,13 @@ TEST_P(BrokenAssetTest, GamePlaysOnShowsAPlaceholderAndLogsTheFileOnce) {
 
 std::string caseName(const ::testing::TestParamInfo<BrokenCase>& info) {
     std::string name = info.param.file;
-    std::replace_if(name.begin(), name.end(), [](char ch) { return !std::isalnum(static_cast<unsigned char>(ch)); }, '_');
+    std::replace_if(
+        name.begin(), name.end(),
+        [](char ch) { return !std::isalnum(static_cast<unsigned char>(ch)); }, '_');
     return name + "_" + faultName(info.param.fault);
 }
 
-INSTANTIATE_TEST_SUITE_P(EveryKindEveryFault, BrokenAssetTest, ::testing::ValuesIn(allCases()), caseName);
+INSTANTIATE_TEST_SUITE_P(EveryKindEveryFault, BrokenAssetTest, ::testing::ValuesIn(allCases()),
+                         caseName);
 
 }  // namespace

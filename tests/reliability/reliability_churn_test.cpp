@@ -17,22 +17,27 @@ namespace {
 
 // How a visit ends; every screen is left each way in turn.
 enum class Way {
-    BackInsideFades,      // Back pressed during the fade in and during the fade out: ignored
-    TimerPending,         // replaced at once after a tap: its timers and burst still to come
-    BurstRunning,         // replaced while the tap's particle burst is under way
-    ReplacedDuringFadeIn, // a second replacement asked for before the first fade has ended
-    BackKeyRoute,         // left by the screen's own Back key, then the loading screen replaced
+    BackInsideFades,       // Back pressed during the fade in and during the fade out: ignored
+    TimerPending,          // replaced at once after a tap: its timers and burst still to come
+    BurstRunning,          // replaced while the tap's particle burst is under way
+    ReplacedDuringFadeIn,  // a second replacement asked for before the first fade has ended
+    BackKeyRoute,          // left by the screen's own Back key, then the loading screen replaced
 };
 constexpr Way kWays[] = {Way::BackInsideFades, Way::TimerPending, Way::BurstRunning,
                          Way::ReplacedDuringFadeIn, Way::BackKeyRoute};
 
 const char* wayName(Way w) {
     switch (w) {
-        case Way::BackInsideFades: return "Back inside fades";
-        case Way::TimerPending: return "timer pending";
-        case Way::BurstRunning: return "burst running";
-        case Way::ReplacedDuringFadeIn: return "replaced during fade in";
-        case Way::BackKeyRoute: return "Back key route";
+        case Way::BackInsideFades:
+            return "Back inside fades";
+        case Way::TimerPending:
+            return "timer pending";
+        case Way::BurstRunning:
+            return "burst running";
+        case Way::ReplacedDuringFadeIn:
+            return "replaced during fade in";
+        case Way::BackKeyRoute:
+            return "Back key route";
     }
     return "";
 }
@@ -40,7 +45,7 @@ const char* wayName(Way w) {
 constexpr int kRounds = 20;
 
 class ChurnTest : public ReliabilityFixture {
-protected:
+  protected:
     void SetUp() override {
         ReliabilityFixture::SetUp();
         launch();
@@ -57,11 +62,10 @@ protected:
         stage().replaceScene(engine::Scene::create(), 0.5f);
     }
 
-
     // One visit to `row`, left in the given way, checked once the fade out is over.
     void visit(const ScreenRow& row, Way way, int round) {
-        const std::string where = std::string(row.name) + ", " + wayName(way) + ", round " +
-                                  std::to_string(round);
+        const std::string where =
+            std::string(row.name) + ", " + wayName(way) + ", round " + std::to_string(round);
         stage().replaceScene(row.make(), 0.5f);
         ASSERT_TRUE(stage().inTransition()) << where;
         ASSERT_EQ(screenName(), row.name) << where;
@@ -107,13 +111,16 @@ protected:
                 EXPECT_TRUE(backHeard()) << where << ": the screen did not hear Back";
                 if (std::string(row.name) == "LoadingScreen") {
                     // Back only hushes the jingle here; the route goes on as planned.
-                    EXPECT_FALSE(stage().inTransition()) << where << ": Back left the loading screen";
+                    EXPECT_FALSE(stage().inTransition())
+                        << where << ": Back left the loading screen";
                 } else {
                     ASSERT_TRUE(stage().inTransition()) << where << ": Back did not leave";
                     ticks(round % kFadeFrames);
-                    EXPECT_FALSE(backHeard()) << where << ": a second Back was heard inside the fade";
+                    EXPECT_FALSE(backHeard())
+                        << where << ": a second Back was heard inside the fade";
                     finishFade();
-                    EXPECT_EQ(screenName(), "LoadingScreen") << where << ": Back did not lead to loading";
+                    EXPECT_EQ(screenName(), "LoadingScreen")
+                        << where << ": Back did not lead to loading";
                 }
                 toEmptyScene();
                 break;
@@ -131,9 +138,7 @@ protected:
     int leftWithParticles = 0;
 };
 
-TEST_F(ChurnTest, EmptySceneIsTheBaseline) {
-    EXPECT_EQ(baseline, (LiveCounts{1, 0, 0, 0, 0, 1}));
-}
+TEST_F(ChurnTest, EmptySceneIsTheBaseline) { EXPECT_EQ(baseline, (LiveCounts{1, 0, 0, 0, 0, 1})); }
 
 // [Churn][Direct] every screen, every way out, many times: nothing is left behind.
 TEST_F(ChurnTest, EveryScreenEveryWayLeavesNothingBehind) {
@@ -145,7 +150,8 @@ TEST_F(ChurnTest, EveryScreenEveryWayLeavesNothingBehind) {
             }
         }
     }
-    EXPECT_EQ(visits, kRounds * static_cast<int>(std::size(kWays)) * static_cast<int>(std::size(kScreens)));
+    EXPECT_EQ(visits,
+              kRounds * static_cast<int>(std::size(kWays)) * static_cast<int>(std::size(kScreens)));
     // The run did leave screens with work pending, not only idle ones.
     EXPECT_GT(leftWithTimers, visits / 2);
     EXPECT_GT(leftWithParticles, visits / 4);
@@ -154,20 +160,21 @@ TEST_F(ChurnTest, EveryScreenEveryWayLeavesNothingBehind) {
                 visits, leftWithTimers, leftWithParticles);
 }
 
-
 // The game's own routes: the title's play button, the level tiles on both pages, every sibling on
 // both switcher bars, the Back key and the Back button, the home button, each through the loading
 // screen as the game goes. Every arrival is checked at the end of its fade: nothing the engine
 // counts lies outside the showing scene, and a screen arrives with the same counts however it was
 // reached and however often.
 class RouteChurnTest : public ReliabilityFixture {
-protected:
-    static constexpr engine::Vec2 kBarButton[5] = {{}, {571, 691}, {696, 691}, {817, 691}, {942, 691}};
+  protected:
+    static constexpr engine::Vec2 kBarButton[5] = {
+        {}, {571, 691}, {696, 691}, {817, 691}, {942, 691}};
     static constexpr engine::Vec2 kBackButton{70, 702};
     static constexpr engine::Vec2 kNextPage{964, 421};
     static constexpr engine::Vec2 kHome{60, 708};
-    static constexpr engine::Vec2 kTile[9] = {{},         {319, 630}, {706, 625}, {321, 234}, {692, 251},
-                                              {690, 252}, {321, 236}, {319, 633}, {703, 627}};
+    static constexpr engine::Vec2 kTile[9] = {{},         {319, 630}, {706, 625},
+                                              {321, 234}, {692, 251}, {690, 252},
+                                              {321, 236}, {319, 633}, {703, 627}};
     // Longest wait for a route: the loading screen shows for 6 s, then fades.
     static constexpr int kMaxFramesToArrive = 60 * 8;
 
@@ -230,9 +237,15 @@ protected:
 
 // [Churn][Routes] whole tours of the game by its own buttons and keys.
 TEST_F(RouteChurnTest, ToursOfTheGameArriveWithTheSameCountsEveryTime) {
-    static const char* const kLevelScreen[9] = {"",           "PianoView",       "BandView",
-                                                "Xylophone",  "GuitarView",      "AnimalInstrumentView",
-                                                "AnimalSoundView", "NumbersView", "AlphabetView"};
+    static const char* const kLevelScreen[9] = {"",
+                                                "PianoView",
+                                                "BandView",
+                                                "Xylophone",
+                                                "GuitarView",
+                                                "AnimalInstrumentView",
+                                                "AnimalSoundView",
+                                                "NumbersView",
+                                                "AlphabetView"};
     constexpr int kTours = 4;
     launch();
     arrive("MainScreen");

@@ -11,8 +11,8 @@
 
 #include "engine/core/engine.h"
 #include "engine/core/images.h"
-#include "engine/core/sprite.h"
 #include "engine/core/node.h"
+#include "engine/core/sprite.h"
 #include "game/AlphabetView.h"
 #include "game/AnimalInstrumentView.h"
 #include "game/AnimalSoundView.h"
@@ -56,26 +56,25 @@ struct ScreenRow {
 // Every screen of the game; the activities in their bars' order.
 inline const ScreenRow kScreens[] = {
     {"LoadingScreen", &LoadingScreen::createScene, {512, 384}},
-    {"MainScreen", &MainScreen::createScene, {525, 195}},          // Play
-    {"LevelScreen", &LevelScreen::createScene, {319, 630}},        // tile 1
-    {"PianoView", &PianoView::createScene, {101, 276}},            // key 1
-    {"Xylophone", &Xylophone::createScene, {922, 368}},            // key 1
-    {"BandView", &BandView::createScene, {146, 242}},              // drum 1
-    {"GuitarView", &GuitarView::createScene, {276, 534}},          // Do
-    {"NumbersView", &NumbersView::createScene, {123, 469}},        // tile 1 once it has dropped
-    {"AlphabetView", &AlphabetView::createScene, {133, 534}},      // A once it has dropped
+    {"MainScreen", &MainScreen::createScene, {525, 195}},            // Play
+    {"LevelScreen", &LevelScreen::createScene, {319, 630}},          // tile 1
+    {"PianoView", &PianoView::createScene, {101, 276}},              // key 1
+    {"Xylophone", &Xylophone::createScene, {922, 368}},              // key 1
+    {"BandView", &BandView::createScene, {146, 242}},                // drum 1
+    {"GuitarView", &GuitarView::createScene, {276, 534}},            // Do
+    {"NumbersView", &NumbersView::createScene, {123, 469}},          // tile 1 once it has dropped
+    {"AlphabetView", &AlphabetView::createScene, {133, 534}},        // A once it has dropped
     {"AnimalSoundView", &AnimalSoundView::createScene, {150, 552}},  // animal 1 once home
     {"AnimalInstrumentView", &AnimalInstrumentView::createScene, {139, 354}},  // animal 1 once home
 };
 
 class ReliabilityFixture : public GameFixture {
-protected:
+  protected:
     static constexpr int kFadeFrames = 30;
 
     LiveCounts live() {
-        return {engine::Engine::liveNodes(),     eng->scheduler().size(),
-                eng->actions().size(),           eng->events().listenerCount(),
-                eng->activeParticleSystems(),    stage().sceneCount()};
+        return {engine::Engine::liveNodes(),   eng->scheduler().size(),      eng->actions().size(),
+                eng->events().listenerCount(), eng->activeParticleSystems(), stage().sceneCount()};
     }
     // The same nodes, timers and actions found from the scenes the stage holds: anything the engine
     // counts that is not in a scene is an orphan.
@@ -94,7 +93,8 @@ protected:
     }
     // Runs frames until no fade is under way and every dropped scene has gone.
     void finishFade() {
-        for (int guard = 0; guard < 10 * kFadeFrames && (stage().inTransition() || stage().sceneCount() > 1);
+        for (int guard = 0;
+             guard < 10 * kFadeFrames && (stage().inTransition() || stage().sceneCount() > 1);
              ++guard)
             stage().tick();
     }
@@ -109,11 +109,12 @@ protected:
     // again after the cache dropped them with the previous visit's scene: the runs stay short.
     void pinPictures(engine::Node* n) {
         if (!n) return;
-        if (auto* s = dynamic_cast<engine::Sprite*>(n)) pinned_.push_back(eng->images().get(s->file()));
+        if (auto* s = dynamic_cast<engine::Sprite*>(n))
+            pinned_.push_back(eng->images().get(s->file()));
         for (const auto& c : n->children()) pinPictures(c.get());
     }
 
-private:
+  private:
     std::vector<std::shared_ptr<const engine::Image>> pinned_;
 
     void walk(engine::Node* n, LiveCounts& c) {

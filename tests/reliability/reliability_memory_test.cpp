@@ -35,7 +35,7 @@ std::size_t heapInUse() {
 }
 
 class MemoryTest : public ReliabilityFixture {
-protected:
+  protected:
     static constexpr engine::Vec2 kDrum1{146, 242};
     // A burst lasts its 0.5 s of emission plus at most 0.85 s of particle life.
     static constexpr double kBurstOver = 1.5;
@@ -126,14 +126,15 @@ TEST_F(MemoryTest, FinishedBurstsAreKeptButCostNoFrameWork) {
     EXPECT_EQ(late.counts.listeners, warm.counts.listeners);
     EXPECT_EQ(late.counts.nodes - warm.counts.nodes, late.keptSystems - warm.keptSystems);
 
-    const double perBurst = (static_cast<double>(late.heap) - static_cast<double>(warm.heap)) /
-                            (kTaps - kWarmTaps);
+    const double perBurst =
+        (static_cast<double>(late.heap) - static_cast<double>(warm.heap)) / (kTaps - kWarmTaps);
     std::printf("peak systems stepped %zu then %zu, peak quads %zu then %zu\n", warm.peakStepped,
                 late.peakStepped, warm.peakQuads, late.peakQuads);
     if (kHeapIsMeasurable) {
-        std::printf("heap after %d taps: %zu bytes, after %d taps: %zu bytes: %.0f bytes per "
-                    "finished burst (sizeof ParticleSystem %zu)\n",
-                    kWarmTaps, warm.heap, kTaps, late.heap, perBurst, sizeof(engine::ParticleSystem));
+        std::printf(
+            "heap after %d taps: %zu bytes, after %d taps: %zu bytes: %.0f bytes per "
+            "finished burst (sizeof ParticleSystem %zu)\n",
+            kWarmTaps, warm.heap, kTaps, late.heap, perBurst, sizeof(engine::ParticleSystem));
         RecordProperty("bytes_per_finished_burst", static_cast<int>(perBurst));
     }
 }
@@ -159,10 +160,12 @@ TEST_F(MemoryTest, HundredThousandTapsGrowTheHeapByTheKeptBurstsAlone) {
     EXPECT_LE(late.peakStepped, warm.peakStepped + 1);
     EXPECT_EQ(late.counts.timers, warm.counts.timers);
     EXPECT_EQ(late.counts.actions, warm.counts.actions);
-    const double perBurst = (static_cast<double>(late.heap) - static_cast<double>(warm.heap)) /
-                            (kTaps - kWarmTaps);
-    std::printf("heap after %d taps: %zu bytes, after %d taps: %zu bytes: %.0f bytes per kept "
-                "burst\n", kWarmTaps, warm.heap, kTaps, late.heap, perBurst);
+    const double perBurst =
+        (static_cast<double>(late.heap) - static_cast<double>(warm.heap)) / (kTaps - kWarmTaps);
+    std::printf(
+        "heap after %d taps: %zu bytes, after %d taps: %zu bytes: %.0f bytes per kept "
+        "burst\n",
+        kWarmTaps, warm.heap, kTaps, late.heap, perBurst);
     EXPECT_LE(perBurst, kBytesPerKeptBurst);
 }
 
