@@ -6,10 +6,10 @@ BUILD_DIR = build/$(PRESET)
 DEPS_BUILD = cmake g++ make pkg-config libsdl2-dev libsdl2-image-dev libsdl2-mixer-dev \
              libpng-dev libplist-dev
 DEPS_TEST = libgtest-dev libgmock-dev libbenchmark-dev valgrind xvfb xauth xdotool imagemagick python3 python3-numpy \
-            sox libsox-fmt-mp3 mpg123 clang libclang-rt-14-dev
+            sox libsox-fmt-mp3 mpg123 clang libclang-rt-14-dev clang-format
 DEPS_ASSETS = $(shell cat tools/assetgen/DEPENDS 2>/dev/null)
 
-.PHONY: all deps deps-build deps-test deps-assets build play test test-asan test-fuzz bench assets fuzz soak clean
+.PHONY: all deps deps-build deps-test deps-assets build play test test-asan test-fuzz bench assets fuzz soak format clean
 
 all: build
 
@@ -68,6 +68,10 @@ soak: deps-build deps-test
 	cd build/asan && ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
 	  ./host/desktop/tinystage --headless --monkey $(or $(SOAK_EVENTS),1000000) --seed $(or $(SOAK_SEED),1) \
 	  --assets $(CURDIR)/assets
+
+# Reformats every tracked C++ file with the repository's .clang-format (make test checks it).
+format: deps-test
+	git ls-files '*.cpp' '*.h' | xargs clang-format -i --style=file
 
 clean:
 	rm -rf build
