@@ -21,13 +21,16 @@ namespace {
 std::atomic<long long> g_liveHeap{0};
 }
 
-void* operator new(std::size_t n) {
+// Both kept out of line: once GCC inlines either into a caller it sees memory from malloc() given
+// to operator delete, or from operator new given to free(), and from -O2 on refuses the build
+// (-Wmismatched-new-delete).
+[[gnu::noinline]] void* operator new(std::size_t n) {
     void* p = std::malloc(n ? n : 1);
     if (!p) throw std::bad_alloc();
     g_liveHeap.fetch_add(static_cast<long long>(malloc_usable_size(p)), std::memory_order_relaxed);
     return p;
 }
-void operator delete(void* p) noexcept {
+[[gnu::noinline]] void operator delete(void* p) noexcept {
     if (!p) return;
     g_liveHeap.fetch_sub(static_cast<long long>(malloc_usable_size(p)), std::memory_order_relaxed);
     std::free(p);
