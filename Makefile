@@ -2,18 +2,26 @@
 JOBS ?= $(shell nproc)
 PRESET ?= release
 BUILD_DIR = build/$(PRESET)
+# `make install` installs under PREFIX, inside DESTDIR when one is given (as packagers stage it).
+PREFIX ?= /usr/local
+DESTDIR ?=
 
 DEPS_BUILD = cmake g++ make pkg-config libsdl2-dev libsdl2-image-dev libsdl2-mixer-dev \
              libpng-dev libplist-dev
 DEPS_TEST = libgtest-dev libgmock-dev libbenchmark-dev valgrind xvfb xauth xdotool imagemagick python3 python3-numpy \
             sox libsox-fmt-mp3 mpg123 clang libclang-rt-14-dev clang-format
 DEPS_ASSETS = $(shell cat tools/assetgen/DEPENDS 2>/dev/null)
+# The packaging tools, and what packaging/check-licences needs to ask the generator its inputs.
+DEPS_DIST = debhelper dpkg-dev lintian reuse python3-debian desktop-file-utils appstream man-db \
+            xvfb xauth python3 python3-numpy python3-pil python3-cairo python3-gi python3-gi-cairo \
+            gir1.2-pango-1.0
 
-.PHONY: all deps deps-build deps-test deps-assets build play test test-asan test-fuzz bench assets fuzz soak format clean
+.PHONY: all deps deps-build deps-test deps-assets deps-dist build play test test-asan test-fuzz bench \
+        assets fuzz soak format install deb check-dist clean
 
 all: build
 
-deps: deps-build deps-test deps-assets
+deps: deps-build deps-test deps-assets deps-dist
 
 deps-build:
 	@tools/install-deps $(DEPS_BUILD)
@@ -23,6 +31,9 @@ deps-test:
 
 deps-assets:
 	@tools/install-deps $(DEPS_ASSETS)
+
+deps-dist:
+	@tools/install-deps $(DEPS_DIST)
 
 build: deps-build
 	cmake --preset $(PRESET) >/dev/null
@@ -72,6 +83,21 @@ soak: deps-build deps-test
 # Reformats every tracked C++ file with the repository's .clang-format (make test checks it).
 format: deps-test
 	git ls-files '*.cpp' '*.h' | xargs clang-format -i --style=file
+
+# The game alone, built without the tests and without the development fallback to this tree.
+install: deps-build
+	cmake --preset dist -DCMAKE_INSTALL_PREFIX=$(PREFIX) >/dev/null
+	cmake --build --preset dist -j $(JOBS)
+	DESTDIR="$(if $(DESTDIR),$(abspath $(DESTDIR)))" cmake --install build/dist
+
+# tinystage and tinystage-data in build/deb/, checked by lintian.
+deb: deps-build deps-dist
+	JOBS=$(JOBS) packaging/deb
+
+# Licences, the installed tree, reproducible builds, every build type and the package (see the
+# script); it installs the package on this machine and removes it again.
+check-dist: deps-build deps-test deps-dist
+	JOBS=$(JOBS) packaging/check-dist
 
 clean:
 	rm -rf build

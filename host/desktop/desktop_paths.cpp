@@ -1,5 +1,6 @@
 #include "host/desktop/desktop_paths.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <system_error>
@@ -17,7 +18,8 @@ std::filesystem::path executable() {
     return ec ? std::filesystem::path{} : exe;
 }
 
-// Whether this binary sits inside the tree it was built in (run as ./build/.../tinystage).
+#ifdef TINYSTAGE_SOURCE_ASSETS
+// Whether this binary sits inside the folder it was built in (run as ./build/.../tinystage).
 bool runFromBuildTree() {
     std::error_code ec;
     const std::filesystem::path exe = executable();
@@ -27,20 +29,21 @@ bool runFromBuildTree() {
     const auto [b, e] = std::mismatch(build.begin(), build.end(), exe.begin(), exe.end());
     return b == build.end();
 }
+#endif
 
 }  // namespace
 
 std::string findAssetsFolder(const Options& options) {
     if (!options.assets.empty()) return options.assets;
     if (const char* env = std::getenv("TINYSTAGE_ASSETS"); env && *env) return env;
+#ifdef TINYSTAGE_SOURCE_ASSETS
     if (runFromBuildTree() && isFolder(TINYSTAGE_SOURCE_ASSETS)) return TINYSTAGE_SOURCE_ASSETS;
-    // An installed tree that was moved (or installed with another prefix) keeps its layout.
+#endif
+    // An installed tree that was moved (or copied out of a DESTDIR) keeps its layout.
     if (const std::filesystem::path exe = executable(); !exe.empty()) {
         const std::filesystem::path beside =
-            exe.parent_path().parent_path() / "share" / "tinystage" / "assets";
+            (exe.parent_path() / TINYSTAGE_ASSETS_FROM_BINDIR).lexically_normal();
         if (isFolder(beside)) return beside.string();
     }
-    if (isFolder(TINYSTAGE_INSTALLED_ASSETS)) return TINYSTAGE_INSTALLED_ASSETS;
-    if (isFolder(TINYSTAGE_SOURCE_ASSETS)) return TINYSTAGE_SOURCE_ASSETS;
     return TINYSTAGE_INSTALLED_ASSETS;
 }
