@@ -13,8 +13,8 @@
 #include <string>
 
 #include "bench/bench_screens.h"
+#include "engine/backends/sdl/renderer.h"
 #include "engine/core/particles.h"
-#include "engine/sdl/sdl_renderer.h"
 
 // Live heap bytes, as the allocator really hands them out (usable size, not the asked size).
 namespace {

@@ -22,8 +22,8 @@
 #include <vector>
 
 #include "bench/bench_screens.h"
-#include "engine/sdl/sdl_audio.h"
-#include "engine/sdl/sdl_platform.h"
+#include "engine/backends/sdl/audio.h"
+#include "engine/backends/sdl/platform.h"
 
 namespace {
 

@@ -11,8 +11,8 @@
 #include <string>
 
 #include "bench/bench_screens.h"
-#include "engine/sdl/sdl_audio.h"
-#include "engine/sdl/sdl_renderer.h"
+#include "engine/backends/sdl/audio.h"
+#include "engine/backends/sdl/renderer.h"
 
 namespace {
 

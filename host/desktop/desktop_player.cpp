@@ -5,9 +5,9 @@
 #include <ctime>
 #include <memory>
 
+#include "engine/backends/sdl/audio.h"
+#include "engine/backends/sdl/platform.h"
 #include "engine/core/engine.h"
-#include "engine/sdl/sdl_audio.h"
-#include "engine/sdl/sdl_platform.h"
 #include "game/GameApp.h"
 #include "host/desktop/desktop_host.h"
 

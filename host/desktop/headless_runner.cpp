@@ -9,12 +9,12 @@
 #include <string>
 #include <vector>
 
+#include "engine/backends/recording/audio.h"
+#include "engine/backends/recording/scene_dump.h"
+#include "engine/backends/recording/script.h"
+#include "engine/backends/recording/trace_writer.h"
+#include "engine/backends/sdl/screenshot.h"
 #include "engine/core/engine.h"
-#include "engine/headless/recording_audio.h"
-#include "engine/headless/scene_dump.h"
-#include "engine/headless/script.h"
-#include "engine/headless/trace_writer.h"
-#include "engine/sdl/screenshot.h"
 #include "game/GameApp.h"
 #include "game/globals.h"
 #include "host/desktop/desktop_host.h"

@@ -1,6 +1,6 @@
 // The SDL painter through the off-screen path: where a picture lands on the output (y flipped,
 // design area stretched on each axis), its tint and blend, placeholders and the fade veil.
-#include "engine/sdl/screenshot.h"
+#include "engine/backends/sdl/screenshot.h"
 
 #include <gtest/gtest.h>
 #include <unistd.h>

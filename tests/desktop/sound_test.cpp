@@ -15,8 +15,8 @@
 #include <thread>
 #include <vector>
 
-#include "engine/sdl/sdl_audio.h"
-#include "engine/sdl/sound_edit.h"
+#include "engine/backends/sdl/audio.h"
+#include "engine/backends/sdl/sound_edit.h"
 
 using namespace engine::sdl;
 namespace fs = std::filesystem;

@@ -10,10 +10,10 @@
 #include <string>
 #include <vector>
 
+#include "engine/backends/recording/audio.h"
+#include "engine/backends/recording/host.h"
 #include "engine/core/engine.h"
 #include "engine/core/sprite.h"
-#include "engine/headless/recording_audio.h"
-#include "engine/headless/recording_host.h"
 #include "game/AppSettings.h"
 #include "game/GameApp.h"
 #include "game/HostCalls.h"

@@ -1,4 +1,4 @@
-#include "engine/headless/recording_audio.h"
+#include "engine/backends/recording/audio.h"
 
 #include <filesystem>
 #include <system_error>

@@ -1,4 +1,4 @@
-#include "engine/sdl/sdl_renderer.h"
+#include "engine/backends/sdl/renderer.h"
 
 #include <SDL.h>
 

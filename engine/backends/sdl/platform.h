@@ -10,9 +10,9 @@
 #include <memory>
 #include <string>
 
+#include "engine/backends/sdl/renderer.h"
 #include "engine/core/input.h"
 #include "engine/core/types.h"
-#include "engine/sdl/sdl_renderer.h"
 
 struct SDL_Window;
 struct SDL_Renderer;

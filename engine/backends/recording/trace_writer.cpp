@@ -1,4 +1,4 @@
-#include "engine/headless/trace_writer.h"
+#include "engine/backends/recording/trace_writer.h"
 
 #include <cmath>
 #include <ostream>

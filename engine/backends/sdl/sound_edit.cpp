@@ -1,4 +1,4 @@
-#include "engine/sdl/sound_edit.h"
+#include "engine/backends/sdl/sound_edit.h"
 
 #include <algorithm>
 #include <cmath>

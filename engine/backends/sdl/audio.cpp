@@ -1,4 +1,4 @@
-#include "engine/sdl/sdl_audio.h"
+#include "engine/backends/sdl/audio.h"
 
 #include <SDL.h>
 #include <SDL_mixer.h>
@@ -8,7 +8,7 @@
 #include <cstdio>
 #include <cstring>
 
-#include "engine/sdl/sound_edit.h"
+#include "engine/backends/sdl/sound_edit.h"
 
 namespace engine::sdl {
 

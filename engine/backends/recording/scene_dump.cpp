@@ -1,12 +1,12 @@
-#include "engine/headless/scene_dump.h"
+#include "engine/backends/recording/scene_dump.h"
 
 #include <algorithm>
 
+#include "engine/backends/recording/trace_writer.h"
 #include "engine/core/node.h"
 #include "engine/core/particles.h"
 #include "engine/core/sprite.h"
 #include "engine/core/trace.h"
-#include "engine/headless/trace_writer.h"
 
 namespace engine {
 

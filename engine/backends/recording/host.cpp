@@ -1,4 +1,4 @@
-#include "engine/headless/recording_host.h"
+#include "engine/backends/recording/host.h"
 
 namespace engine {
 

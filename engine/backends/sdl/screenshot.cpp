@@ -1,13 +1,13 @@
-#include "engine/sdl/screenshot.h"
+#include "engine/backends/sdl/screenshot.h"
 
 #include <SDL.h>
 
 #include <cstring>
 #include <vector>
 
+#include "engine/backends/sdl/renderer.h"
 #include "engine/core/engine.h"
 #include "engine/core/images.h"
-#include "engine/sdl/sdl_renderer.h"
 
 namespace engine::sdl {
 

@@ -1,4 +1,4 @@
-#include "engine/sdl/sdl_platform.h"
+#include "engine/backends/sdl/platform.h"
 
 #include <SDL.h>
 
@@ -7,9 +7,9 @@
 #include <cstdio>
 #include <vector>
 
+#include "engine/backends/sdl/audio.h"
 #include "engine/core/application.h"
 #include "engine/core/engine.h"
-#include "engine/sdl/sdl_audio.h"
 
 namespace engine::sdl {
 

@@ -1,4 +1,4 @@
-#include "engine/headless/script.h"
+#include "engine/backends/recording/script.h"
 
 #include <charconv>
 #include <cmath>
