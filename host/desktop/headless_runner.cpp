@@ -84,7 +84,7 @@ bool capture(engine::Engine& eng, const engine::RecordingPlatform& platform, dou
 
 }  // namespace
 
-int runHeadless(const Options& options) {
+int runHeadless(const Options& options, const HeadlessBackends& backends) {
     if (options.monkey && !options.script.empty()) {
         std::fputs("tinystage: --monkey makes its own input and takes no --script\n", stderr);
         return 2;
@@ -122,14 +122,16 @@ int runHeadless(const Options& options) {
     if (traceFile.file) writer.emplace(traceFile.file);
 
     // Declared before the engine, which must not outlive its backends.
-    engine::RecordingAudioDevice audio;
+    engine::RecordingAudioDevice recordingAudio;
+    engine::AudioDevice& audio = backends.audio ? *backends.audio : recordingAudio;
     engine::RecordingHostBridge host;
     for (const char* m : kHostMethods) host.addMethod(kHostActivityClass, m, kHostMethodSignature);
     const engine::Size frame = options.frame.value_or(engine::Size{1024, 768});
     engine::RecordingPlatform platform(frame);
     platform.play(std::move(script.commands));
-    engine::sdl::FolderFileAccess files(options.assets.empty() ? findAssetsFolder(options)
-                                                               : options.assets);
+    engine::sdl::FolderFileAccess folder(options.assets.empty() ? findAssetsFolder(options)
+                                                                : options.assets);
+    engine::FileAccess& files = backends.files ? *backends.files : folder;
     engine::Engine eng(
         engine::Backends{nullptr, &audio, &host, writer ? &*writer : nullptr, &platform, &files});
     eng.random().seed(options.seed);

@@ -20,8 +20,7 @@ class MemoryFileAccess final : public FileAccess {
     // How many reads were asked for, served or not.
     std::size_t reads() const { return reads_; }
 
-    bool read(const std::string& name, std::size_t maxBytes, Bytes& out,
-              std::string& why) override;
+    bool read(const std::string& name, std::size_t maxBytes, Bytes& out, std::string& why) override;
 
   private:
     std::map<std::string, Bytes, std::less<>> files_;

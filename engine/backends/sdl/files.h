@@ -15,8 +15,7 @@ class FolderFileAccess final : public FileAccess {
     explicit FolderFileAccess(std::string folder);
     const std::string& folder() const { return folder_; }
 
-    bool read(const std::string& name, std::size_t maxBytes, Bytes& out,
-              std::string& why) override;
+    bool read(const std::string& name, std::size_t maxBytes, Bytes& out, std::string& why) override;
 
   private:
     std::string folder_;

@@ -3,7 +3,7 @@
 namespace engine::sdl {
 
 void SdlHostBridge::addMethod(const std::string& classPath, const std::string& method,
-                           const std::string& signature) {
+                              const std::string& signature) {
     known_.insert(classPath + "." + method + " " + signature);
 }
 

@@ -14,7 +14,7 @@ class SdlHostBridge final : public HostBridge {
   public:
     // Answers "classPath.method" of this signature from now on.
     void addMethod(const std::string& classPath, const std::string& method,
-                const std::string& signature);
+                   const std::string& signature);
     bool callStaticVoidMethod(const std::string& classPath, const std::string& method,
                               const std::string& signature) override;
 
