@@ -45,7 +45,8 @@ TEST(MemoryAssets, EveryCaseTracesAsOnTheAssetFolder) {
     loadAssets(memory);
     ASSERT_GT(memory.size(), 100u);
     const fs::path cases = fs::path(TINYSTAGE_SOURCE_DIR) / "tests/e2e/cases";
-    const fs::path work = fs::temp_directory_path() / ("tinystage_memory_" + std::to_string(getpid()));
+    const fs::path work =
+        fs::temp_directory_path() / ("tinystage_memory_" + std::to_string(getpid()));
     fs::create_directories(work);
     int played = 0;
     for (const auto& entry : fs::directory_iterator(cases)) {

@@ -1,7 +1,8 @@
+#include "engine/core/frame.h"
+
 #include <gtest/gtest.h>
 
 #include "engine/core/actions.h"
-#include "engine/core/frame.h"
 #include "engine_fixture.h"
 
 using namespace engine;
