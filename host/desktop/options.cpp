@@ -5,7 +5,8 @@
 #include <cmath>
 #include <cstdlib>
 
-#include "host/desktop/desktop_host.h"
+#include "engine/backends/sdl/platform.h"
+#include "game/AppSettings.h"
 
 namespace {
 
@@ -107,7 +108,8 @@ bool parseOptions(int argc, char** argv, Options& out, std::string& error) {
             out.assets = value;
         } else if (arg == "--store-url") {
             if (!takeValue("an address")) return false;
-            if (!isWebAddress(value)) return bad("expected an http:// or https:// address");
+            if (!engine::sdl::isWebAddress(value))
+                return bad("expected an http:// or https:// address");
             out.storeUrl = value;
         } else if (arg == "--script") {
             if (!takeValue("a file")) return false;
@@ -179,4 +181,11 @@ std::string usageText() {
            "\n"
            "Keys: Escape or Backspace is Back; F11 switches full screen.\n"
            "The asset folder defaults to $TINYSTAGE_ASSETS, then the installed folder.\n";
+}
+
+void applySettings(const Options& options) {
+    AppSettings& settings = appSettings();
+    if (!options.storeUrl.empty()) settings.storeUrl = options.storeUrl;
+    settings.demoSettings = options.demoSettings;
+    settings.demoHints = options.demoHints;
 }
