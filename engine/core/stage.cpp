@@ -101,6 +101,10 @@ void Stage::startAnimation() {
 
 void Stage::end() {
     if (ended_) return;
+    if (endHeld_) {
+        engine_.trace().emit("end_held");
+        return;
+    }
     ended_ = true;
     engine_.trace().emit("end");
 }

@@ -71,8 +71,12 @@ class Stage {
     void stopAnimation();
     void startAnimation();
     bool isAnimating() const { return animating_; }
+    // Ends the game: the host's loop leaves after this step. While the end is held (a host's
+    // child-safe mode) the call is traced as "end_held" and ignored, and only the platform's quit
+    // (a closed window, a signal, the host's own quit gesture) ends the game.
     void end();
     bool hasEnded() const { return ended_; }
+    void holdEnd(bool held) { endHeld_ = held; }
 
     long frame() const { return frame_; }
     // Seconds since launch on the engine's clock (which stands still while the loop is stopped).
@@ -104,6 +108,7 @@ class Stage {
     std::vector<std::unique_ptr<Scene>> released_;
     bool animating_ = true;
     bool ended_ = false;
+    bool endHeld_ = false;
     long frame_ = 0;
     DrawList drawList_;
 };

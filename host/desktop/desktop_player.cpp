@@ -17,6 +17,13 @@ int runDesktop(const Options& options) {
     engine::sdl::WindowOptions window;
     window.fullscreen = options.fullscreen;
     window.frame = options.frame;
+    if (options.kiosk) {
+        // The store page and anything else outside the game stay shut; the game still answers
+        // the tap with its press and its sound.
+        window.openInBrowser = false;
+        window.quitHoldSeconds = kKioskQuitHoldSeconds;
+        window.hidePointerInFullscreen = true;
+    }
     engine::sdl::SdlPlatform platform(window);
     if (!platform.ok()) {
         std::fprintf(stderr,
@@ -25,6 +32,7 @@ int runDesktop(const Options& options) {
         return 2;
     }
     std::unique_ptr<engine::AudioDevice> audio = engine::sdl::openAudioDevice(256);
+    platform.setAudioDevice(dynamic_cast<engine::sdl::SdlAudioDevice*>(audio.get()));
     engine::sdl::SdlHostBridge host;
     for (const char* m : kHostMethods) host.addMethod(kHostActivityClass, m, kHostMethodSignature);
     engine::sdl::FolderFileAccess files(options.assets);
@@ -40,13 +48,14 @@ int runDesktop(const Options& options) {
 
     // Start-up benchmark: the moment the first frame is drawn (monotonic clock), then quit.
     if (const char* first = std::getenv("TINYSTAGE_EXIT_AFTER_FIRST_FRAME"); first && *first) {
-        platform.setFrameHook([&engine] {
+        platform.setFrameHook([&platform] {
             timespec now{};
             clock_gettime(CLOCK_MONOTONIC, &now);
             std::printf("first_frame_monotonic_ns %lld\n",
                         static_cast<long long>(now.tv_sec) * 1000000000LL + now.tv_nsec);
             std::fflush(stdout);
-            engine.stage().end();
+            // The platform's quit, which the child-safe mode does not hold back.
+            platform.requestQuit();
         });
     }
 

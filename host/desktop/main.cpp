@@ -1,5 +1,6 @@
 // tinystage: the game on a desktop, in a window, or headless for tests and scripted play.
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <system_error>
 
@@ -11,7 +12,8 @@
 int main(int argc, char** argv) {
     Options options;
     std::string error;
-    if (!parseOptions(argc, argv, options, error)) {
+    if (!parseOptions(argc, argv, options, error) ||
+        !kioskFromEnvironment(std::getenv("TINYSTAGE_KIOSK"), options, error)) {
         std::fprintf(stderr, "tinystage: %s (see tinystage --help)\n", error.c_str());
         return 2;
     }

@@ -6,6 +6,7 @@
 #include <cstdlib>
 
 #include "engine/backends/sdl/platform.h"
+#include "engine/core/engine.h"
 #include "game/AppSettings.h"
 
 namespace {
@@ -94,6 +95,9 @@ bool parseOptions(int argc, char** argv, Options& out, std::string& error) {
         } else if (arg == "--demo-hints") {
             if (!noValue()) return false;
             out.demoHints = true;
+        } else if (arg == "--kiosk") {
+            if (!noValue()) return false;
+            out.kiosk = true;
         } else if (arg == "--headless") {
             if (!noValue()) return false;
             out.headless = true;
@@ -168,6 +172,10 @@ std::string usageText() {
            "  --store-url URL      the http(s) address the more-apps buttons open\n"
            "  --demo-settings      show the settings panel over the main screen\n"
            "  --demo-hints         show the hint overlay over the main screen\n"
+           "  --kiosk              child-safe mode (also TINYSTAGE_KIOSK=1): Back on the main\n"
+           "                       screen, more apps and video stay inside the game, and the\n"
+           "                       pointer hides in full screen; hold Back for 3 seconds to quit\n"
+           "                       (closing the window or SIGTERM still end it)\n"
            "  --help               show this help and exit\n"
            "  --version            show the version and exit\n"
            "\n"
@@ -180,7 +188,29 @@ std::string usageText() {
            "  --monkey EVENTS      play that many random taps and keys\n"
            "\n"
            "Keys: Escape or Backspace is Back; F11 switches full screen.\n"
-           "The asset folder defaults to $TINYSTAGE_ASSETS, then the installed folder.\n";
+           "The asset folder defaults to $TINYSTAGE_ASSETS, then the installed folder.\n"
+           "\n"
+           "Exit status:\n"
+           "  0  the game was ended (Back on the main screen, the window closed, SIGTERM) or\n"
+           "     the headless run finished\n"
+           "  1  a headless run could not write all of its trace or screenshots\n"
+           "  2  the command line was refused, a script could not be read, or no window opened\n"
+           "  3  the monkey found a fault\n";
+}
+
+static_assert(kKioskQuitHoldSeconds == 3.0, "the help text and the manual page say 3 seconds");
+
+bool kioskFromEnvironment(const char* value, Options& out, std::string& error) {
+    if (!value) return true;
+    std::string v(value);
+    for (char& c : v) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    if (v == "1" || v == "yes" || v == "true" || v == "on") {
+        out.kiosk = true;
+        return true;
+    }
+    if (v.empty() || v == "0" || v == "no" || v == "false" || v == "off") return true;
+    error = std::string("TINYSTAGE_KIOSK: expected 1 or 0: '") + value + "'";
+    return false;
 }
 
 void applySettings(const Options& options) {
@@ -188,4 +218,6 @@ void applySettings(const Options& options) {
     if (!options.storeUrl.empty()) settings.storeUrl = options.storeUrl;
     settings.demoSettings = options.demoSettings;
     settings.demoHints = options.demoHints;
+    // Ending the game is left to an adult's gesture, which the platform watches for.
+    engine::Engine::current().stage().holdEnd(options.kiosk);
 }

@@ -17,6 +17,7 @@ struct Options {
     std::string storeUrl;       // --store-url URL; empty = the game's default
     bool demoSettings = false;  // --demo-settings
     bool demoHints = false;     // --demo-hints
+    bool kiosk = false;         // --kiosk, or $TINYSTAGE_KIOSK (see kioskFromEnvironment)
 
     // Headless runner.
     bool headless = false;        // --headless
@@ -26,6 +27,14 @@ struct Options {
     std::uint32_t seed = 1;       // --seed N
     std::optional<long> monkey;   // --monkey EVENTS
 };
+
+// In the child-safe mode, how long Back is held to quit.
+inline constexpr double kKioskQuitHoldSeconds = 3.0;
+
+// The child-safe mode from $TINYSTAGE_KIOSK, for a launcher that cannot pass --kiosk: "1", "yes",
+// "true" or "on" set it; unset, empty, "0", "no", "false" or "off" leave it as the command line
+// has it. Any other value is refused with a one-line reason.
+bool kioskFromEnvironment(const char* value, Options& out, std::string& error);
 
 // The game's settings from the options, into the current engine's (call before launching).
 void applySettings(const Options& options);

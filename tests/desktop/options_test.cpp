@@ -71,6 +71,7 @@ TEST(Options, GoodCommandLines) {
         {"demo switches",
          {"--demo-settings", "--demo-hints"},
          [](const Options& o) { return o.demoSettings && o.demoHints; }},
+        {"kiosk", {"--kiosk"}, [](const Options& o) { return o.kiosk; }},
         {"help", {"--help"}, [](const Options& o) { return o.help; }},
         {"short help", {"-h"}, [](const Options& o) { return o.help; }},
         {"version", {"--version"}, [](const Options& o) { return o.version; }},
@@ -122,6 +123,7 @@ TEST(Options, BadCommandLinesSayWhatIsWrongOnOneLine) {
         {{"--store-url", "file:///etc/passwd"}, "--store-url"},
         {{"--assets", ""}, "--assets"},
         {{"--fullscreen=yes"}, "--fullscreen"},
+        {{"--kiosk=1"}, "--kiosk"},
         {{"--headless", "--until", "soon"}, "soon"},
         {{"--headless", "--until", "-1"}, "-1"},
         {{"--headless", "--until", "nan"}, "nan"},
@@ -145,9 +147,10 @@ TEST(Options, BadCommandLinesSayWhatIsWrongOnOneLine) {
 
 TEST(Options, UsageNamesEveryOption) {
     const std::string usage = usageText();
-    for (const char* o : {"--fullscreen", "--frame", "--assets", "--store-url", "--demo-settings",
-                          "--demo-hints", "--help", "--version", "--headless", "--script",
-                          "--trace", "--until", "--seed", "--monkey"}) {
+    for (const char* o :
+         {"--fullscreen", "--frame", "--assets", "--store-url", "--demo-settings", "--demo-hints",
+          "--kiosk", "--help", "--version", "--headless", "--script", "--trace", "--until",
+          "--seed", "--monkey", "TINYSTAGE_KIOSK", "Exit status"}) {
         EXPECT_NE(usage.find(o), std::string::npos) << o;
     }
 }

@@ -11,6 +11,10 @@ silent    with no usable sound output the game still runs to the main screen and
 background hiding the window pauses the music (and the frame loop); showing and focusing it
           again brings the music back, and the game still ends with Escape.
 nodisplay without any display it exits 2 and points at --headless.
+kiosk     --kiosk: more apps and video open nothing outside the game (a stand-in browser
+          records every address handed to it), Escape on the main screen does not end it, holding
+          Escape shows a filling bar and ends it with status 0 after 3 s, and SIGTERM still ends
+          it; without --kiosk more apps hands the store page to the browser.
 """
 import os
 import re
@@ -22,6 +26,8 @@ import time
 
 WIDTH, HEIGHT = 1024, 768
 VIDEO_BUTTON = (60, 60)  # window pixels: design (60, 708)
+MORE_APPS_BUTTON = (964, 60)  # design (964, 708)
+HOLD_BAR = (255, 214, 0)  # the colour the held quit key fills its bar with
 
 
 def fail(message):
@@ -78,17 +84,20 @@ def heard_until(workdir):
         return 0.0
 
 
-def start_game(xvfb, tinystage, assets, workdir, audio_driver):
-    env = {k: v for k, v in os.environ.items() if k not in ("SDL_VIDEODRIVER", "WAYLAND_DISPLAY")}
+def start_game(xvfb, tinystage, assets, workdir, audio_driver, args=(), extra_env=None):
+    env = {k: v for k, v in os.environ.items()
+           if k not in ("SDL_VIDEODRIVER", "WAYLAND_DISPLAY", "TINYSTAGE_KIOSK")}
     env.update(DISPLAY=xvfb.display, SDL_AUDIODRIVER=audio_driver, TINYSTAGE_MEASURE_LATENCY="1",
                SDL_DISKAUDIOFILE=os.path.join(workdir, "out.raw"))
+    env.update(extra_env or {})
     if "ASAN_OPTIONS" in env:
         # The GL driver's allocations are unloaded with it before the leak check runs, so they
         # show as leaks that no suppression can name. Memory errors are still caught here; the
         # player's own code is leak-checked by desktop_tests.
         env["ASAN_OPTIONS"] += ":detect_leaks=0"
     stderr = open(os.path.join(workdir, "stderr.txt"), "w+")
-    game = subprocess.Popen([tinystage, "--assets", assets], env=env, stdout=subprocess.DEVNULL, stderr=stderr)
+    game = subprocess.Popen([tinystage, "--assets", assets, *args], env=env, stdout=subprocess.DEVNULL,
+                            stderr=stderr)
     started = time.time()
     deadline = started + 15
     while time.time() < deadline:
@@ -224,6 +233,110 @@ def check_background(tinystage, tool, assets):
             fail("the music went on while the window was hidden")
 
 
+def fake_browser(workdir):
+    """A folder with an xdg-open (what SDL hands web addresses to) that only writes them down;
+    returns the environment that puts it first and the file it writes."""
+    folder = os.path.join(workdir, "bin")
+    os.makedirs(folder)
+    opened = os.path.join(workdir, "opened.txt")
+    script = os.path.join(folder, "xdg-open")
+    with open(script, "w") as f:
+        f.write('#!/bin/sh\necho "$@" >> "%s"\n' % opened)
+    os.chmod(script, 0o755)
+    return {"PATH": folder + os.pathsep + os.environ.get("PATH", "")}, opened
+
+
+def pixel(xvfb, workdir, x, y):
+    shot = os.path.join(workdir, "pixel.png")
+    xvfb.run("import", "-window", "root", "-depth", "8", "PNG32:" + shot)
+    text = subprocess.run(["convert", shot, "-crop", f"1x1+{x}+{y}", "-depth", "8", "txt:-"], check=True,
+                          stdout=subprocess.PIPE, text=True).stdout
+    values = re.search(r"\((\d+),(\d+),(\d+)", text.splitlines()[-1])
+    return tuple(int(v) for v in values.groups())
+
+
+def near(colour, target, slack=40):
+    return all(abs(a - b) <= slack for a, b in zip(colour, target))
+
+
+def opened_addresses(opened, wait=2.0):
+    time.sleep(wait)  # the browser is started by a child process of SDL's
+    return open(opened).read().split() if os.path.exists(opened) else []
+
+
+def tap(xvfb, where):
+    xvfb.run("xdotool", "mousemove", *map(str, where), "click", "1")
+    time.sleep(1.2)  # the button keeps input off for 0.8 s
+
+
+def check_kiosk(tinystage, tool, assets):
+    loading_bg = os.path.join(assets, "loading_LandScape_background.png")
+    main_bg = os.path.join(assets, "MainScreen_Bg.png")
+    with tempfile.TemporaryDirectory(prefix="tinystage_xvfb_") as workdir:
+        browser_env, opened = fake_browser(workdir)
+        xvfb = Xvfb()
+        try:
+            # Without the mode: more apps hands the store page to the browser, as it always has.
+            game, _, _ = start_game(xvfb, tinystage, assets, workdir, "dummy", extra_env=browser_env)
+            wait_for_screen(xvfb, tool, workdir, "main", main_bg, loading_bg, 25)
+            time.sleep(0.6)
+            tap(xvfb, MORE_APPS_BUTTON)
+            addresses = opened_addresses(opened)
+            if len(addresses) != 1 or "store" not in addresses[0]:
+                fail(f"without --kiosk more apps should open the store page once, opened {addresses}")
+            end_with_escape(xvfb, game)
+            os.remove(opened)
+
+            # The mode, from the variable a launcher would set.
+            game, stderr, _ = start_game(xvfb, tinystage, assets, workdir, "dummy",
+                                         extra_env=dict(browser_env, TINYSTAGE_KIOSK="1"))
+            wait_for_screen(xvfb, tool, workdir, "main (kiosk)", main_bg, loading_bg, 25)
+            time.sleep(0.6)
+            tap(xvfb, MORE_APPS_BUTTON)
+            tap(xvfb, VIDEO_BUTTON)
+            addresses = opened_addresses(opened)
+            if addresses:
+                fail(f"with --kiosk nothing should open outside the game, opened {addresses}")
+            band = (100, 12)
+            before = pixel(xvfb, workdir, *band)
+            xvfb.run("xdotool", "key", "Escape")
+            time.sleep(1.5)
+            if game.poll() is not None:
+                fail(f"with --kiosk Escape on the main screen ended the game ({game.returncode})")
+            xvfb.run("xdotool", "keydown", "Escape")
+            time.sleep(1.5)
+            held = pixel(xvfb, workdir, *band)
+            unfilled = pixel(xvfb, workdir, WIDTH - 60, 12)
+            print(f"top band before the hold {before}, held halfway {held} at the left, {unfilled} at the right")
+            if near(before, HOLD_BAR) or not near(held, HOLD_BAR) or near(unfilled, HOLD_BAR):
+                fail("holding Escape shows no bar filling from the left")
+            try:
+                status = game.wait(6)
+            except subprocess.TimeoutExpired:
+                game.kill()
+                fail("holding Escape for 3 s did not end the game")
+            finally:
+                xvfb.run("xdotool", "keyup", "Escape")
+            stderr.seek(0)
+            said = stderr.read()
+            if status != 0 or said.count("Back held") != 1:
+                fail(f"the hold ended the game with status {status}, saying {said!r}")
+
+            # An adult's other ways out still work.
+            game, _, _ = start_game(xvfb, tinystage, assets, workdir, "dummy", args=("--kiosk",))
+            time.sleep(1.0)
+            game.terminate()
+            try:
+                status = game.wait(10)
+            except subprocess.TimeoutExpired:
+                game.kill()
+                fail("SIGTERM did not end the game in the child-safe mode")
+            if status != 0:
+                fail(f"SIGTERM ended the game with status {status}")
+        finally:
+            xvfb.close()
+
+
 def check_nodisplay(tinystage, assets):
     env = {k: v for k, v in os.environ.items() if k not in ("DISPLAY", "WAYLAND_DISPLAY", "SDL_VIDEODRIVER")}
     env["SDL_AUDIODRIVER"] = "dummy"
@@ -251,6 +364,8 @@ def main():
         check_background(tinystage, tool, assets)
     elif check == "nodisplay":
         check_nodisplay(tinystage, assets)
+    elif check == "kiosk":
+        check_kiosk(tinystage, tool, assets)
     else:
         print(__doc__)
         sys.exit(2)

@@ -40,35 +40,71 @@ constexpr double kAudible = 0.01;  // -40 dBFS
 
 }  // namespace
 
-SdlAudioDevice::SdlAudioDevice(int bufferFrames) {
+SdlAudioDevice::SdlAudioDevice(int bufferFrames) : bufferFrames_(bufferFrames) {
     if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
         error_ = SDL_GetError();
         return;
     }
     Mix_Init(MIX_INIT_MP3 | MIX_INIT_OGG);
-    if (Mix_OpenAudio(kRate, AUDIO_S16SYS, 2, bufferFrames) != 0) {
+    if (!openMixer()) {
         error_ = Mix_GetError();
         Mix_Quit();
         SDL_QuitSubSystem(SDL_INIT_AUDIO);
         return;
     }
     open_ = true;
+}
+
+bool SdlAudioDevice::openMixer() {
+    if (Mix_OpenAudio(kRate, AUDIO_S16SYS, 2, bufferFrames_) != 0) return false;
     Uint16 format = 0;
     Mix_QuerySpec(&outRate_, &format, &outChannels_);
     format_ = format;
     Mix_AllocateChannels(kChannels);
+    return true;
 }
 
 SdlAudioDevice::~SdlAudioDevice() {
     if (!open_) return;
+    if (!lost_) {
+        finishProbe();
+        Mix_HaltChannel(-1);
+        Mix_HaltMusic();
+    }
+    for (auto& [path, e] : effects_) Mix_FreeChunk(e.chunk);
+    for (auto& [path, m] : music_) Mix_FreeMusic(m);
+    if (!lost_) Mix_CloseAudio();
+    Mix_Quit();
+    SDL_QuitSubSystem(SDL_INIT_AUDIO);
+}
+
+bool SdlAudioDevice::deviceLost() {
+    if (!live()) return false;
     finishProbe();
     Mix_HaltChannel(-1);
     Mix_HaltMusic();
+    // The next output may mix at another rate or channel count: what was decoded for this one
+    // goes, and is decoded again the next time it plays.
     for (auto& [path, e] : effects_) Mix_FreeChunk(e.chunk);
+    effects_.clear();
     for (auto& [path, m] : music_) Mix_FreeMusic(m);
+    music_.clear();
+    musicBytes_.clear();
     Mix_CloseAudio();
-    Mix_Quit();
-    SDL_QuitSubSystem(SDL_INIT_AUDIO);
+    lost_ = true;
+    return true;
+}
+
+bool SdlAudioDevice::deviceBack() {
+    if (!open_ || !lost_ || !openMixer()) return false;
+    lost_ = false;
+    if (musicOn_) {
+        // From its start: where it had got to went with the old output.
+        const bool paused = musicPaused_;
+        playMusic(musicPath_, musicLoop_);
+        if (paused) pauseMusic();
+    }
+    return true;
 }
 
 void SdlAudioDevice::trimLeadingSilence(Mix_Chunk* chunk) const {
@@ -154,7 +190,11 @@ bool SdlAudioDevice::readSound(const std::string& name, Bytes& out) {
 }
 
 bool SdlAudioDevice::playMusic(const std::string& path, bool loop) {
-    if (!open_) return true;
+    musicPath_ = path;
+    musicLoop_ = loop;
+    musicOn_ = true;
+    musicPaused_ = false;
+    if (!live()) return true;
     Mix_Music* m = music(path);
     if (!m) return false;
     Mix_VolumeMusic(toMixVolume(musicVolume_));
@@ -162,25 +202,28 @@ bool SdlAudioDevice::playMusic(const std::string& path, bool loop) {
 }
 
 void SdlAudioDevice::stopMusic() {
-    if (open_) Mix_HaltMusic();
+    musicOn_ = false;
+    if (live()) Mix_HaltMusic();
 }
 
 void SdlAudioDevice::pauseMusic() {
-    if (open_) Mix_PauseMusic();
+    musicPaused_ = true;
+    if (live()) Mix_PauseMusic();
 }
 
 void SdlAudioDevice::resumeMusic() {
-    if (open_) Mix_ResumeMusic();
+    musicPaused_ = false;
+    if (live()) Mix_ResumeMusic();
 }
 
 void SdlAudioDevice::setMusicVolume(float volume) {
     musicVolume_ = volume;
-    if (open_) Mix_VolumeMusic(toMixVolume(volume));
+    if (live()) Mix_VolumeMusic(toMixVolume(volume));
 }
 
 bool SdlAudioDevice::playEffect(const std::string& path, bool loop, float pitch, float pan,
                                 float gain) {
-    if (!open_) return true;
+    if (!live()) return true;
     Effect* e = effect(path, pitch);
     if (!e) return false;
     // Pick the channel first so its gain and pan are in place before its first sample is mixed.
@@ -205,24 +248,24 @@ bool SdlAudioDevice::playEffect(const std::string& path, bool loop, float pitch,
 }
 
 void SdlAudioDevice::stopAllEffects() {
-    if (open_) Mix_HaltChannel(-1);
+    if (live()) Mix_HaltChannel(-1);
 }
 
 void SdlAudioDevice::pauseAllEffects() {
-    if (open_) Mix_Pause(-1);
+    if (live()) Mix_Pause(-1);
 }
 
 void SdlAudioDevice::resumeAllEffects() {
-    if (open_) Mix_Resume(-1);
+    if (live()) Mix_Resume(-1);
 }
 
 bool SdlAudioDevice::preloadEffect(const std::string& path) {
-    if (!open_) return true;
+    if (!live()) return true;
     return effect(path, 1.0f) != nullptr;
 }
 
 void SdlAudioDevice::releaseEffectsExcept(const std::set<std::string>& keep) {
-    if (!open_) return;
+    if (!live()) return;
     std::set<const Mix_Chunk*> playing;
     for (int i = 0; i < kChannels; ++i) {
         if (Mix_Playing(i)) playing.insert(Mix_GetChunk(i));
@@ -254,7 +297,7 @@ void SdlAudioDevice::armProbe() {
 
 void SdlAudioDevice::finishProbe() {
     probeArmed_.store(false);
-    if (open_ && probeChannel_ >= 0)
+    if (live() && probeChannel_ >= 0)
         Mix_UnregisterEffect(probeChannel_, &SdlAudioDevice::probeEffect);
     probeChannel_ = -1;
 }

@@ -32,6 +32,15 @@ class SdlAudioDevice final : public engine::AudioDevice {
     bool isOpen() const { return open_; }
     const std::string& openError() const { return error_; }
 
+    // The system's sound output went away: every sound stops and the device plays on silently,
+    // keeping track of the music the game asks for. Returns false when it was silent already.
+    bool deviceLost();
+    // A sound output appeared: after a loss, reopens the mixer on the default output and starts
+    // again the music that should be playing (paused if it was). Returns whether sound is back.
+    bool deviceBack();
+    // Opened, but its output is gone for now.
+    bool outputLost() const { return lost_; }
+
     bool playMusic(const std::string& path, bool loop) override;
     void stopMusic() override;
     void pauseMusic() override;
@@ -62,6 +71,9 @@ class SdlAudioDevice final : public engine::AudioDevice {
         Mix_Chunk* chunk = nullptr;
         std::vector<std::uint8_t> samples;  // owned buffer for chunks made here (resampled)
     };
+    bool openMixer();
+    // Open, with an output to play on.
+    bool live() const { return open_ && !lost_; }
     Effect* effect(const std::string& path, float pitch);
     Mix_Music* music(const std::string& path);
     bool readSound(const std::string& name, Bytes& out);
@@ -69,6 +81,8 @@ class SdlAudioDevice final : public engine::AudioDevice {
     static void probeEffect(int channel, void* stream, int len, void* self);
 
     bool open_ = false;
+    bool lost_ = false;
+    int bufferFrames_ = 256;
     std::string error_;
     int format_ = 0;
     int outChannels_ = 2;
@@ -78,6 +92,11 @@ class SdlAudioDevice final : public engine::AudioDevice {
     std::map<std::string, std::unique_ptr<Bytes>, std::less<>> musicBytes_;
     std::map<std::string, bool, std::less<>> broken_;
     float musicVolume_ = 1.0f;
+    // The music the game has asked for, so that it can start again on a new output.
+    std::string musicPath_;
+    bool musicLoop_ = false;
+    bool musicOn_ = false;
+    bool musicPaused_ = false;
     std::atomic<bool> probeArmed_{false};
     int probeChannel_ = -1;  // the channel being watched, -1 for none
     std::atomic<std::uint64_t> probeHit_{0};

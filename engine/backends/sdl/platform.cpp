@@ -76,6 +76,12 @@ SdlPlatform::SdlPlatform(const WindowOptions& options) : options_(options) {
     }
     SDL_RenderSetVSync(renderer_, 0);
     painter_ = std::make_unique<SdlRenderer>(renderer_);
+    if (options.quitHoldSeconds > 0)
+        painter_->setOverlay([this](SDL_Renderer* r) { drawQuitHold(r); });
+    // No screen saver over a game that shows (SDL's default, unless the user's environment asks
+    // for one); it may start while the game is paused in the background.
+    if (!SDL_GetHintBoolean(SDL_HINT_VIDEO_ALLOW_SCREENSAVER, SDL_FALSE)) SDL_DisableScreenSaver();
+    updatePointer();
 }
 
 SdlPlatform::~SdlPlatform() {
@@ -126,6 +132,45 @@ void SdlPlatform::toggleFullscreen() {
     if (!window_) return;
     const bool full = (SDL_GetWindowFlags(window_) & SDL_WINDOW_FULLSCREEN_DESKTOP) != 0;
     SDL_SetWindowFullscreen(window_, full ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP);
+    updatePointer();
+}
+
+void SdlPlatform::updatePointer() {
+    if (!window_ || !options_.hidePointerInFullscreen) return;
+    const bool full = (SDL_GetWindowFlags(window_) & SDL_WINDOW_FULLSCREEN) != 0;
+    SDL_ShowCursor(full ? SDL_DISABLE : SDL_ENABLE);
+}
+
+double SdlPlatform::quitHoldProgress() const {
+    if (holdStart_ < 0 || options_.quitHoldSeconds <= 0) return 0;
+    return std::min(1.0, (now() - holdStart_) / options_.quitHoldSeconds);
+}
+
+void SdlPlatform::checkQuitHold(engine::Engine& engine) {
+    if (quit_ || holdStart_ < 0 || quitHoldProgress() < 1) return;
+    char line[64];
+    std::snprintf(line, sizeof line, "Back held for %g s: quitting", options_.quitHoldSeconds);
+    engine.log().write("sdl", line);
+    quit_ = true;
+}
+
+void SdlPlatform::drawQuitHold(SDL_Renderer* r) const {
+    const double progress = quitHoldProgress();
+    if (progress <= 0) return;
+    // A band across the top of the window that fills from the left; the game goes on under it.
+    int w = 0;
+    int h = 0;
+    SDL_GetRendererOutputSize(r, &w, &h);
+    const int band = std::max(12, h / 24);
+    const int inset = band / 4;
+    SDL_SetRenderDrawBlendMode(r, SDL_BLENDMODE_BLEND);
+    SDL_SetRenderDrawColor(r, 0, 0, 0, 170);
+    const SDL_Rect back{0, 0, w, band};
+    SDL_RenderFillRect(r, &back);
+    SDL_SetRenderDrawColor(r, 255, 214, 0, 255);
+    const SDL_Rect fill{inset, inset, static_cast<int>((w - 2 * inset) * progress),
+                        band - 2 * inset};
+    SDL_RenderFillRect(r, &fill);
 }
 
 void SdlPlatform::touch(engine::Engine& engine, engine::TouchPhase phase, int id,
@@ -149,7 +194,16 @@ void SdlPlatform::updateBackground(engine::Engine& engine) {
     if (background == background_) return;
     background_ = background;
     engine::Application* app = engine.application();
+    if (!SDL_GetHintBoolean(SDL_HINT_VIDEO_ALLOW_SCREENSAVER, SDL_FALSE)) {
+        if (background) {
+            SDL_EnableScreenSaver();
+        } else {
+            SDL_DisableScreenSaver();
+        }
+    }
     if (background) {
+        // A key held when the window lost the user is not held any more.
+        holdStart_ = -1;
         cancelTouches(engine);
         if (app) app->applicationDidEnterBackground();
     } else if (app) {
@@ -246,10 +300,20 @@ void SdlPlatform::handle(engine::Engine& engine, const SDL_Event& e) {
                 break;
             }
             if (e.key.repeat) break;
+            if (isBackKey(key) && options_.quitHoldSeconds > 0) holdStart_ = pressed ? now() : -1;
             engine.events().dispatchKey(isBackKey(key) ? engine::kKeyBack : static_cast<int>(key),
                                         pressed);
             break;
         }
+        case SDL_AUDIODEVICEREMOVED:
+            // Only an output this process opened is ever reported removed: the mixer's.
+            if (!e.adevice.iscapture && audio_ && audio_->deviceLost())
+                engine.log().write("sdl", "the sound output went away: playing on silently");
+            break;
+        case SDL_AUDIODEVICEADDED:
+            if (!e.adevice.iscapture && audio_ && audio_->deviceBack())
+                engine.log().write("sdl", "a sound output is back: sound again");
+            break;
         case SDL_WINDOWEVENT:
             switch (e.window.event) {
                 case SDL_WINDOWEVENT_MINIMIZED:
@@ -281,6 +345,7 @@ void SdlPlatform::handle(engine::Engine& engine, const SDL_Event& e) {
                 default:
                     break;
             }
+            updatePointer();
             updateBackground(engine);
             break;
         case SDL_APP_WILLENTERBACKGROUND:
@@ -339,6 +404,8 @@ void SdlPlatform::run(engine::Engine& engine) {
     }
     double next = now() + stage.animationInterval();
     while (!quit_ && !stage.hasEnded()) {
+        checkQuitHold(engine);
+        if (quit_) break;
         const double interval = stage.animationInterval();
         const double t = now();
         if (stage.isAnimating() && t >= next) {

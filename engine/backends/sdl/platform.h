@@ -38,6 +38,12 @@ struct WindowOptions {
     std::optional<engine::Size> frame;
     // When false a web address is checked and accepted but no browser is started.
     bool openInBrowser = true;
+    // When above 0 (a child-safe mode), holding the Back key this many seconds asks to quit, and
+    // a bar across the top of the window fills while it is held.
+    double quitHoldSeconds = 0;
+    // Hides the mouse pointer while the window is full screen (a child-safe mode on a touch
+    // screen); it shows again in a window.
+    bool hidePointerInFullscreen = false;
 };
 
 // True for an http:// or https:// address with a host part and nothing a browser should not see
@@ -91,6 +97,13 @@ class SdlPlatform final : public engine::Platform {
     // Called after every frame the loop runs (start-up measurements).
     void setFrameHook(std::function<void()> hook) { frameHook_ = std::move(hook); }
 
+    // The sound device to tell when the system's sound output goes away or comes back; it plays
+    // on silently meanwhile. Each change is one line in the engine's log.
+    void setAudioDevice(SdlAudioDevice* device) { audio_ = device; }
+
+    // How far the quit key has been held, from 0 (not held) to 1 (the game is quitting).
+    double quitHoldProgress() const;
+
     // Steps frames at the animation interval until the stage ends or quit is asked for (the
     // window closed, SIGTERM or SIGINT). Input is taken at the start of every step, late or not,
     // and between steps as it arrives.
@@ -105,6 +118,9 @@ class SdlPlatform final : public engine::Platform {
     void handlePendingInput(engine::Engine& engine);
     // False for a press beyond this frame's allowance (it is dropped).
     bool allowPress(engine::Engine& engine);
+    void updatePointer();
+    void checkQuitHold(engine::Engine& engine);
+    void drawQuitHold(SDL_Renderer* renderer) const;
 
     std::string error_;
     bool videoStarted_ = false;
@@ -123,6 +139,8 @@ class SdlPlatform final : public engine::Platform {
     bool mouseDown_ = false;
     std::map<std::int64_t, int> fingers_;  // SDL finger id -> touch id (0 is the mouse)
     int nextFingerId_ = 1;
+    SdlAudioDevice* audio_ = nullptr;
+    double holdStart_ = -1;  // when the quit key went down, -1 while it is up
     SdlAudioDevice* probe_ = nullptr;
     LatencyReport probeReport_;
     InputTiming inputTiming_ = InputTiming::AsItArrives;

@@ -240,6 +240,7 @@ void SdlRenderer::maybeBreak(bool force) {
 
 void SdlRenderer::render(const DrawList& frame) {
     paint(frame);
+    if (overlay_) overlay_(renderer_);
     maybeBreak(true);
     SDL_RenderPresent(renderer_);
 }

@@ -34,6 +34,9 @@ class SdlRenderer final : public engine::Renderer {
     // The draw list is a finished snapshot, so what the callback does to the game cannot change
     // the frame being painted.
     void setPaintBreak(std::function<void()> hook) { paintBreak_ = std::move(hook); }
+    // Painted over each frame, in output pixels, just before it is presented: the platform's own
+    // marks on the game (the bar of a held quit key).
+    void setOverlay(std::function<void(SDL_Renderer*)> overlay) { overlay_ = std::move(overlay); }
     // Bytes of picture textures alive now (width x height x 4 each).
     std::size_t textureBytes() const { return life_->textureBytes; }
 
@@ -59,6 +62,7 @@ class SdlRenderer final : public engine::Renderer {
     // most GPUs'): blits then need no conversion per frame.
     std::uint32_t textureFormat_ = 0;
     std::function<void()> paintBreak_;
+    std::function<void(SDL_Renderer*)> overlay_;
     std::vector<std::uint32_t> scratch_;  // a picture converted to the texture format
     std::uint64_t lastBreak_ = 0;
     int sinceFlush_ = 0;

@@ -1,0 +1,272 @@
+// The desktop player as a family's computer sees it: the child-safe mode (the game cannot end
+// itself, holding Back quits, the pointer hides in full screen), the screen saver allowed only
+// while the game is paused in the background, and a sound output that goes away and comes back.
+// SDL's offscreen video and dummy sound drivers stand in for a display and a sound card; window
+// and device events are pushed into SDL's queue as the system would post them.
+#include <SDL.h>
+#include <SDL_mixer.h>
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "engine/backends/sdl/audio.h"
+#include "engine/backends/sdl/files.h"
+#include "engine/backends/sdl/platform.h"
+#include "engine/core/engine.h"
+#include "host/desktop/headless_runner.h"
+#include "host/desktop/options.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+std::string readAll(const fs::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+// A window on SDL's offscreen driver (asked for by name, so the platform accepts it).
+class OffscreenPlatform : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        setenv("SDL_VIDEODRIVER", "offscreen", 1);
+        setenv("SDL_AUDIODRIVER", "dummy", 1);
+    }
+    void TearDown() override {
+        unsetenv("SDL_VIDEODRIVER");
+        unsetenv("SDL_AUDIODRIVER");
+    }
+
+    static void push(const SDL_Event& event) {
+        SDL_Event copy = event;
+        ASSERT_EQ(SDL_PushEvent(&copy), 1) << SDL_GetError();
+    }
+    static void pushWindow(SDL_WindowEventID what) {
+        SDL_Event e{};
+        e.type = SDL_WINDOWEVENT;
+        e.window.event = static_cast<Uint8>(what);
+        push(e);
+    }
+    static void pushKey(SDL_Keycode key, bool down) {
+        SDL_Event e{};
+        e.type = down ? SDL_KEYDOWN : SDL_KEYUP;
+        e.key.state = down ? SDL_PRESSED : SDL_RELEASED;
+        e.key.keysym.sym = key;
+        push(e);
+    }
+    static void pushAudioDevice(Uint32 type, bool capture) {
+        SDL_Event e{};
+        e.type = type;
+        e.adevice.which = 2;
+        e.adevice.iscapture = capture ? 1 : 0;
+        push(e);
+    }
+};
+
+}  // namespace
+
+TEST(Kiosk, EnvironmentValues) {
+    struct Case {
+        const char* value;  // nullptr: unset
+        bool ok;
+        bool kiosk;
+    };
+    const Case cases[] = {
+        {nullptr, true, false}, {"", true, false},     {"0", true, false},
+        {"no", true, false},    {"OFF", true, false},  {"false", true, false},
+        {"1", true, true},      {"yes", true, true},   {"On", true, true},
+        {"TRUE", true, true},   {"2", false, false},   {"kiosk", false, false},
+        {" 1", false, false},   {"yes please", false, false},
+    };
+    for (const Case& c : cases) {
+        const std::string shown = c.value ? std::string("'") + c.value + "'" : "unset";
+        Options options;
+        std::string error;
+        EXPECT_EQ(kioskFromEnvironment(c.value, options, error), c.ok) << shown;
+        EXPECT_EQ(options.kiosk, c.kiosk) << shown;
+        if (!c.ok) {
+            EXPECT_NE(error.find("TINYSTAGE_KIOSK"), std::string::npos) << shown << ": " << error;
+            EXPECT_NE(error.find(c.value), std::string::npos) << shown << ": " << error;
+        }
+    }
+    // The command line's --kiosk is not undone by a variable that says nothing.
+    Options on;
+    on.kiosk = true;
+    std::string error;
+    EXPECT_TRUE(kioskFromEnvironment("0", on, error));
+    EXPECT_TRUE(on.kiosk);
+}
+
+// Back on the main screen ends the game; in the child-safe mode it is held back and the game goes
+// on (Play answers the next tap).
+TEST(Kiosk, BackOnTheMainScreenEndsTheGameOnlyOutsideTheMode) {
+    const fs::path work = fs::temp_directory_path() / ("tinystage_kiosk_" + std::to_string(getpid()));
+    fs::create_directories(work);
+    const fs::path script = work / "back.script";
+    std::ofstream(script) << "7.0 key back\n8.0 tap 525 195\n9.0 quit\n";
+    for (const bool kiosk : {false, true}) {
+        Options options;
+        options.headless = true;
+        options.kiosk = kiosk;
+        options.script = script.string();
+        options.trace = (work / "back.trace").string();
+        options.assets = TINYSTAGE_ASSETS;
+        ASSERT_EQ(runHeadless(options), 0);
+        const std::string trace = readAll(options.trace);
+        const bool ended = trace.find(R"({"t":7.000,"ev":"end"})") != std::string::npos;
+        const bool held = trace.find(R"({"t":7.000,"ev":"end_held"})") != std::string::npos;
+        const bool played = trace.find(R"("t":8.000,"ev":"particles","file":"mapSelection.plist")") !=
+                            std::string::npos;
+        EXPECT_EQ(ended, !kiosk) << "kiosk " << kiosk << "\n" << trace;
+        EXPECT_EQ(held, kiosk) << "kiosk " << kiosk;
+        EXPECT_EQ(played, kiosk) << "kiosk " << kiosk;
+        // Both stop the sound effects first, as Back on the main screen does.
+        EXPECT_NE(trace.find(R"({"t":7.000,"ev":"effects_stop"})"), std::string::npos);
+    }
+    fs::remove_all(work);
+}
+
+TEST_F(OffscreenPlatform, TheQuitKeyHeldFillsTheBarAndQuitsOnlyInTheMode) {
+    for (const double hold : {0.0, 0.05}) {
+        engine::sdl::WindowOptions window;
+        window.quitHoldSeconds = hold;
+        engine::sdl::SdlPlatform platform(window);
+        ASSERT_TRUE(platform.ok()) << platform.error();
+        engine::Engine engine(engine::Backends{platform.renderer(), nullptr, nullptr, nullptr,
+                                               &platform, nullptr});
+        std::vector<std::string> log;
+        engine.log().setSink([&](std::string_view, std::string_view m) { log.emplace_back(m); });
+
+        pushKey(SDLK_ESCAPE, true);
+        platform.takeInput(engine);
+        EXPECT_EQ(platform.quitHoldProgress() > 0, hold > 0) << "hold " << hold;
+        pushKey(SDLK_ESCAPE, false);
+        platform.takeInput(engine);
+        EXPECT_EQ(platform.quitHoldProgress(), 0) << "released, hold " << hold;
+
+        // Held past its time: the loop leaves by itself. Without the mode nothing quits, so
+        // the frame hook ends the loop after a while.
+        pushKey(SDLK_ESCAPE, true);
+        platform.takeInput(engine);
+        std::this_thread::sleep_for(std::chrono::milliseconds(80));
+        int frames = 0;
+        platform.setFrameHook([&] {
+            if (++frames == 30) platform.requestQuit();
+        });
+        platform.run(engine);
+        const bool quitByHold = frames < 30;
+        EXPECT_EQ(quitByHold, hold > 0) << "hold " << hold << ", frames " << frames;
+        EXPECT_EQ(log.size(), hold > 0 ? 1u : 0u) << "hold " << hold;
+        if (hold > 0 && !log.empty()) {
+            EXPECT_NE(log[0].find("Back held"), std::string::npos) << log[0];
+        }
+    }
+}
+
+TEST_F(OffscreenPlatform, ThePointerHidesInFullScreenOnlyInTheMode) {
+    for (const bool hide : {false, true}) {
+        engine::sdl::WindowOptions window;
+        window.fullscreen = true;
+        window.hidePointerInFullscreen = hide;
+        engine::sdl::SdlPlatform platform(window);
+        ASSERT_TRUE(platform.ok()) << platform.error();
+        EXPECT_EQ(SDL_ShowCursor(SDL_QUERY), hide ? SDL_DISABLE : SDL_ENABLE) << "hide " << hide;
+        platform.toggleFullscreen();  // to a window: the pointer shows
+        EXPECT_EQ(SDL_ShowCursor(SDL_QUERY), SDL_ENABLE) << "hide " << hide;
+        platform.toggleFullscreen();
+        EXPECT_EQ(SDL_ShowCursor(SDL_QUERY), hide ? SDL_DISABLE : SDL_ENABLE) << "hide " << hide;
+    }
+}
+
+TEST_F(OffscreenPlatform, TheScreenSaverMayStartOnlyWhileTheGameIsInTheBackground) {
+    engine::sdl::SdlPlatform platform(engine::sdl::WindowOptions{});
+    ASSERT_TRUE(platform.ok()) << platform.error();
+    engine::Engine engine(
+        engine::Backends{platform.renderer(), nullptr, nullptr, nullptr, &platform, nullptr});
+    EXPECT_FALSE(SDL_IsScreenSaverEnabled()) << "while the game shows";
+    const struct {
+        SDL_WindowEventID event;
+        bool allowed;
+    } steps[] = {
+        {SDL_WINDOWEVENT_MINIMIZED, true},     {SDL_WINDOWEVENT_RESTORED, false},
+        {SDL_WINDOWEVENT_FOCUS_LOST, true},    {SDL_WINDOWEVENT_FOCUS_GAINED, false},
+        {SDL_WINDOWEVENT_HIDDEN, true},        {SDL_WINDOWEVENT_SHOWN, false},
+    };
+    for (const auto& step : steps) {
+        pushWindow(step.event);
+        platform.takeInput(engine);
+        EXPECT_EQ(SDL_IsScreenSaverEnabled() == SDL_TRUE, step.allowed) << int(step.event);
+    }
+}
+
+TEST_F(OffscreenPlatform, ASoundOutputThatGoesAndComesBackIsOneLineEachAndTheMusicResumes) {
+    engine::sdl::SdlPlatform platform(engine::sdl::WindowOptions{});
+    ASSERT_TRUE(platform.ok()) << platform.error();
+    engine::sdl::SdlAudioDevice audio(256);
+    ASSERT_TRUE(audio.isOpen()) << audio.openError();
+    engine::sdl::FolderFileAccess files(TINYSTAGE_ASSETS);
+    engine::Engine engine(
+        engine::Backends{platform.renderer(), &audio, nullptr, nullptr, &platform, &files});
+    platform.setAudioDevice(&audio);
+    std::vector<std::string> log;
+    engine.log().setSink([&](std::string_view, std::string_view m) { log.emplace_back(m); });
+
+    // The outputs SDL reports at start are no news.
+    platform.takeInput(engine);
+    EXPECT_TRUE(log.empty());
+    ASSERT_TRUE(audio.playMusic("bg_music.mp3", true));
+    EXPECT_EQ(Mix_PlayingMusic(), 1);
+
+    pushAudioDevice(SDL_AUDIODEVICEREMOVED, /*capture=*/true);  // a microphone: not ours
+    platform.takeInput(engine);
+    EXPECT_FALSE(audio.outputLost());
+
+    pushAudioDevice(SDL_AUDIODEVICEREMOVED, false);
+    pushAudioDevice(SDL_AUDIODEVICEREMOVED, false);
+    platform.takeInput(engine);
+    EXPECT_TRUE(audio.outputLost());
+    ASSERT_EQ(log.size(), 1u);
+    EXPECT_NE(log[0].find("playing on silently"), std::string::npos) << log[0];
+    // The game plays on: taps and the music it asks for meanwhile are silent, not refused.
+    EXPECT_TRUE(audio.playEffect("buttons.mp3", false, 1, 0, 1));
+    audio.stopAllEffects();
+    audio.pauseMusic();
+    audio.resumeMusic();
+
+    pushAudioDevice(SDL_AUDIODEVICEADDED, false);
+    pushAudioDevice(SDL_AUDIODEVICEADDED, false);
+    platform.takeInput(engine);
+    EXPECT_FALSE(audio.outputLost());
+    ASSERT_EQ(log.size(), 2u);
+    EXPECT_NE(log[1].find("back"), std::string::npos) << log[1];
+    EXPECT_EQ(Mix_PlayingMusic(), 1) << "the music starts again";
+    EXPECT_TRUE(audio.playEffect("buttons.mp3", false, 1, 0, 1));
+    EXPECT_EQ(Mix_Playing(-1), 1) << "a tap sounds again";
+}
+
+TEST_F(OffscreenPlatform, MusicPausedInTheBackgroundStaysPausedOnANewOutput) {
+    engine::sdl::SdlPlatform platform(engine::sdl::WindowOptions{});
+    ASSERT_TRUE(platform.ok()) << platform.error();
+    engine::sdl::SdlAudioDevice audio(256);
+    ASSERT_TRUE(audio.isOpen()) << audio.openError();
+    engine::sdl::FolderFileAccess files(TINYSTAGE_ASSETS);
+    engine::Engine engine(
+        engine::Backends{platform.renderer(), &audio, nullptr, nullptr, &platform, &files});
+    ASSERT_TRUE(audio.playMusic("bg_music.mp3", true));
+    audio.pauseMusic();
+    ASSERT_TRUE(audio.deviceLost());
+    ASSERT_TRUE(audio.deviceBack());
+    EXPECT_EQ(Mix_PlayingMusic(), 1);
+    EXPECT_EQ(Mix_PausedMusic(), 1);
+    audio.stopMusic();
+    ASSERT_TRUE(audio.deviceLost());
+    ASSERT_TRUE(audio.deviceBack());
+    EXPECT_EQ(Mix_PlayingMusic(), 0) << "stopped music stays stopped";
+}
