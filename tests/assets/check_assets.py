@@ -23,11 +23,12 @@ import catalogue  # noqa: E402
 MAX_TOTAL_BYTES = 20 * 1024 * 1024
 MAX_LEAD_SILENCE_S = 0.002
 MAX_PEAK_DBFS = -1.0
-ONSET_DBFS = -40.0
+ONSET_BELOW_PEAK_DB = 50.0   # a sound begins at its first sample this far under its peak
 SILENT_DBFS = -45.0          # a file whose loudest moment is under this counts as silent
 LENGTH_TOLERANCE_S = 0.1
 QUARTER_TONE_CENTS = 50.0
 EFFECT_LOUDNESS_SPREAD_DB = 6.0
+CALL_LOUDNESS_SPREAD_DB = 2.0
 
 results = []
 
@@ -157,9 +158,10 @@ def check_sound(name, path):
     check("%s is not silent" % name, peak > SILENT_DBFS, "peak %.1f dBFS" % peak)
     check("%s peaks at or under %g dBFS" % (name, MAX_PEAK_DBFS), peak <= MAX_PEAK_DBFS + 1e-9,
           "peak %.2f dBFS" % peak)
-    onset = np.nonzero(m > 10 ** (ONSET_DBFS / 20))[0]
+    onset = np.nonzero(m > m.max() * 10 ** (-ONSET_BELOW_PEAK_DB / 20))[0]
     lead = onset[0] / rate if len(onset) else float("inf")
-    check("%s starts within 2 ms" % name, lead <= MAX_LEAD_SILENCE_S, "first sound at %.1f ms" % (lead * 1000))
+    check("%s starts within 2 ms" % name, lead <= MAX_LEAD_SILENCE_S,
+          "first sample %g dB under the peak at %.1f ms" % (ONSET_BELOW_PEAK_DB, lead * 1000))
     length = len(a) / rate
     want = catalogue.expected_length(name)
     lo, hi = catalogue.length_range(name)
@@ -250,6 +252,12 @@ def main():
             else:
                 measured[n] = out
     loud = {n: o["loudness"] for n, o in measured.items() if "loudness" in o}
+    calls = {n: v for n, v in loud.items() if n.startswith("Animal-")}
+    if calls:
+        spread = max(calls.values()) - min(calls.values())
+        check("animal calls are loudness-matched within %g dB" % CALL_LOUDNESS_SPREAD_DB,
+              spread <= CALL_LOUDNESS_SPREAD_DB, "%.1f dB from %.1f to %.1f" %
+              (spread, min(calls.values()), max(calls.values())))
     if loud:
         spread = max(loud.values()) - min(loud.values())
         quiet = min(loud, key=loud.get)

@@ -21,7 +21,10 @@ MP3_EFFECT = ["-b", "80", "-m", "m"]
 
 PEAK_LIMIT_DB = -1.8        # leaves room for MP3 overshoot under -1 dBFS
 EFFECT_LOUDNESS_DB = -17.0  # short-term RMS every effect is matched to
-ONSET_DB = -40.0
+ONSET_BELOW_PEAK_DB = 50.0  # a sound begins at its first sample this far under its peak
+ONSET_WINDOW_S = 0.001      # ... measured as the RMS over this window
+ONSET_KEEP_S = 0.0015       # kept before the onset; the asset check allows 2 ms
+LEAD_RAMP_S = 0.0005        # the start of the kept lead-in that fades in
 
 
 def db(x):
@@ -168,29 +171,40 @@ def short_term_loudness(a, window=0.3):
     return db(np.sqrt(e.max()))
 
 
-def onset_index(a, thresh_db=ONSET_DB):
-    m = np.abs(a).max(axis=1) if a.ndim == 2 else np.abs(a)
-    idx = np.nonzero(m > undb(thresh_db))[0]
-    return int(idx[0]) if len(idx) else None
-
-
 # --- finishing -------------------------------------------------------------
 
-def trim_front(a, thresh_db=-30.0):
-    """Cut leading silence so the sound starts at once when decoded. The cut is made
-    where the sound is clearly under way (10 dB over the test's threshold), so the
-    codec's smearing of a soft start cannot leave a quiet gap at the front."""
-    m = np.abs(a).max(axis=1)
-    k = int(0.001 * RATE)
-    env = np.maximum.reduce([np.concatenate([m[j:], np.zeros(j)]) for j in range(k)])
-    idx = np.nonzero(env > undb(thresh_db))[0]
-    if not len(idx):
-        raise ValueError("silent sound")
-    start = int(idx[0]) + int(np.argmax(m[idx[0]:idx[0] + k] > undb(thresh_db)))
-    start = max(0, start - 8)
-    a = a[start:].copy()
-    a[:8] *= np.linspace(0.5, 1.0, 8)[:, None][: len(a[:8])]
+def onset_index(a, below_peak_db=ONSET_BELOW_PEAK_DB, window_s=ONSET_WINDOW_S):
+    """Where the sound begins: the first frame at which the RMS of the window_s ending there
+    is louder than `below_peak_db` under the sound's own peak. Soft opening consonants (/f/,
+    /th/, /p/) lie 30 to 45 dB under a word's peak, so they count; a lone click of noise
+    before the word does not. None for a silent sound. So long as window_s is short, some
+    sample of that window is itself over the level, which is what the asset check looks for."""
+    m = np.abs(a).max(axis=1) if a.ndim == 2 else np.abs(a)
+    peak = m.max() if len(m) else 0.0
+    if peak <= 0:
+        return None
+    n = max(1, int(round(window_s * RATE)))
+    c = np.concatenate([[0.0], np.cumsum(m ** 2)])
+    rms = np.sqrt((c[n:] - c[:-n]) / n)  # rms[k]: the window ending at frame k + n - 1
+    idx = np.nonzero(rms > peak * undb(-below_peak_db))[0]
+    return int(idx[0]) + n - 1 if len(idx) else None
+
+
+def _lead_in(a):
+    """The kept lead-in rises from nothing over its first part, so the cut makes no click;
+    the window that found the onset is left as it is."""
+    n = min(int(LEAD_RAMP_S * RATE), len(a))
+    a[:n] *= np.linspace(0.0, 1.0, n + 1)[1:, None]
     return a
+
+
+def trim_front(a):
+    """Cut the leading silence so the sound starts at once, never into the sound: the cut is
+    ONSET_KEEP_S before the onset."""
+    start = onset_index(a)
+    if start is None:
+        raise ValueError("silent sound")
+    return _lead_in(a[max(0, start - int(ONSET_KEEP_S * RATE)):].copy())
 
 
 def trim_tail(a, floor_db=-60.0, fade=0.03):
@@ -281,24 +295,35 @@ def decode(path):
         return read_wav(wav)[0]
 
 
+MAX_LEAD_S = 0.002        # the asset check's limit on the quiet lead before the onset
+MAX_CODEC_CUT_S = 0.002   # the most encode_checked may cut past the onset trim_front found
+
+
 def encode_checked(path, a, music, trim=True):
-    """Encode, then decode and fix what the encoder changed: a soft start that the
-    codec smeared under the onset threshold, or a peak pushed over the limit."""
-    for _ in range(4):
+    """Encode, then decode and check what the encoder changed. A peak pushed over the limit is
+    fixed by a little less gain. Where a word's first sound hovers at the onset level, the
+    codec's small changes of level can move the decoded onset a few milliseconds later; the cut
+    then follows the decoded onset, by at most MAX_CODEC_CUT_S in all (the asset check allows
+    5 ms against the untrimmed source), and anything more is an error."""
+    cut = 0
+    for _ in range(6):
         encode(path, a, music)
         b = decode(path)
-        late = onset_index(b)
         peak = db(np.abs(b).max())
-        ok_start = not trim or (late is not None and late <= int(0.0012 * RATE))
-        ok_peak = peak <= -1.25
-        if ok_start and ok_peak:
-            return
-        if not ok_peak:
+        if peak > -1.25:
             a = a * undb(-1.25 - peak - 0.3)
-        if not ok_start and late is not None:
-            a = a[late:].copy()
-            a[:8] *= np.linspace(0.5, 1.0, 8)[:, None][: len(a[:8])]
-    raise RuntimeError("%s: could not meet onset/peak limits" % path)
+            continue
+        late = onset_index(b, window_s=0)  # sample by sample, as the asset check measures
+        if not trim or (late is not None and late <= int(MAX_LEAD_S * RATE)):
+            return
+        if late is None:
+            raise RuntimeError("%s: the encoded sound is silent" % path)
+        step = late - int(ONSET_KEEP_S * RATE)
+        cut += step
+        if cut > MAX_CODEC_CUT_S * RATE:
+            raise RuntimeError("%s: the encoded sound starts %.1f ms late" % (path, late * 1000.0 / RATE))
+        a = _lead_in(a[step:].copy())
+    raise RuntimeError("%s: could not meet the onset and peak limits" % path)
 
 
 def effect(path, a, target_db=EFFECT_LOUDNESS_DB):

@@ -15,7 +15,6 @@ from concurrent.futures import ProcessPoolExecutor
 HERE = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, HERE)
 
-import animals  # noqa: E402
 import catalogue  # noqa: E402
 import particles  # noqa: E402
 import png  # noqa: E402
@@ -42,11 +41,6 @@ To check the result:
 """
 
 
-def animal_calls():
-    return {n: "%s. %s" % (animals.ANIMALS[k]["name"], animals.ANIMALS[k]["call"])
-            for n, k in enumerate(animals.SOUND_ANIMALS, 1)}
-
-
 def make_picture(out, name):
     import pictures
     surf = pictures.make(name, sizes.SIZES[name])
@@ -54,7 +48,7 @@ def make_picture(out, name):
     return name
 
 
-SOUND_JOBS = {name: (fn, args) for name, fn, args in sounds.jobs(animal_calls())}
+SOUND_JOBS = {name: (fn, args) for name, fn, args in sounds.jobs()}
 
 
 def make_sound(out, name):

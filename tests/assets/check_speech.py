@@ -1,0 +1,113 @@
+#!/usr/bin/python3
+"""Checks the spoken files as a listener would: an offline recogniser hears every number file as
+its word and most letter files as their letter, and no spoken file starts later than its source.
+
+usage: /usr/bin/python3 tests/assets/check_speech.py ASSETS_DIR
+
+Needs pocketsphinx, pocketsphinx-en-us, sox, mpg123 and the voice's source (for the recorded
+voice: asterisk-core-sounds-en-g722 and ffmpeg). Prints what the recogniser heard for every file.
+"""
+import os
+import sys
+import tempfile
+
+import numpy as np
+
+HERE = os.path.dirname(os.path.abspath(__file__))
+sys.path.insert(0, HERE)
+sys.path.insert(0, os.path.join(HERE, "..", "..", "tools", "assetgen"))
+import check_assets as ca  # noqa: E402
+import recognise  # noqa: E402
+import voice  # noqa: E402
+
+MIN_LETTERS = 22          # of 26; every number must be heard right
+MAX_LATE_S = 0.005        # a spoken file may start at most this much later than its source
+ONSET_BELOW_PEAK_DB = 50.0
+ONSET_WINDOW_S = 0.001
+
+
+def onset(m, rate):
+    """First sample where the RMS over the last millisecond rises above 50 dB under the peak:
+    the word's first sound, soft consonants included, but not a lone click before it."""
+    m = np.abs(m)
+    n = max(1, int(ONSET_WINDOW_S * rate))
+    c = np.concatenate([[0.0], np.cumsum(m ** 2)])
+    rms = np.sqrt((c[n:] - c[:-n]) / n)
+    idx = np.nonzero(rms > m.max() * 10 ** (-ONSET_BELOW_PEAK_DB / 20))[0]
+    return int(idx[0]) + n - 1 if len(idx) else None
+
+
+def where_in(src, out):
+    """The sample of src at which out's first sample lies: the peak of their cross-correlation."""
+    n = len(src) + len(out)
+    size = 1 << (n - 1).bit_length()
+    corr = np.fft.irfft(np.fft.rfft(src, size) * np.conj(np.fft.rfft(out, size)), size)
+    return int(np.argmax(corr[:len(src)]))
+
+
+def hear_all(root, names, words, d):
+    wavs = {}
+    decoded = {}
+    for name in names:
+        a, rate = ca.decode(os.path.join(root, name))
+        decoded[name] = (a[:, 0], rate)
+        wavs[name] = os.path.join(d, name[:-4] + ".wav")
+        write_wav(wavs[name], a[:, 0], rate)
+    return recognise.recognise(wavs, words), decoded
+
+
+def write_wav(path, m, rate):
+    import wave
+    pcm = np.clip(np.round(m * 32768.0), -32768, 32767).astype("<i2")
+    with wave.open(path, "wb") as w:
+        w.setnchannels(1)
+        w.setsampwidth(2)
+        w.setframerate(rate)
+        w.writeframes(pcm.tobytes())
+
+
+def main():
+    if len(sys.argv) != 2:
+        print("usage: check_speech.py ASSETS_DIR")
+        return 2
+    root = sys.argv[1]
+    numbers = ["%d.mp3" % n for n in range(1, 21)]
+    letters = ["Sound_2_%d.mp3" % n for n in range(1, 27)]
+    with tempfile.TemporaryDirectory() as d:
+        heard_n, dec_n = hear_all(root, numbers, voice.NUMBER_WORDS, d)
+        heard_l, dec_l = hear_all(root, letters, recognise.LETTER_WORDS, d)
+    print("voice: %s" % voice.VOICE)
+    print("numbers heard: " + ", ".join("%s %s" % (n[:-4], heard_n[n] or "-") for n in numbers))
+    print("letters heard: " + ", ".join("%s %s" % (voice.LETTERS[k], heard_l[n].upper() or "-")
+                                        for k, n in enumerate(letters)))
+    for k, name in enumerate(numbers):
+        ca.check("%s is heard as \"%s\"" % (name, voice.NUMBER_WORDS[k]),
+                 heard_n[name] == voice.NUMBER_WORDS[k], "heard \"%s\"" % heard_n[name])
+    right = [voice.LETTERS[k] for k, n in enumerate(letters) if heard_l[n] == recognise.LETTER_WORDS[k]]
+    wrong = ["%s as %s" % (voice.LETTERS[k], heard_l[n].upper() or "nothing")
+             for k, n in enumerate(letters) if heard_l[n] != recognise.LETTER_WORDS[k]]
+    ca.check("at least %d of the 26 letter files are heard as their letter" % MIN_LETTERS,
+             len(right) >= MIN_LETTERS, "%d/26; heard %s" % (len(right), ", ".join(wrong)))
+
+    # Against a fresh copy of the untrimmed source: where the file's first sample lies in it,
+    # compared with where the word starts in it.
+    lates = []
+    for name, (out, rate) in list(dec_n.items()) + list(dec_l.items()):
+        n = int(name[8:-4]) if name.startswith("Sound_2_") else int(name[:-4])
+        src = voice.letter(n)[:, 0] if name.startswith("Sound_2_") else voice.number(n)[:, 0]
+        start = where_in(src, out)
+        late = (start - onset(src, rate)) / rate
+        lates.append(late)
+        ca.check("%s starts no later than its source's first sound + %g ms" % (name, MAX_LATE_S * 1000),
+                 late <= MAX_LATE_S, "starts %.1f ms after it" % (late * 1000))
+    print("start against the source's first sound: %.1f to %.1f ms" % (min(lates) * 1000, max(lates) * 1000))
+
+    failed = [r for r in ca.results if not r[1]]
+    for name, ok, detail in failed:
+        print("FAIL %s%s" % (name, (": " + detail) if detail else ""))
+    print("%d passed, %d failed" % (len(ca.results) - len(failed), len(failed)))
+    return 1 if failed else 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())
