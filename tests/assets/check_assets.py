@@ -29,6 +29,10 @@ LENGTH_TOLERANCE_S = 0.1
 QUARTER_TONE_CENTS = 50.0
 EFFECT_LOUDNESS_SPREAD_DB = 6.0
 CALL_LOUDNESS_SPREAD_DB = 2.0
+SPINNING_PICTURES = ["MainScreen_PlayBtn.png"]
+SPIN_SYMBOL_MARGIN = 9        # px: the symbol's outline (7 px) and its smoothing
+SPIN_MAX_MEAN_DIFF = 1.0      # of 255, per channel
+SPIN_MAX_CENTRE_OFFSET = 2.0  # px
 
 results = []
 
@@ -67,6 +71,61 @@ def png_size(path):
     if colour not in (4, 6):
         raise ValueError("picture has no alpha channel")
     return w, h
+
+
+def png_rgba(path):
+    """-> h x w x 4 uint8 array of a straight-RGBA PNG whose rows are stored unfiltered (as the
+    generator writes every picture)."""
+    with open(path, "rb") as f:
+        data = f.read()
+    pos, idat = 8, b""
+    while pos < len(data):
+        n, kind = struct.unpack(">I4s", data[pos:pos + 8])
+        body = data[pos + 8:pos + 8 + n]
+        if kind == b"IHDR":
+            w, h, depth, colour = struct.unpack(">IIBB", body[:10])
+        elif kind == b"IDAT":
+            idat += body
+        pos += 12 + n
+    if (depth, colour) != (8, 6):
+        raise ValueError("not 8-bit RGBA")
+    rows = np.frombuffer(zlib.decompress(idat), dtype=np.uint8).reshape(h, w * 4 + 1)
+    if rows[:, 0].any():
+        raise ValueError("filtered rows: this reader only takes the generator's unfiltered rows")
+    return rows[:, 1:].reshape(h, w, 4)
+
+
+def grow(mask, r):
+    """The mask widened by r pixels in every direction (a square neighbourhood)."""
+    out = mask.copy()
+    for dy in range(-r, r + 1):
+        for dx in range(-r, r + 1):
+            out |= np.roll(np.roll(mask, dy, axis=0), dx, axis=1)
+    return out
+
+
+def check_spins_evenly(path, name):
+    """A picture the game turns a full turn must look the same at every angle but for its
+    symbol: turned by 90, 180 and 270 degrees about its centre, it must match itself outside
+    the white symbol (its fill, outline and smoothing: the white pixels widened by
+    SPIN_SYMBOL_MARGIN). A lip at the bottom, a light from above or an off-centre disc all
+    show up here."""
+    img = png_rgba(path).astype(np.float64)
+    if img.shape[0] != img.shape[1]:
+        check("%s is square, so it turns inside its own box" % name, False, "%dx%d" % img.shape[1::-1])
+        return
+    white = (img[:, :, :3].min(axis=2) > 235) & (img[:, :, 3] > 235)
+    ys, xs = np.nonzero(white)
+    off = np.hypot(xs.mean() + 0.5 - img.shape[1] / 2, ys.mean() + 0.5 - img.shape[0] / 2)
+    check("%s has its symbol's centre at its own, so it turns in place" % name,
+          off <= SPIN_MAX_CENTRE_OFFSET, "%.1f px off the centre" % off)
+    symbol = grow(white, SPIN_SYMBOL_MARGIN)
+    for quarter in (1, 2, 3):
+        turned = np.rot90(img, quarter)
+        outside = ~(symbol | np.rot90(symbol, quarter))
+        diff = np.abs(turned - img)[outside].mean()
+        check("%s turned %d degrees matches itself outside its symbol" % (name, 90 * quarter),
+              diff < SPIN_MAX_MEAN_DIFF, "mean difference %.2f of 255 (bound %g)" % (diff, SPIN_MAX_MEAN_DIFF))
 
 
 # --- MP3 ---------------------------------------------------------------------
@@ -235,6 +294,12 @@ def main():
                 check("%s names a listed texture" % name, tex in listed, tex)
             except Exception as e:  # noqa: BLE001
                 check("%s parses" % name, False, str(e))
+
+    for name in SPINNING_PICTURES:
+        try:
+            check_spins_evenly(os.path.join(root, name), name)
+        except Exception as e:  # noqa: BLE001
+            check("%s decodes" % name, False, str(e))
 
     sounds = [n for n in listed if n.endswith(".mp3") and os.path.isfile(os.path.join(root, n))]
     measured = {}
