@@ -23,18 +23,26 @@ import voice  # noqa: E402
 MIN_LETTERS = 22          # of 26; every number must be heard right
 MAX_LATE_S = 0.005        # a spoken file may start at most this much later than its source
 ONSET_BELOW_PEAK_DB = 50.0
-ONSET_WINDOW_S = 0.001
+ONSET_MAX_GAP_S = 0.005
+ONSET_LOUD_DB = 20.0
 
 
 def onset(m, rate):
-    """First sample where the RMS over the last millisecond rises above 50 dB under the peak:
-    the word's first sound, soft consonants included, but not a lone click before it."""
+    """The word's first sound: the first sample over 50 dB under the peak from which such
+    samples follow one another, never more than 5 ms apart, up to the word's loud part (20 dB
+    under the peak). Soft consonants count; a lone click in the silence before the word does
+    not."""
     m = np.abs(m)
-    n = max(1, int(ONSET_WINDOW_S * rate))
-    c = np.concatenate([[0.0], np.cumsum(m ** 2)])
-    rms = np.sqrt((c[n:] - c[:-n]) / n)
-    idx = np.nonzero(rms > m.max() * 10 ** (-ONSET_BELOW_PEAK_DB / 20))[0]
-    return int(idx[0]) + n - 1 if len(idx) else None
+    loud = int(np.argmax(m > m.max() * 10 ** (-ONSET_LOUD_DB / 20)))
+    above = np.nonzero(m[:loud + 1] > m.max() * 10 ** (-ONSET_BELOW_PEAK_DB / 20))[0]
+    gaps = np.nonzero(np.diff(above) > ONSET_MAX_GAP_S * rate)[0]
+    return int(above[gaps[-1] + 1] if len(gaps) else above[0])
+
+
+def first_sample(m):
+    """The first sample over 50 dB under the peak, clicks included (reported, not checked)."""
+    m = np.abs(m)
+    return int(np.argmax(m > m.max() * 10 ** (-ONSET_BELOW_PEAK_DB / 20)))
 
 
 def where_in(src, out):
@@ -91,16 +99,20 @@ def main():
 
     # Against a fresh copy of the untrimmed source: where the file's first sample lies in it,
     # compared with where the word starts in it.
-    lates = []
+    lates, clicks = [], []
     for name, (out, rate) in list(dec_n.items()) + list(dec_l.items()):
         n = int(name[8:-4]) if name.startswith("Sound_2_") else int(name[:-4])
         src = voice.letter(n)[:, 0] if name.startswith("Sound_2_") else voice.number(n)[:, 0]
         start = where_in(src, out)
         late = (start - onset(src, rate)) / rate
         lates.append(late)
+        skipped = (onset(src, rate) - first_sample(src)) / rate
+        if skipped > 0:
+            clicks.append("%s %.0f ms" % (name, skipped * 1000))
         ca.check("%s starts no later than its source's first sound + %g ms" % (name, MAX_LATE_S * 1000),
                  late <= MAX_LATE_S, "starts %.1f ms after it" % (late * 1000))
     print("start against the source's first sound: %.1f to %.1f ms" % (min(lates) * 1000, max(lates) * 1000))
+    print("quiet clicks left out before the first sound: " + (", ".join(clicks) or "none"))
 
     failed = [r for r in ca.results if not r[1]]
     for name, ok, detail in failed:

@@ -22,7 +22,8 @@ MP3_EFFECT = ["-b", "80", "-m", "m"]
 PEAK_LIMIT_DB = -1.8        # leaves room for MP3 overshoot under -1 dBFS
 EFFECT_LOUDNESS_DB = -17.0  # short-term RMS every effect is matched to
 ONSET_BELOW_PEAK_DB = 50.0  # a sound begins at its first sample this far under its peak
-ONSET_WINDOW_S = 0.001      # ... measured as the RMS over this window
+ONSET_MAX_GAP_S = 0.005     # ... and goes on with no longer pause to its loud part,
+ONSET_LOUD_DB = 20.0        # the first sample this far under the peak
 ONSET_KEEP_S = 0.0015       # kept before the onset; the asset check allows 2 ms
 LEAD_RAMP_S = 0.0005        # the start of the kept lead-in that fades in
 
@@ -173,26 +174,31 @@ def short_term_loudness(a, window=0.3):
 
 # --- finishing -------------------------------------------------------------
 
-def onset_index(a, below_peak_db=ONSET_BELOW_PEAK_DB, window_s=ONSET_WINDOW_S):
-    """Where the sound begins: the first frame at which the RMS of the window_s ending there
-    is louder than `below_peak_db` under the sound's own peak. Soft opening consonants (/f/,
-    /th/, /p/) lie 30 to 45 dB under a word's peak, so they count; a lone click of noise
-    before the word does not. None for a silent sound. So long as window_s is short, some
-    sample of that window is itself over the level, which is what the asset check looks for."""
+def onset_index(a, below_peak_db=ONSET_BELOW_PEAK_DB, max_gap_s=ONSET_MAX_GAP_S):
+    """Where the sound begins: its first sample louder than `below_peak_db` under its peak
+    that is followed by more such samples, with no pause longer than max_gap_s, all the way
+    to the sound's loud part. Soft opening consonants (/f/, /th/, /p/) lie 30 to 45 dB under
+    a word's peak and hover near that level, so they count; a lone lip smack or click in the
+    silence before the word does not. None for a silent sound."""
     m = np.abs(a).max(axis=1) if a.ndim == 2 else np.abs(a)
     peak = m.max() if len(m) else 0.0
     if peak <= 0:
         return None
-    n = max(1, int(round(window_s * RATE)))
-    c = np.concatenate([[0.0], np.cumsum(m ** 2)])
-    rms = np.sqrt((c[n:] - c[:-n]) / n)  # rms[k]: the window ending at frame k + n - 1
-    idx = np.nonzero(rms > peak * undb(-below_peak_db))[0]
-    return int(idx[0]) + n - 1 if len(idx) else None
+    loud = int(np.argmax(m > peak * undb(-ONSET_LOUD_DB)))
+    above = np.nonzero(m[:loud + 1] > peak * undb(-below_peak_db))[0]
+    gaps = np.nonzero(np.diff(above) > max_gap_s * RATE)[0]
+    return int(above[gaps[-1] + 1] if len(gaps) else above[0])
+
+
+def first_sample_index(a, below_peak_db=ONSET_BELOW_PEAK_DB):
+    """The first sample louder than `below_peak_db` under the peak, or None."""
+    m = np.abs(a).max(axis=1) if a.ndim == 2 else np.abs(a)
+    idx = np.nonzero(m > m.max() * undb(-below_peak_db))[0] if len(m) and m.max() > 0 else []
+    return int(idx[0]) if len(idx) else None
 
 
 def _lead_in(a):
-    """The kept lead-in rises from nothing over its first part, so the cut makes no click;
-    the window that found the onset is left as it is."""
+    """The kept lead-in rises from nothing over its first part, so the cut makes no click."""
     n = min(int(LEAD_RAMP_S * RATE), len(a))
     a[:n] *= np.linspace(0.0, 1.0, n + 1)[1:, None]
     return a
@@ -313,7 +319,7 @@ def encode_checked(path, a, music, trim=True):
         if peak > -1.25:
             a = a * undb(-1.25 - peak - 0.3)
             continue
-        late = onset_index(b, window_s=0)  # sample by sample, as the asset check measures
+        late = first_sample_index(b)  # the asset check's measure: clicks count here
         if not trim or (late is not None and late <= int(MAX_LEAD_S * RATE)):
             return
         if late is None:
