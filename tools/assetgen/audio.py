@@ -301,35 +301,35 @@ def decode(path):
         return read_wav(wav)[0]
 
 
-MAX_LEAD_S = 0.002        # the asset check's limit on the quiet lead before the onset
-MAX_CODEC_CUT_S = 0.002   # the most encode_checked may cut past the onset trim_front found
+MAX_LEAD_S = 0.002  # the asset check's limit on the quiet lead before the first sound
+# Shorter lead-ins to try, in seconds, where the codec left the first sound under the onset
+# level for longer than MAX_LEAD_S: moving the start moves the codec's frames over it.
+SHORTER_LEADS_S = (0.001, 0.0005, 0.00025, 0.0)
 
 
 def encode_checked(path, a, music, trim=True):
     """Encode, then decode and check what the encoder changed. A peak pushed over the limit is
     fixed by a little less gain. Where a word's first sound hovers at the onset level, the
-    codec's small changes of level can move the decoded onset a few milliseconds later; the cut
-    then follows the decoded onset, by at most MAX_CODEC_CUT_S in all (the asset check allows
-    5 ms against the untrimmed source), and anything more is an error."""
-    cut = 0
-    for _ in range(6):
-        encode(path, a, music)
-        b = decode(path)
-        peak = db(np.abs(b).max())
-        if peak > -1.25:
-            a = a * undb(-1.25 - peak - 0.3)
-            continue
-        late = first_sample_index(b)  # the asset check's measure: clicks count here
+    codec's small changes of level can leave it under that level for a few milliseconds; then
+    a shorter part of the quiet lead-in that trim_front kept is tried, which moves the codec's
+    frames. Only the lead-in is cut, never the sound, and if no lead-in works it is an error."""
+    keep = int(ONSET_KEEP_S * RATE)
+    leads = [a] + [_lead_in(a[keep - int(s * RATE):].copy()) for s in SHORTER_LEADS_S] if trim else [a]
+    for b in leads:
+        for _ in range(4):
+            encode(path, b, music)
+            d = decode(path)
+            peak = db(np.abs(d).max())
+            if peak <= -1.25:
+                break
+            b = b * undb(-1.25 - peak - 0.3)
+        else:
+            raise RuntimeError("%s: could not bring the peak under the limit" % path)
+        late = first_sample_index(d)  # the asset check's measure: clicks count here
         if not trim or (late is not None and late <= int(MAX_LEAD_S * RATE)):
             return
-        if late is None:
-            raise RuntimeError("%s: the encoded sound is silent" % path)
-        step = late - int(ONSET_KEEP_S * RATE)
-        cut += step
-        if cut > MAX_CODEC_CUT_S * RATE:
-            raise RuntimeError("%s: the encoded sound starts %.1f ms late" % (path, late * 1000.0 / RATE))
-        a = _lead_in(a[step:].copy())
-    raise RuntimeError("%s: could not meet the onset and peak limits" % path)
+    raise RuntimeError("%s: the encoded sound starts %s late" %
+                       (path, "never" if late is None else "%.1f ms" % (late * 1000.0 / RATE)))
 
 
 def effect(path, a, target_db=EFFECT_LOUDNESS_DB):

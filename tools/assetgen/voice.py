@@ -5,18 +5,19 @@ tried. tools/assetgen/voice_trial.py scores each one through the same finishing 
 files (loudness, trim, MP3) with the recogniser of the asset check; its last run (Debian 12,
 pocketsphinx 0.8+5prealpha-15, grammars of the 20 number words and the 26 letter names):
 
-    candidate           numbers  letters  (what the letters were heard as, where wrong)
-    recorded             20/20    24/26   A as E, T as E
+    candidate           numbers  letters  letters heard wrong (numbers heard wrong)
+    recorded             20/20    23/26   A as E, D as B, T as E
     flite-slt            20/20    20/26   B D E M O V
-    flite-rms            19/20    20/26   C D E F V Z (and six as sixteen)
-    flite-awb            20/20    19/26   D E F P T V Z
-    festival-kal         20/20    19/26   D E G N P V Z
+    flite-rms            19/20    20/26   C D E F V Z (six as sixteen)
+    flite-awb            20/20    19/26   E F M P T V Z
+    festival-kal         20/20    18/26   D E G K N P V Z
     flite-kal16          20/20    17/26   A B D E G P T V Z
-    festival-slt-hts     20/20    17/26   A C D G O P S V Z (the voice the game had)
-    festival-ked         18/20    13/26
-    espeak-ng            15/20     9/26
-    flite-kal             6/20     4/26   (an 8 kHz voice)
+    festival-slt-hts     20/20    16/26   A B C D G O P S V Z (the voice the game had)
+    festival-ked         18/20    14/26   A B E F G K M N P T V Z (two, three)
+    espeak-ng            15/20     9/26   17 letters (six, seven, eight, ten, eleven)
+    flite-kal             6/20     4/26   (an 8 kHz voice: nearly everything heard as "one")
 
+Only the recorded voice reaches the asset check's 22/26 for letters.
 The recorded voice is a person (Allison Smith's prompts for Asterisk, Debian's
 asterisk-core-sounds-en-g722, CC-BY-SA-3.0), so the files made from it carry that licence.
 """
