@@ -41,6 +41,15 @@ def check(name, ok, detail=""):
     results.append((name, bool(ok), detail))
 
 
+def report():
+    """Prints every failed check and the count; -> the exit status."""
+    failed = [r for r in results if not r[1]]
+    for name, ok, detail in failed:
+        print("FAIL %s%s" % (name, (": " + detail) if detail else ""))
+    print("%d passed, %d failed" % (len(results) - len(failed), len(failed)))
+    return 1 if failed else 0
+
+
 # --- PNG ---------------------------------------------------------------------
 
 def png_size(path):
@@ -349,11 +358,7 @@ def main():
     total = sum(os.path.getsize(os.path.join(dp, f)) for dp, _, fs in os.walk(root) for f in fs)
     check("assets total under 20 MB", total < MAX_TOTAL_BYTES, "%.2f MB" % (total / 1e6))
 
-    failed = [r for r in results if not r[1]]
-    for name, ok, detail in failed:
-        print("FAIL %s%s" % (name, (": " + detail) if detail else ""))
-    print("%d passed, %d failed" % (len(results) - len(failed), len(failed)))
-    return 1 if failed else 0
+    return report()
 
 
 if __name__ == "__main__":

@@ -59,11 +59,7 @@ def main():
                  "peak normalised cross-correlation %.4f" % ncc)
         ca.check("%s is taken from %.2f s into it" % (name, start),
                  abs(at / rate - start) <= PLACE_TOLERANCE_S, "matches best at %.3f s" % (at / rate))
-    failed = [r for r in ca.results if not r[1]]
-    for name, ok, detail in failed:
-        print("FAIL %s%s" % (name, (": " + detail) if detail else ""))
-    print("%d passed, %d failed" % (len(ca.results) - len(failed), len(failed)))
-    return 1 if failed else 0
+    return ca.report()
 
 
 if __name__ == "__main__":

@@ -114,11 +114,7 @@ def main():
     print("start against the source's first sound: %.1f to %.1f ms" % (min(lates) * 1000, max(lates) * 1000))
     print("quiet clicks left out before the first sound: " + (", ".join(clicks) or "none"))
 
-    failed = [r for r in ca.results if not r[1]]
-    for name, ok, detail in failed:
-        print("FAIL %s%s" % (name, (": " + detail) if detail else ""))
-    print("%d passed, %d failed" % (len(ca.results) - len(failed), len(failed)))
-    return 1 if failed else 0
+    return ca.report()
 
 
 if __name__ == "__main__":

@@ -72,16 +72,6 @@ def letter(n, voice=None):
     return _synthesis(engine, arg, _LETTER_TEXT.get(c, c) + ".")
 
 
-def source_file(name, voice=None):
-    """The recording a spoken file is made from, or None for a synthetic voice."""
-    if CANDIDATES[voice or VOICE][0] != "recorded":
-        return None
-    stem = name[:-4]
-    if stem.startswith("Sound_2_"):
-        return os.path.join(RECORDINGS, "letters/%s.g722" % LETTERS[int(stem[8:]) - 1].lower())
-    return os.path.join(RECORDINGS, "digits/%d.g722" % int(stem))
-
-
 def _recording(rel):
     # The prompts are G.722, which sox cannot read; ffmpeg decodes them to 16 kHz PCM.
     with tempfile.TemporaryDirectory() as d:
