@@ -16,6 +16,7 @@ import numpy as np
 HERE = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, HERE)
 sys.path.insert(0, os.path.join(HERE, "..", "..", "tools", "assetgen"))
+import audio  # noqa: E402
 import check_assets as ca  # noqa: E402
 import recognise  # noqa: E402
 import voice  # noqa: E402
@@ -60,18 +61,8 @@ def hear_all(root, names, words, d):
         a, rate = ca.decode(os.path.join(root, name))
         decoded[name] = (a[:, 0], rate)
         wavs[name] = os.path.join(d, name[:-4] + ".wav")
-        write_wav(wavs[name], a[:, 0], rate)
+        audio.write_wav(wavs[name], a[:, :1], rate)
     return recognise.recognise(wavs, words), decoded
-
-
-def write_wav(path, m, rate):
-    import wave
-    pcm = np.clip(np.round(m * 32768.0), -32768, 32767).astype("<i2")
-    with wave.open(path, "wb") as w:
-        w.setnchannels(1)
-        w.setsampwidth(2)
-        w.setframerate(rate)
-        w.writeframes(pcm.tobytes())
 
 
 def main():
@@ -112,7 +103,8 @@ def main():
         ca.check("%s starts no later than its source's first sound + %g ms" % (name, MAX_LATE_S * 1000),
                  late <= MAX_LATE_S, "starts %.1f ms after it" % (late * 1000))
     print("start against the source's first sound: %.1f to %.1f ms" % (min(lates) * 1000, max(lates) * 1000))
-    print("quiet clicks left out before the first sound: " + (", ".join(clicks) or "none"))
+    print("lone samples over the onset level, more than 5 ms before the sound runs on, left out: " +
+          (", ".join(clicks) or "none"))
 
     return ca.report()
 

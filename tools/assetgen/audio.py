@@ -313,8 +313,11 @@ def encode_checked(path, a, music, trim=True):
     codec's small changes of level can leave it under that level for a few milliseconds; then
     a shorter part of the quiet lead-in that trim_front kept is tried, which moves the codec's
     frames. Only the lead-in is cut, never the sound, and if no lead-in works it is an error."""
-    keep = int(ONSET_KEEP_S * RATE)
-    leads = [a] + [_lead_in(a[keep - int(s * RATE):].copy()) for s in SHORTER_LEADS_S] if trim else [a]
+    leads = [a]
+    if trim:
+        on = onset_index(a)
+        leads += [_lead_in(a[on - int(s * RATE):].copy()) for s in SHORTER_LEADS_S
+                  if on is not None and on - int(s * RATE) > 0]
     for b in leads:
         for _ in range(4):
             encode(path, b, music)
@@ -337,7 +340,7 @@ def effect(path, a, target_db=EFFECT_LOUDNESS_DB):
     a = to_channels(a, 1)
     a = trim_tail(a, floor_db=-70.0)
     a = loudness_match(a, target_db)
-    a = trim_front(a)  # after the gain, so "silence" means silence at the final level
+    a = trim_front(a)
     encode_checked(path, a, music=False)
 
 
