@@ -79,10 +79,12 @@ TEST(Kiosk, EnvironmentValues) {
         bool kiosk;
     };
     const Case cases[] = {
-        {nullptr, true, false}, {"", true, false},     {"0", true, false},
-        {"no", true, false},    {"OFF", true, false},  {"false", true, false},
-        {"1", true, true},      {"yes", true, true},   {"On", true, true},
-        {"TRUE", true, true},   {"2", false, false},   {"kiosk", false, false},
+        {nullptr, true, false}, {"", true, false},
+        {"0", true, false},     {"no", true, false},
+        {"OFF", true, false},   {"false", true, false},
+        {"1", true, true},      {"yes", true, true},
+        {"On", true, true},     {"TRUE", true, true},
+        {"2", false, false},    {"kiosk", false, false},
         {" 1", false, false},   {"yes please", false, false},
     };
     for (const Case& c : cases) {
@@ -107,7 +109,8 @@ TEST(Kiosk, EnvironmentValues) {
 // Back on the main screen ends the game; in the child-safe mode it is held back and the game goes
 // on (Play answers the next tap).
 TEST(Kiosk, BackOnTheMainScreenEndsTheGameOnlyOutsideTheMode) {
-    const fs::path work = fs::temp_directory_path() / ("tinystage_kiosk_" + std::to_string(getpid()));
+    const fs::path work =
+        fs::temp_directory_path() / ("tinystage_kiosk_" + std::to_string(getpid()));
     fs::create_directories(work);
     const fs::path script = work / "back.script";
     std::ofstream(script) << "7.0 key back\n8.0 tap 525 195\n9.0 quit\n";
@@ -122,8 +125,9 @@ TEST(Kiosk, BackOnTheMainScreenEndsTheGameOnlyOutsideTheMode) {
         const std::string trace = readAll(options.trace);
         const bool ended = trace.find(R"({"t":7.000,"ev":"end"})") != std::string::npos;
         const bool held = trace.find(R"({"t":7.000,"ev":"end_held"})") != std::string::npos;
-        const bool played = trace.find(R"("t":8.000,"ev":"particles","file":"mapSelection.plist")") !=
-                            std::string::npos;
+        const bool played =
+            trace.find(R"("t":8.000,"ev":"particles","file":"mapSelection.plist")") !=
+            std::string::npos;
         EXPECT_EQ(ended, !kiosk) << "kiosk " << kiosk << "\n" << trace;
         EXPECT_EQ(held, kiosk) << "kiosk " << kiosk;
         EXPECT_EQ(played, kiosk) << "kiosk " << kiosk;
@@ -139,8 +143,8 @@ TEST_F(OffscreenPlatform, TheQuitKeyHeldFillsTheBarAndQuitsOnlyInTheMode) {
         window.quitHoldSeconds = hold;
         engine::sdl::SdlPlatform platform(window);
         ASSERT_TRUE(platform.ok()) << platform.error();
-        engine::Engine engine(engine::Backends{platform.renderer(), nullptr, nullptr, nullptr,
-                                               &platform, nullptr});
+        engine::Engine engine(
+            engine::Backends{platform.renderer(), nullptr, nullptr, nullptr, &platform, nullptr});
         std::vector<std::string> log;
         engine.log().setSink([&](std::string_view, std::string_view m) { log.emplace_back(m); });
 
@@ -195,9 +199,9 @@ TEST_F(OffscreenPlatform, TheScreenSaverMayStartOnlyWhileTheGameIsInTheBackgroun
         SDL_WindowEventID event;
         bool allowed;
     } steps[] = {
-        {SDL_WINDOWEVENT_MINIMIZED, true},     {SDL_WINDOWEVENT_RESTORED, false},
-        {SDL_WINDOWEVENT_FOCUS_LOST, true},    {SDL_WINDOWEVENT_FOCUS_GAINED, false},
-        {SDL_WINDOWEVENT_HIDDEN, true},        {SDL_WINDOWEVENT_SHOWN, false},
+        {SDL_WINDOWEVENT_MINIMIZED, true},  {SDL_WINDOWEVENT_RESTORED, false},
+        {SDL_WINDOWEVENT_FOCUS_LOST, true}, {SDL_WINDOWEVENT_FOCUS_GAINED, false},
+        {SDL_WINDOWEVENT_HIDDEN, true},     {SDL_WINDOWEVENT_SHOWN, false},
     };
     for (const auto& step : steps) {
         pushWindow(step.event);
