@@ -210,67 +210,75 @@ TEST_F(OffscreenPlatform, TheScreenSaverMayStartOnlyWhileTheGameIsInTheBackgroun
     }
 }
 
-TEST_F(OffscreenPlatform, ASoundOutputThatGoesAndComesBackIsOneLineEachAndTheMusicResumes) {
-    engine::sdl::SdlPlatform platform(engine::sdl::WindowOptions{});
-    ASSERT_TRUE(platform.ok()) << platform.error();
-    engine::sdl::SdlAudioDevice audio(256);
-    ASSERT_TRUE(audio.isOpen()) << audio.openError();
-    engine::sdl::FolderFileAccess files(TINYSTAGE_ASSETS);
-    engine::Engine engine(
-        engine::Backends{platform.renderer(), &audio, nullptr, nullptr, &platform, &files});
-    platform.setAudioDevice(&audio);
+namespace {
+
+// A window, a real mixer on the dummy driver and the game's assets, wired as the player wires
+// them; the engine's log lines are kept.
+struct SoundStage {
+    engine::sdl::SdlPlatform platform{engine::sdl::WindowOptions{}};
+    engine::sdl::SdlAudioDevice audio{256};
+    engine::sdl::FolderFileAccess files{TINYSTAGE_ASSETS};
+    engine::Engine engine{
+        engine::Backends{platform.renderer(), &audio, nullptr, nullptr, &platform, &files}};
     std::vector<std::string> log;
-    engine.log().setSink([&](std::string_view, std::string_view m) { log.emplace_back(m); });
+
+    SoundStage() {
+        platform.setAudioDevice(&audio);
+        engine.log().setSink([this](std::string_view, std::string_view m) { log.emplace_back(m); });
+    }
+};
+
+}  // namespace
+
+TEST_F(OffscreenPlatform, ASoundOutputThatGoesAndComesBackIsOneLineEachAndTheMusicResumes) {
+    SoundStage s;
+    ASSERT_TRUE(s.platform.ok()) << s.platform.error();
+    ASSERT_TRUE(s.audio.isOpen()) << s.audio.openError();
 
     // The outputs SDL reports at start are no news.
-    platform.takeInput(engine);
-    EXPECT_TRUE(log.empty());
-    ASSERT_TRUE(audio.playMusic("bg_music.mp3", true));
+    s.platform.takeInput(s.engine);
+    EXPECT_TRUE(s.log.empty());
+    ASSERT_TRUE(s.audio.playMusic("bg_music.mp3", true));
     EXPECT_EQ(Mix_PlayingMusic(), 1);
 
     pushAudioDevice(SDL_AUDIODEVICEREMOVED, /*capture=*/true);  // a microphone: not ours
-    platform.takeInput(engine);
-    EXPECT_FALSE(audio.outputLost());
+    s.platform.takeInput(s.engine);
+    EXPECT_FALSE(s.audio.outputLost());
 
     pushAudioDevice(SDL_AUDIODEVICEREMOVED, false);
     pushAudioDevice(SDL_AUDIODEVICEREMOVED, false);
-    platform.takeInput(engine);
-    EXPECT_TRUE(audio.outputLost());
-    ASSERT_EQ(log.size(), 1u);
-    EXPECT_NE(log[0].find("playing on silently"), std::string::npos) << log[0];
+    s.platform.takeInput(s.engine);
+    EXPECT_TRUE(s.audio.outputLost());
+    ASSERT_EQ(s.log.size(), 1u);
+    EXPECT_NE(s.log[0].find("playing on silently"), std::string::npos) << s.log[0];
     // The game plays on: taps and the music it asks for meanwhile are silent, not refused.
-    EXPECT_TRUE(audio.playEffect("buttons.mp3", false, 1, 0, 1));
-    audio.stopAllEffects();
-    audio.pauseMusic();
-    audio.resumeMusic();
+    EXPECT_TRUE(s.audio.playEffect("buttons.mp3", false, 1, 0, 1));
+    s.audio.stopAllEffects();
+    s.audio.pauseMusic();
+    s.audio.resumeMusic();
 
     pushAudioDevice(SDL_AUDIODEVICEADDED, false);
     pushAudioDevice(SDL_AUDIODEVICEADDED, false);
-    platform.takeInput(engine);
-    EXPECT_FALSE(audio.outputLost());
-    ASSERT_EQ(log.size(), 2u);
-    EXPECT_NE(log[1].find("back"), std::string::npos) << log[1];
+    s.platform.takeInput(s.engine);
+    EXPECT_FALSE(s.audio.outputLost());
+    ASSERT_EQ(s.log.size(), 2u);
+    EXPECT_NE(s.log[1].find("back"), std::string::npos) << s.log[1];
     EXPECT_EQ(Mix_PlayingMusic(), 1) << "the music starts again";
-    EXPECT_TRUE(audio.playEffect("buttons.mp3", false, 1, 0, 1));
+    EXPECT_TRUE(s.audio.playEffect("buttons.mp3", false, 1, 0, 1));
     EXPECT_EQ(Mix_Playing(-1), 1) << "a tap sounds again";
 }
 
 TEST_F(OffscreenPlatform, MusicPausedInTheBackgroundStaysPausedOnANewOutput) {
-    engine::sdl::SdlPlatform platform(engine::sdl::WindowOptions{});
-    ASSERT_TRUE(platform.ok()) << platform.error();
-    engine::sdl::SdlAudioDevice audio(256);
-    ASSERT_TRUE(audio.isOpen()) << audio.openError();
-    engine::sdl::FolderFileAccess files(TINYSTAGE_ASSETS);
-    engine::Engine engine(
-        engine::Backends{platform.renderer(), &audio, nullptr, nullptr, &platform, &files});
-    ASSERT_TRUE(audio.playMusic("bg_music.mp3", true));
-    audio.pauseMusic();
-    ASSERT_TRUE(audio.deviceLost());
-    ASSERT_TRUE(audio.deviceBack());
+    SoundStage s;
+    ASSERT_TRUE(s.audio.isOpen()) << s.audio.openError();
+    ASSERT_TRUE(s.audio.playMusic("bg_music.mp3", true));
+    s.audio.pauseMusic();
+    ASSERT_TRUE(s.audio.deviceLost());
+    ASSERT_TRUE(s.audio.deviceBack());
     EXPECT_EQ(Mix_PlayingMusic(), 1);
     EXPECT_EQ(Mix_PausedMusic(), 1);
-    audio.stopMusic();
-    ASSERT_TRUE(audio.deviceLost());
-    ASSERT_TRUE(audio.deviceBack());
+    s.audio.stopMusic();
+    ASSERT_TRUE(s.audio.deviceLost());
+    ASSERT_TRUE(s.audio.deviceBack());
     EXPECT_EQ(Mix_PlayingMusic(), 0) << "stopped music stays stopped";
 }

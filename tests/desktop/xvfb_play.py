@@ -126,15 +126,20 @@ def wait_for_screen(xvfb, tool, workdir, name, picture, other, timeout):
     fail(f"the {name} screen never showed (last picture {shot}: {seen[0]:.2f} like it, {seen[1]:.2f} like the other)")
 
 
-def end_with_escape(xvfb, game):
-    xvfb.run("xdotool", "key", "Escape")
+def expect_exit(game, seconds, what):
+    """Waits for the game to end with status 0; `what` is what should have ended it."""
     try:
-        status = game.wait(10)
+        status = game.wait(seconds)
     except subprocess.TimeoutExpired:
         game.kill()
-        fail("Escape on the main screen did not end the game")
+        fail(f"{what} did not end the game")
     if status != 0:
-        fail(f"the game ended with status {status}")
+        fail(f"{what} ended the game with status {status}")
+
+
+def end_with_escape(xvfb, game):
+    xvfb.run("xdotool", "key", "Escape")
+    expect_exit(game, 10, "Escape on the main screen")
 
 
 def tap_video_then_escape(xvfb, game, workdir):
@@ -311,28 +316,19 @@ def check_kiosk(tinystage, tool, assets):
             if near(before, HOLD_BAR) or not near(held, HOLD_BAR) or near(unfilled, HOLD_BAR):
                 fail("holding Escape shows no bar filling from the left")
             try:
-                status = game.wait(6)
-            except subprocess.TimeoutExpired:
-                game.kill()
-                fail("holding Escape for 3 s did not end the game")
+                expect_exit(game, 6, "holding Escape for 3 s")
             finally:
                 xvfb.run("xdotool", "keyup", "Escape")
             stderr.seek(0)
             said = stderr.read()
-            if status != 0 or said.count("Back held") != 1:
-                fail(f"the hold ended the game with status {status}, saying {said!r}")
+            if said.count("Back held") != 1:
+                fail(f"the hold should say once that it quits, said {said!r}")
 
             # An adult's other ways out still work.
             game, _, _ = start_game(xvfb, tinystage, assets, workdir, "dummy", args=("--kiosk",))
             time.sleep(1.0)
             game.terminate()
-            try:
-                status = game.wait(10)
-            except subprocess.TimeoutExpired:
-                game.kill()
-                fail("SIGTERM did not end the game in the child-safe mode")
-            if status != 0:
-                fail(f"SIGTERM ended the game with status {status}")
+            expect_exit(game, 10, "SIGTERM in the child-safe mode")
         finally:
             xvfb.close()
 
