@@ -9,6 +9,7 @@
 #include <cstdlib>
 
 #include "bench/bench_screens.h"
+#include "game/Screens.h"
 
 namespace {
 
@@ -29,7 +30,7 @@ int main() {
     const char* assets = std::getenv("TINYSTAGE_ASSETS");
     engine::Engine e(engine::Backends{}, assets ? assets : TINYSTAGE_BENCH_ASSETS);
     bench::prepareStage(e);
-    e.stage().runWithScene(bench::screenNamed("PianoView")->factory());
+    e.stage().runWithScene(screens().named("PianoView")->createScene());
     bench::runFrames(e, 5 * 60);  // curtain open
     measure(e, "fresh");
     const auto keys = bench::tapTargets(e, "PianoView");

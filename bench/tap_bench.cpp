@@ -24,6 +24,7 @@
 #include "bench/bench_screens.h"
 #include "engine/sdl/sdl_audio.h"
 #include "engine/sdl/sdl_platform.h"
+#include "game/Screens.h"
 
 namespace {
 
@@ -122,7 +123,7 @@ int main(int argc, char** argv) {
         }
         const int want = wantScreen.load();
         if (want != shown && want >= 0) {
-            stage.replaceScene(bench::screenNamed(kTapScreens[want])->factory(), 0);
+            stage.replaceScene(screens().named(kTapScreens[want])->createScene(), 0);
             shown = want;
             shownAt = stage.time();
         }

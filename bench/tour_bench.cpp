@@ -13,6 +13,7 @@
 #include "bench/bench_screens.h"
 #include "engine/sdl/sdl_audio.h"
 #include "engine/sdl/sdl_renderer.h"
+#include "game/Screens.h"
 
 namespace {
 
@@ -52,9 +53,9 @@ int main(int argc, char** argv) {
         std::printf("{\"screens\":[");
         double texturePeak = 0;
         bool first = true;
-        for (const auto& s : bench::screens()) {
+        for (const auto& s : screens()) {
             const auto t0 = Clock::now();
-            auto scene = s.factory();
+            auto scene = s.createScene();
             const double createMs = msSince(t0);
             // Its pictures become textures the first time they are painted.
             engine::DrawList list;
