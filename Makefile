@@ -3,7 +3,7 @@ JOBS ?= $(shell nproc)
 PRESET ?= release
 BUILD_DIR = build/$(PRESET)
 
-DEPS_BUILD = cmake g++ make pkg-config libsdl2-dev libsdl2-image-dev libsdl2-mixer-dev \
+DEPS_BUILD = cmake g++ make pkg-config libsdl2-dev libsdl2-mixer-dev \
              libpng-dev libplist-dev
 DEPS_TEST = libgtest-dev libgmock-dev libbenchmark-dev valgrind xvfb xauth xdotool imagemagick python3 python3-numpy \
             sox libsox-fmt-mp3 mpg123 clang libclang-rt-14-dev clang-format
