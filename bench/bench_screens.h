@@ -12,6 +12,9 @@
 
 namespace bench {
 
+// The asset folder as the benchmarks read it: one reader per folder, alive for the whole run.
+engine::FileAccess* assetFiles(const std::string& folder);
+
 // 1024 x 768 frame and design size, 60 frames a second, fresh globals, and the game's list of
 // screens (Screens.h) for the screens to find one another in.
 void prepareStage(engine::Engine& e);

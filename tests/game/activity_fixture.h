@@ -142,7 +142,7 @@ class ActivityFixture : public GameFixture {
             launched_ = true;
         }
         stage().runWithScene(make());
-        stage().tick();
+        step();
         audio.clear();
         return screen<engine::Layer>();
     }
