@@ -7,8 +7,12 @@ namespace navigation {
 
 namespace {
 
-// Constant rows, set once at launch; tests and benchmarks that start many games set the same.
-ScreenTable gScreens;
+// The list handed over at launch, kept in the engine context: a fresh engine starts without one.
+struct HandedOver {
+    ScreenTable screens;
+};
+
+const ScreenTable& screens() { return engine::Engine::current().context<HandedOver>().screens; }
 
 std::unique_ptr<engine::Scene> make(const ScreenEntry* entry) {
     return entry ? entry->createScene() : nullptr;
@@ -16,15 +20,17 @@ std::unique_ptr<engine::Scene> make(const ScreenEntry* entry) {
 
 }  // namespace
 
-void useScreens(const ScreenTable& screens) { gScreens = screens; }
-
-const ScreenEntry* entryOf(const engine::Layer* screen) {
-    return screen ? gScreens.named(screen->name()) : nullptr;
+void useScreens(const ScreenTable& list) {
+    engine::Engine::current().context<HandedOver>().screens = list;
 }
 
-std::unique_ptr<engine::Scene> loadingScene() { return make(gScreens.loadingScreen()); }
+const ScreenEntry* entryOf(const engine::Layer* screen) {
+    return screen ? screens().named(screen->name()) : nullptr;
+}
 
-std::unique_ptr<engine::Scene> sceneFor(RouterCode route) { return make(gScreens.find(route)); }
+std::unique_ptr<engine::Scene> loadingScene() { return make(screens().loadingScreen()); }
+
+std::unique_ptr<engine::Scene> sceneFor(RouterCode route) { return make(screens().find(route)); }
 
 void showLoadingScreen() { engine::Engine::current().stage().replaceScene(loadingScene(), kFade); }
 
@@ -34,7 +40,7 @@ void leaveTo(RouterCode route) {
 }
 
 void switchTo(SwitcherBar bar, int slot) {
-    if (auto scene = make(gScreens.onBar(bar, slot)))
+    if (auto scene = make(screens().onBar(bar, slot)))
         engine::Engine::current().stage().replaceScene(std::move(scene), kFade);
 }
 

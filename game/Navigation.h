@@ -11,8 +11,8 @@
 
 namespace navigation {
 
-// The list the other calls look in. GameApp sets it at launch, before the first screen is made:
-// the list includes every screen, so no screen can include it.
+// The list the other calls look in, kept by the running engine. GameApp hands it over at launch,
+// before the first screen is made: the list includes every screen, so no screen can include it.
 void useScreens(const ScreenTable& screens);
 // The row of `screen` in that list (by its class name), nullptr when it has none.
 const ScreenEntry* entryOf(const engine::Layer* screen);
