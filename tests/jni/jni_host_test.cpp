@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <ostream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -92,6 +93,7 @@ struct FailingCase {
     // One log line per failed call, each containing its text.
     std::vector<std::string> logged;
 };
+void PrintTo(const FailingCase& c, std::ostream* os) { *os << c.name; }
 
 class FailingActivity : public JniHost, public ::testing::WithParamInterface<FailingCase> {};
 
@@ -161,6 +163,7 @@ struct ThreadCase {
     // Attached by its own code before it calls, and detached by it after.
     bool attachedByCaller;
 };
+void PrintTo(const ThreadCase& c, std::ostream* os) { *os << c.name; }
 
 class SecondThread : public JniHost, public ::testing::WithParamInterface<ThreadCase> {};
 
