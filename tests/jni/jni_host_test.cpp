@@ -30,8 +30,7 @@ class JniHost : public ShellFixture {
     }
     void TearDown() override {
         ShellFixture::TearDown();  // the engine goes before the bridge it calls
-        bridge.reset();
-        if (loader) jnitest::env()->DeleteGlobalRef(loader);
+        dropActivity();
         const std::string printed = jnitest::takeVmOutput();
         EXPECT_TRUE(printed.empty()) << "the VM's JNI checks found misuse:\n"
                                      << printed.substr(0, 2000);
@@ -39,9 +38,16 @@ class JniHost : public ShellFixture {
 
     // The activity the bridge reaches: a folder of fixture classes, seen through its own loader.
     void useActivity(const std::string& variant) {
+        dropActivity();
         loader = jnitest::loaderFor(variant);
         bridge = std::make_unique<engine::jni::JniHostBridge>(jnitest::env(), loader);
         eng->setHostBridge(bridge.get());
+    }
+    void dropActivity() {
+        if (eng) eng->setHostBridge(nullptr);
+        bridge.reset();
+        if (loader) jnitest::env()->DeleteGlobalRef(loader);
+        loader = nullptr;
     }
     bool exceptionPending() { return jnitest::env()->ExceptionCheck() == JNI_TRUE; }
     void runUntilScreen(const std::string& name, double limit) {
@@ -150,10 +156,6 @@ TEST_F(JniHost, RepeatedCallsOfEveryKindLeaveNoLocalReferenceBehind) {
                 eng->host().callStaticVoidMethod(kHostActivityClass, m, kHostMethodSignature);
         }
         EXPECT_FALSE(exceptionPending()) << variant;
-        eng->setHostBridge(nullptr);
-        bridge.reset();
-        jnitest::env()->DeleteGlobalRef(loader);
-        loader = nullptr;
     }
     jnitest::takeCalls();
 }
