@@ -51,11 +51,22 @@ class JniHost : public ShellFixture {
     }
     bool exceptionPending() { return jnitest::env()->ExceptionCheck() == JNI_TRUE; }
     void runUntilScreen(const std::string& name, double limit) {
-        while (screenName() != name && now() < limit) stage().tick();
+        while (screenName() != name && now() < limit) step();
+    }
+    // The game started as a host starts it: its entry point, then the engine's launch.
+    void startGame() {
+        platform.setFrameSize({1024, 768});
+        game = launchGame(*eng);
+    }
+    // The log after the entry point's one start-up line.
+    std::vector<std::string> logAfterStartup() const {
+        if (log.empty() || log.front().rfind("main: ", 0) != 0) return log;
+        return {log.begin() + 1, log.end()};
     }
 
     jobject loader = nullptr;
     std::unique_ptr<engine::jni::JniHostBridge> bridge;
+    std::unique_ptr<GameApp> game;
 };
 
 TEST_F(JniHost, TheGamesThreeCallsReachTheActivityOnceEachInTheirOrder) {
@@ -64,7 +75,7 @@ TEST_F(JniHost, TheGamesThreeCallsReachTheActivityOnceEachInTheirOrder) {
     useActivity("activity");
 
     whichLevel = 0;
-    launch();
+    startGame();
     EXPECT_EQ(jnitest::takeCalls(), "cache_Interstitial") << "the loading screen asks at once";
 
     runUntil(kInputBackAt + kFrame);
@@ -88,7 +99,7 @@ TEST_F(JniHost, TheGamesThreeCallsReachTheActivityOnceEachInTheirOrder) {
     EXPECT_EQ(screenName(), "LevelScreen");
     EXPECT_EQ(jnitest::takeCalls(), "");
     EXPECT_FALSE(exceptionPending());
-    EXPECT_EQ(log, std::vector<std::string>{});
+    EXPECT_EQ(logAfterStartup(), std::vector<std::string>{});
 }
 
 struct FailingCase {
@@ -107,7 +118,7 @@ TEST_P(FailingActivity, TheGameGoesOnWithNothingPendingAndOneLogLineAFailedCall)
     const FailingCase c = GetParam();
     useActivity(c.variant);
     whichLevel = 0;
-    launch();
+    startGame();
     EXPECT_FALSE(exceptionPending());
     runUntil(kInputBackAt + kFrame);
     EXPECT_EQ(screenName(), "MainScreen");
@@ -117,9 +128,10 @@ TEST_P(FailingActivity, TheGameGoesOnWithNothingPendingAndOneLogLineAFailedCall)
     EXPECT_FALSE(exceptionPending());
 
     EXPECT_EQ(jnitest::takeCalls(), c.received);
-    ASSERT_EQ(log.size(), c.logged.size()) << ::testing::PrintToString(log);
-    for (std::size_t i = 0; i < log.size(); ++i)
-        EXPECT_NE(log[i].find(c.logged[i]), std::string::npos) << log[i];
+    const std::vector<std::string> lines = logAfterStartup();
+    ASSERT_EQ(lines.size(), c.logged.size()) << ::testing::PrintToString(lines);
+    for (std::size_t i = 0; i < lines.size(); ++i)
+        EXPECT_NE(lines[i].find(c.logged[i]), std::string::npos) << lines[i];
     // The screen still answers.
     tap(kPlay);
     runUntilScreen("LoadingScreen", now() + 2);

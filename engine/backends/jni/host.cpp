@@ -143,6 +143,4 @@ bool JniHostBridge::callStaticVoidMethod(const std::string& classPath, const std
     return true;
 }
 
-bool JniHostBridge::openURL(const std::string&) { return false; }
-
 }  // namespace engine::jni

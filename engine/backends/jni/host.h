@@ -30,9 +30,6 @@ class JniHostBridge final : public HostBridge {
     // and the call counts as found.
     bool callStaticVoidMethod(const std::string& classPath, const std::string& method,
                               const std::string& signature) override;
-    // Not taken: the host opens addresses with its own means (an intent on Android), which this
-    // bridge does not reach.
-    bool openURL(const std::string& url) override;
 
   private:
     JavaVM* vm_ = nullptr;

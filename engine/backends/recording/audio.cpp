@@ -1,7 +1,6 @@
 #include "engine/backends/recording/audio.h"
 
-#include <filesystem>
-#include <system_error>
+#include "engine/core/files.h"
 
 namespace engine {
 
@@ -12,10 +11,14 @@ std::string baseName(const std::string& path) {
 }
 }  // namespace
 
-bool RecordingAudioDevice::usable(const std::string& path) {
+bool RecordingAudioDevice::usable(const std::string& name) {
     if (!checkFiles_) return true;
-    std::error_code ec;
-    return std::filesystem::is_regular_file(path, ec) && std::filesystem::file_size(path, ec) > 0;
+    if (auto it = usable_.find(name); it != usable_.end()) return it->second;
+    Bytes bytes;
+    std::string why;
+    const bool ok = files_ && files_->read(name, kMaxSoundFileBytes, bytes, why) && !bytes.empty();
+    usable_.emplace(name, ok);
+    return ok;
 }
 
 bool RecordingAudioDevice::playMusic(const std::string& path, bool loop) {

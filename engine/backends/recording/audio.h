@@ -1,8 +1,9 @@
-// An audio device that plays nothing and remembers every call, for tests and the headless runner.
-// It checks that each file exists and is not empty, so a missing sound is reported as it would be
-// by a real device.
+// The recording backend's sound: plays nothing and remembers every call, for tests and the
+// headless runner. It checks, once per name, that each file can be read and is not empty, so a
+// missing sound is reported as it would be by a real device.
 #pragma once
 
+#include <map>
 #include <set>
 #include <string>
 #include <vector>
@@ -55,6 +56,7 @@ class RecordingAudioDevice final : public AudioDevice {
     bool musicPlaying_ = false;
     float volume_ = 1;
     bool checkFiles_ = true;
+    std::map<std::string, bool, std::less<>> usable_;
     std::set<std::string> preloaded_;
 };
 

@@ -15,11 +15,6 @@ bool RecordingHostBridge::callStaticVoidMethod(const std::string& classPath,
     return found;
 }
 
-bool RecordingHostBridge::openURL(const std::string& url) {
-    urls_.push_back(url);
-    return true;
-}
-
 std::vector<std::string> RecordingHostBridge::methodsCalled() const {
     std::vector<std::string> out;
     for (const auto& c : calls_) out.push_back(c.method);

@@ -1,5 +1,5 @@
-// A host bridge that knows a chosen set of static methods and records every call and address,
-// for tests. The desktop stand-in builds on it too (it answers the game's three methods).
+// The recording backend's host: knows a chosen set of static methods and records every call, for
+// tests and the headless runner.
 #pragma once
 
 #include <set>
@@ -21,20 +21,14 @@ class RecordingHostBridge : public HostBridge {
                    const std::string& signature);
     bool callStaticVoidMethod(const std::string& classPath, const std::string& method,
                               const std::string& signature) override;
-    bool openURL(const std::string& url) override;
 
     const std::vector<Call>& calls() const { return calls_; }
     std::vector<std::string> methodsCalled() const;
-    const std::vector<std::string>& urls() const { return urls_; }
-    void clear() {
-        calls_.clear();
-        urls_.clear();
-    }
+    void clear() { calls_.clear(); }
 
   private:
     std::set<std::string> known_;
     std::vector<Call> calls_;
-    std::vector<std::string> urls_;
 };
 
 }  // namespace engine

@@ -2,7 +2,9 @@
 
 #include <charconv>
 #include <cmath>
+#include <locale>
 #include <set>
+#include <sstream>
 
 namespace engine {
 
@@ -26,11 +28,40 @@ std::vector<std::string_view> tokens(std::string_view line) {
 }
 
 // The whole token must be the number: "1.5x" and "1..2" are refused, as are inf and nan.
+// A decimal number: an optional minus, digits with an optional point (at least one digit), and
+// an optional exponent. Checked by hand so that no library's idea of a number (hexadecimal,
+// "inf", a leading plus or blank, the locale's decimal point) reaches a script.
+bool isDecimal(std::string_view s) {
+    std::size_t i = 0;
+    auto digits = [&] {
+        const std::size_t start = i;
+        while (i < s.size() && s[i] >= '0' && s[i] <= '9') ++i;
+        return i - start;
+    };
+    if (i < s.size() && s[i] == '-') ++i;
+    std::size_t mantissa = digits();
+    if (i < s.size() && s[i] == '.') {
+        ++i;
+        mantissa += digits();
+    }
+    if (mantissa == 0) return false;
+    if (i < s.size() && (s[i] == 'e' || s[i] == 'E')) {
+        ++i;
+        if (i < s.size() && (s[i] == '+' || s[i] == '-')) ++i;
+        if (digits() == 0) return false;
+    }
+    return i == s.size();
+}
+
 bool readNumber(std::string_view s, double& out) {
-    if (s.empty() || s.front() == '+') return false;
+    if (!isDecimal(s)) return false;
+    // The classic locale reads a point as the decimal point whatever the process's locale; a
+    // value out of the double's range fails the stream.
+    std::istringstream in{std::string(s)};
+    in.imbue(std::locale::classic());
     double v = 0;
-    const auto [end, ec] = std::from_chars(s.data(), s.data() + s.size(), v);
-    if (ec != std::errc() || end != s.data() + s.size() || !std::isfinite(v)) return false;
+    in >> v;
+    if (in.fail() || !std::isfinite(v)) return false;
     out = v;
     return true;
 }

@@ -7,8 +7,11 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <new>
 
+#include "engine/backends/null/audio.h"
 #include "engine/backends/sdl/sound_edit.h"
+#include "engine/core/files.h"
 
 namespace engine::sdl {
 
@@ -88,7 +91,12 @@ SdlAudioDevice::Effect* SdlAudioDevice::effect(const std::string& path, float pi
     if (broken_.count(path)) return nullptr;
     auto it = effects_.find(path);
     if (it == effects_.end()) {
-        Mix_Chunk* chunk = Mix_LoadWAV(path.c_str());
+        Mix_Chunk* chunk = nullptr;
+        if (Bytes bytes; readSound(path, bytes)) {
+            // Decoded whole here, so the file's bytes can go as soon as it is done.
+            chunk =
+                Mix_LoadWAV_RW(SDL_RWFromConstMem(bytes.data(), static_cast<int>(bytes.size())), 1);
+        }
         if (!chunk) {
             broken_[path] = true;
             return nullptr;
@@ -120,13 +128,29 @@ SdlAudioDevice::Effect* SdlAudioDevice::effect(const std::string& path, float pi
 Mix_Music* SdlAudioDevice::music(const std::string& path) {
     if (auto it = music_.find(path); it != music_.end()) return it->second;
     if (broken_.count(path)) return nullptr;
-    Mix_Music* m = Mix_LoadMUS(path.c_str());
+    // Music is decoded as it plays, so its bytes stay for as long as the music does.
+    auto bytes = std::make_unique<Bytes>();
+    Mix_Music* m = nullptr;
+    if (readSound(path, *bytes)) {
+        m = Mix_LoadMUS_RW(SDL_RWFromConstMem(bytes->data(), static_cast<int>(bytes->size())), 1);
+    }
     if (!m) {
         broken_[path] = true;
         return nullptr;
     }
     music_.emplace(path, m);
+    musicBytes_.emplace(path, std::move(bytes));
     return m;
+}
+
+bool SdlAudioDevice::readSound(const std::string& name, Bytes& out) {
+    std::string why;
+    try {
+        return files_ && files_->read(name, kMaxSoundFileBytes, out, why) && !out.empty();
+    } catch (const std::bad_alloc&) {
+        out.clear();
+        return false;
+    }
 }
 
 bool SdlAudioDevice::playMusic(const std::string& path, bool loop) {
@@ -265,7 +289,7 @@ std::unique_ptr<engine::AudioDevice> openAudioDevice(int bufferFrames) {
     if (device->isOpen()) return device;
     std::fprintf(stderr, "tinystage: no sound (%s); playing silently\n",
                  device->openError().c_str());
-    return std::make_unique<engine::SilentAudioDevice>();
+    return std::make_unique<engine::null::AudioDevice>();
 }
 
 }  // namespace engine::sdl

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "engine/core/audio.h"
+#include "engine/core/files.h"
 
 struct Mix_Chunk;
 typedef struct _Mix_Music Mix_Music;
@@ -63,6 +64,7 @@ class SdlAudioDevice final : public engine::AudioDevice {
     };
     Effect* effect(const std::string& path, float pitch);
     Mix_Music* music(const std::string& path);
+    bool readSound(const std::string& name, Bytes& out);
     void trimLeadingSilence(Mix_Chunk* chunk) const;
     static void probeEffect(int channel, void* stream, int len, void* self);
 
@@ -73,6 +75,7 @@ class SdlAudioDevice final : public engine::AudioDevice {
     int outRate_ = kRate;
     std::map<std::string, Effect, std::less<>> effects_;  // by path, and path + pitch
     std::map<std::string, Mix_Music*, std::less<>> music_;
+    std::map<std::string, std::unique_ptr<Bytes>, std::less<>> musicBytes_;
     std::map<std::string, bool, std::less<>> broken_;
     float musicVolume_ = 1.0f;
     std::atomic<bool> probeArmed_{false};

@@ -3,6 +3,7 @@
 #include <SDL.h>
 
 #include <algorithm>
+#include <cctype>
 #include <cmath>
 #include <cstdio>
 #include <vector>
@@ -10,10 +11,29 @@
 #include "engine/backends/sdl/audio.h"
 #include "engine/core/application.h"
 #include "engine/core/engine.h"
+#include "engine/core/frame.h"
 
 namespace engine::sdl {
 
-SdlPlatform::SdlPlatform(const WindowOptions& options) {
+bool isWebAddress(const std::string& url) {
+    std::string lower(url.size(), '\0');
+    std::transform(url.begin(), url.end(), lower.begin(),
+                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+    std::size_t rest = 0;
+    if (lower.rfind("https://", 0) == 0) {
+        rest = 8;
+    } else if (lower.rfind("http://", 0) == 0) {
+        rest = 7;
+    } else {
+        return false;
+    }
+    if (rest >= url.size() || url[rest] == '/' || url[rest] == '?' || url[rest] == '#')
+        return false;
+    return std::none_of(url.begin(), url.end(),
+                        [](unsigned char c) { return c <= ' ' || c == 0x7f; });
+}
+
+SdlPlatform::SdlPlatform(const WindowOptions& options) : options_(options) {
     // A finger must not also arrive as a mouse click: it is a touch of its own.
     SDL_SetHint(SDL_HINT_TOUCH_MOUSE_EVENTS, "0");
     SDL_SetHint(SDL_HINT_MOUSE_TOUCH_EVENTS, "0");
@@ -86,6 +106,22 @@ engine::Size SdlPlatform::windowSize() const {
     return {static_cast<float>(w), static_cast<float>(h)};
 }
 
+engine::Size SdlPlatform::frameSize() const {
+    return options_.frame ? *options_.frame : windowSize();
+}
+
+double SdlPlatform::now() const {
+    return static_cast<double>(SDL_GetPerformanceCounter()) /
+           static_cast<double>(SDL_GetPerformanceFrequency());
+}
+
+bool SdlPlatform::openURL(const std::string& url) {
+    if (!isWebAddress(url)) return false;
+    if (!options_.openInBrowser) return true;
+    // SDL hands the address to the desktop's opener directly, never through a shell.
+    return SDL_OpenURL(url.c_str()) == 0;
+}
+
 void SdlPlatform::toggleFullscreen() {
     if (!window_) return;
     const bool full = (SDL_GetWindowFlags(window_) & SDL_WINDOW_FULLSCREEN_DESKTOP) != 0;
@@ -156,6 +192,7 @@ void SdlPlatform::handle(engine::Engine& engine, const SDL_Event& e) {
             break;
         case SDL_MOUSEBUTTONDOWN:
             if (e.button.which == SDL_TOUCH_MOUSEID || e.button.button != SDL_BUTTON_LEFT) break;
+            if (!allowPress(engine)) break;
             if (probe_) {
                 probeStart_ = SDL_GetPerformanceCounter();
                 probeQueued_ = SDL_GetTicks() - e.button.timestamp;
@@ -186,6 +223,7 @@ void SdlPlatform::handle(engine::Engine& engine, const SDL_Event& e) {
             const std::int64_t finger = static_cast<std::int64_t>(e.tfinger.fingerId);
             auto it = fingers_.find(finger);
             if (e.type == SDL_FINGERDOWN) {
+                if (it == fingers_.end() && !allowPress(engine)) break;
                 if (it == fingers_.end()) it = fingers_.emplace(finger, nextFingerId_++).first;
                 touch(engine, engine::TouchPhase::Began, it->second, p);
             } else if (it != fingers_.end()) {
@@ -258,32 +296,39 @@ void SdlPlatform::handle(engine::Engine& engine, const SDL_Event& e) {
     }
 }
 
-void SdlPlatform::handlePending(engine::Engine& engine) {
+bool SdlPlatform::allowPress(engine::Engine& engine) {
+    const long frame = engine.stage().frame();
+    if (frame != pressFrame_) {
+        pressFrame_ = frame;
+        pressesThisFrame_ = 0;
+    }
+    return ++pressesThisFrame_ <= kMaxPressesPerFrame;
+}
+
+void SdlPlatform::takeInput(engine::Engine& engine) {
     SDL_Event event;
-    while (!quit_ && SDL_PollEvent(&event)) handle(engine, event);
+    for (int n = 0; n < kMaxEventsPerTake && !quit_ && SDL_PollEvent(&event); ++n)
+        handle(engine, event);
 }
 
 void SdlPlatform::handlePendingInput(engine::Engine& engine) {
-    // Touches and mouse buttons from the head of the queue, in order, and nothing past the first
-    // other event: keys (F11 resizes the window) and window events (a repaint, the background)
-    // wait for the loop, which takes them and whatever came after them in their order.
+    // Taken while a frame is painted: touches and mouse buttons, wherever they wait in the queue.
+    // Keys (F11 resizes the window) and window events (a repaint, the background) stay queued for
+    // the next take, which is never more than a frame away; a quit is noted at once, so the frame
+    // under way is the last.
     SDL_PumpEvents();
+    if (SDL_HasEvent(SDL_QUIT)) quit_ = true;
     SDL_Event event;
-    while (!quit_ && SDL_PeepEvents(&event, 1, SDL_PEEKEVENT, SDL_FIRSTEVENT, SDL_LASTEVENT) > 0) {
-        const bool touchOrMouse = (event.type >= SDL_MOUSEMOTION && event.type <= SDL_MOUSEWHEEL) ||
-                                  (event.type >= SDL_FINGERDOWN && event.type <= SDL_FINGERMOTION);
-        if (!touchOrMouse) break;
-        if (SDL_PeepEvents(&event, 1, SDL_GETEVENT, event.type, event.type) <= 0) break;
+    for (int n = 0; n < kMaxEventsPerTake && !quit_; ++n) {
+        if (SDL_PeepEvents(&event, 1, SDL_GETEVENT, SDL_MOUSEMOTION, SDL_MOUSEWHEEL) <= 0 &&
+            SDL_PeepEvents(&event, 1, SDL_GETEVENT, SDL_FINGERDOWN, SDL_FINGERMOTION) <= 0)
+            break;
         handle(engine, event);
     }
 }
 
 void SdlPlatform::run(engine::Engine& engine) {
     engine::Stage& stage = engine.stage();
-    const std::uint64_t freq = SDL_GetPerformanceFrequency();
-    auto step = [&] {
-        return static_cast<std::uint64_t>(stage.animationInterval() * static_cast<double>(freq));
-    };
     const bool oncePerFrame = inputTiming_ == InputTiming::OncePerFrame;
     if (painter_) {
         if (oncePerFrame) {
@@ -292,37 +337,38 @@ void SdlPlatform::run(engine::Engine& engine) {
             painter_->setPaintBreak([this, &engine] { handlePendingInput(engine); });
         }
     }
-    std::uint64_t next = SDL_GetPerformanceCounter() + step();
+    double next = now() + stage.animationInterval();
     while (!quit_ && !stage.hasEnded()) {
-        const std::uint64_t now = SDL_GetPerformanceCounter();
-        if (stage.isAnimating() && now >= next) {
-            if (oncePerFrame) handlePending(engine);
-            stage.tick();
+        const double interval = stage.animationInterval();
+        const double t = now();
+        if (stage.isAnimating() && t >= next) {
+            // The step takes the input first, so a late frame never leaves input waiting.
+            const bool goOn = engine::stepFrame(engine);
             if (frameHook_) frameHook_();
-            next += step();
+            if (!goOn) break;
+            next += interval;
             // Far behind (a slow frame, a debugger): start afresh rather than race to catch up.
-            if (now > next + 4 * step()) next = now + step();
+            if (t > next + 4 * interval) next = t + interval;
             reportLatency();
             continue;
         }
         // Sleep until the next frame is due or an event comes; a stopped loop only waits.
         int timeoutMs = 100;
         if (stage.isAnimating()) {
-            timeoutMs = static_cast<int>(
-                std::ceil(static_cast<double>(next - now) * 1000.0 / static_cast<double>(freq)));
+            timeoutMs = std::max(0, static_cast<int>(std::ceil((next - t) * 1000.0)));
         }
         if (oncePerFrame && stage.isAnimating()) {
-            // Events wait in SDL's queue until the frame starts.
+            // Events wait in SDL's queue until the step takes them.
             SDL_Delay(static_cast<Uint32>(std::max(0, timeoutMs - 1)));
             continue;
         }
         SDL_Event event;
         if (SDL_WaitEventTimeout(&event, timeoutMs)) {
             handle(engine, event);
-            handlePending(engine);
+            takeInput(engine);
         }
         reportLatency();
-        if (!stage.isAnimating()) next = SDL_GetPerformanceCounter() + step();
+        if (!stage.isAnimating()) next = now() + stage.animationInterval();
     }
     // The break holds on to `engine`; a repaint after the loop must not call into it.
     if (painter_) painter_->setPaintBreak({});

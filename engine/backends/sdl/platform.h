@@ -1,17 +1,20 @@
-// The desktop window and its frame loop on SDL2: opens the window and a renderer for it, turns
-// mouse, finger and key events into the engine's touches and keys as they arrive, tells the
-// application when the window goes to the background and comes back, and paces the engine's
-// frames to real time (60 a second, sleeping in between).
+// The SDL backend's platform: opens the window and a renderer for it, turns mouse, finger and key
+// events into the engine's touches and keys as they arrive, tells the application when the window
+// goes to the background and comes back, opens web addresses in the desktop's browser, and (on
+// the desktop) paces the engine's frame step to real time, sleeping in the event wait between
+// frames.
 #pragma once
 
 #include <cstdint>
 #include <functional>
 #include <map>
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "engine/backends/sdl/renderer.h"
 #include "engine/core/input.h"
+#include "engine/core/platform.h"
 #include "engine/core/types.h"
 
 struct SDL_Window;
@@ -31,15 +34,36 @@ struct WindowOptions {
     int width = 1024;  // window size in screen points
     int height = 768;
     bool fullscreen = false;
+    // The device frame the game is told about; the window's size when not given.
+    std::optional<engine::Size> frame;
+    // When false a web address is checked and accepted but no browser is started.
+    bool openInBrowser = true;
 };
 
-class SdlPlatform {
+// True for an http:// or https:// address with a host part and nothing a browser should not see
+// (spaces, control characters).
+bool isWebAddress(const std::string& url);
+
+class SdlPlatform final : public engine::Platform {
   public:
+    // At most this many presses (mouse button or finger down) reach the game in one frame; more
+    // are dropped, so a flood of clicks can neither starve drawing nor pile up bursts.
+    static constexpr int kMaxPressesPerFrame = 8;
+    // At most this many events are taken in one go; the rest wait for the next.
+    static constexpr int kMaxEventsPerTake = 512;
+
     // Starts SDL's video and opens the window; check ok(). Fails without a display.
     explicit SdlPlatform(const WindowOptions& options);
     ~SdlPlatform();
     SdlPlatform(const SdlPlatform&) = delete;
     SdlPlatform& operator=(const SdlPlatform&) = delete;
+
+    engine::Size frameSize() const override;
+    double now() const override;
+    void takeInput(engine::Engine& engine) override;
+    bool quitRequested() const override { return quit_; }
+    void requestQuit() override { quit_ = true; }
+    bool openURL(const std::string& url) override;
 
     bool ok() const { return window_ != nullptr && renderer_ != nullptr; }
     const std::string& error() const { return error_; }
@@ -67,7 +91,9 @@ class SdlPlatform {
     // Called after every frame the loop runs (start-up measurements).
     void setFrameHook(std::function<void()> hook) { frameHook_ = std::move(hook); }
 
-    // Runs frames until the stage ends or the window is closed.
+    // Steps frames at the animation interval until the stage ends or quit is asked for (the
+    // window closed, SIGTERM or SIGINT). Input is taken at the start of every step, late or not,
+    // and between steps as it arrives.
     void run(engine::Engine& engine);
 
   private:
@@ -76,15 +102,19 @@ class SdlPlatform {
     void updateBackground(engine::Engine& engine);
     void cancelTouches(engine::Engine& engine);
     void reportLatency();
-    void handlePending(engine::Engine& engine);
     void handlePendingInput(engine::Engine& engine);
+    // False for a press beyond this frame's allowance (it is dropped).
+    bool allowPress(engine::Engine& engine);
 
     std::string error_;
     bool videoStarted_ = false;
     SDL_Window* window_ = nullptr;
     SDL_Renderer* renderer_ = nullptr;
     std::unique_ptr<SdlRenderer> painter_;
+    WindowOptions options_;
     bool quit_ = false;
+    long pressFrame_ = -1;
+    int pressesThisFrame_ = 0;
     // Why the game is in the background; it is while any of these holds.
     bool minimized_ = false;
     bool hidden_ = false;
