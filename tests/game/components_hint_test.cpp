@@ -7,7 +7,7 @@
 
 namespace {
 
-constexpr double kFrame = 1.0 / 60;
+constexpr double kFrame = engine::kAnimationInterval;
 const engine::Vec2 kParked{100000, 100000};
 const engine::Vec2 kA{200, 300};
 const engine::Vec2 kB{600, 500};

@@ -9,7 +9,7 @@
 
 namespace {
 
-constexpr double kFrame = 1.0 / 60;
+constexpr double kFrame = engine::kAnimationInterval;
 constexpr float kRowY = 630;
 // Folded-out centres of slots 1..5 before the small-screen offset.
 constexpr float kOutX[6] = {0, 60, 150, 240, 330, 420};

@@ -48,7 +48,7 @@ inline int itemCount(Learning l) {
     return 0;
 }
 
-inline constexpr double kFrameTime = 1.0 / 60;
+inline constexpr double kFrameTime = engine::kAnimationInterval;
 
 // What a child sees of item n: where it waits, where it comes to rest, when (seconds since the
 // screen started) it leaves its waiting place, its picture and what a tap on it plays. Written out
