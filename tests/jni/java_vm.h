@@ -13,8 +13,8 @@ JavaVM* vm();
 // The calling thread's JNIEnv; the thread must be attached.
 JNIEnv* env();
 
-// A global reference to a new class loader over one folder of fixture classes (a name under
-// java/ in this folder, compiled): each variant of the host activity is seen only through its own.
+// A global reference to a new class loader over one folder of compiled fixture classes (a variant
+// under java/, or "empty"): each variant of the host activity is seen only through its own.
 jobject loaderFor(const std::string& variant);
 // Whether the system class loader, all that a native thread's FindClass searches, has the class.
 bool systemLoaderHas(const char* classPath);
