@@ -1,7 +1,7 @@
 // The desktop player as a family's computer sees it: the child-safe mode (the game cannot end
 // itself, holding Back quits, the pointer hides in full screen), the screen saver allowed only
 // while the game is paused in the background, and a sound output that goes away and comes back.
-// SDL's offscreen video and dummy sound drivers stand in for a display and a sound card; window
+// SDL's dummy video and sound drivers stand in for a display and a sound card; window
 // and device events are pushed into SDL's queue as the system would post them.
 #include <SDL.h>
 #include <SDL_mixer.h>
@@ -32,11 +32,12 @@ std::string readAll(const fs::path& path) {
     return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
 }
 
-// A window on SDL's offscreen driver (asked for by name, so the platform accepts it).
-class OffscreenPlatform : public ::testing::Test {
+// A window on SDL's dummy video driver (asked for by name, so the platform accepts it), which
+// loads no graphics driver whose allocations the leak checker would count.
+class DummyVideoPlatform : public ::testing::Test {
   protected:
     void SetUp() override {
-        setenv("SDL_VIDEODRIVER", "offscreen", 1);
+        setenv("SDL_VIDEODRIVER", "dummy", 1);
         setenv("SDL_AUDIODRIVER", "dummy", 1);
     }
     void TearDown() override {
@@ -137,7 +138,7 @@ TEST(Kiosk, BackOnTheMainScreenEndsTheGameOnlyOutsideTheMode) {
     fs::remove_all(work);
 }
 
-TEST_F(OffscreenPlatform, TheQuitKeyHeldFillsTheBarAndQuitsOnlyInTheMode) {
+TEST_F(DummyVideoPlatform, TheQuitKeyHeldFillsTheBarAndQuitsOnlyInTheMode) {
     for (const double hold : {0.0, 0.05}) {
         engine::sdl::WindowOptions window;
         window.quitHoldSeconds = hold;
@@ -174,7 +175,7 @@ TEST_F(OffscreenPlatform, TheQuitKeyHeldFillsTheBarAndQuitsOnlyInTheMode) {
     }
 }
 
-TEST_F(OffscreenPlatform, ThePointerHidesInFullScreenOnlyInTheMode) {
+TEST_F(DummyVideoPlatform, ThePointerHidesInFullScreenOnlyInTheMode) {
     for (const bool hide : {false, true}) {
         engine::sdl::WindowOptions window;
         window.fullscreen = true;
@@ -189,7 +190,7 @@ TEST_F(OffscreenPlatform, ThePointerHidesInFullScreenOnlyInTheMode) {
     }
 }
 
-TEST_F(OffscreenPlatform, TheScreenSaverMayStartOnlyWhileTheGameIsInTheBackground) {
+TEST_F(DummyVideoPlatform, TheScreenSaverMayStartOnlyWhileTheGameIsInTheBackground) {
     engine::sdl::SdlPlatform platform(engine::sdl::WindowOptions{});
     ASSERT_TRUE(platform.ok()) << platform.error();
     engine::Engine engine(
@@ -230,7 +231,7 @@ struct SoundStage {
 
 }  // namespace
 
-TEST_F(OffscreenPlatform, ASoundOutputThatGoesAndComesBackIsOneLineEachAndTheMusicResumes) {
+TEST_F(DummyVideoPlatform, ASoundOutputThatGoesAndComesBackIsOneLineEachAndTheMusicResumes) {
     SoundStage s;
     ASSERT_TRUE(s.platform.ok()) << s.platform.error();
     ASSERT_TRUE(s.audio.isOpen()) << s.audio.openError();
@@ -268,7 +269,7 @@ TEST_F(OffscreenPlatform, ASoundOutputThatGoesAndComesBackIsOneLineEachAndTheMus
     EXPECT_EQ(Mix_Playing(-1), 1) << "a tap sounds again";
 }
 
-TEST_F(OffscreenPlatform, MusicPausedInTheBackgroundStaysPausedOnANewOutput) {
+TEST_F(DummyVideoPlatform, MusicPausedInTheBackgroundStaysPausedOnANewOutput) {
     SoundStage s;
     ASSERT_TRUE(s.audio.isOpen()) << s.audio.openError();
     ASSERT_TRUE(s.audio.playMusic("bg_music.mp3", true));
