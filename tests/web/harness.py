@@ -1,0 +1,63 @@
+"""What the web tests share: the build folders, a server of a folder on 127.0.0.1, pictures."""
+
+import os
+import subprocess
+import sys
+
+ROOT = os.path.abspath(os.path.join(os.path.dirname(__file__), "..", ".."))
+WEB_DIR = os.environ.get("TINYSTAGE_WEB_DIR", os.path.join(ROOT, "build", "web"))
+WORK_DIR = os.path.join(ROOT, "build", "web-test")
+
+
+class Server:
+    """tools/web/serve on a free port of 127.0.0.1; stop() makes the origin unreachable."""
+
+    def __init__(self, folder):
+        self.folder = folder
+        self.proc = None
+        self.url = None
+
+    def start(self, port=0):
+        self.proc = subprocess.Popen(
+            [sys.executable, os.path.join(ROOT, "tools", "web", "serve"), "--dir", self.folder,
+             "--port", str(port)],
+            stdout=subprocess.PIPE,
+            text=True,
+        )
+        line = self.proc.stdout.readline().strip()
+        if not line.startswith("http://127.0.0.1:"):
+            self.stop()
+            raise RuntimeError(f"the server did not start: {line!r}")
+        self.url = line
+        return self
+
+    @property
+    def port(self):
+        return int(self.url.rsplit(":", 1)[1].strip("/"))
+
+    def stop(self):
+        if self.proc and self.proc.poll() is None:
+            self.proc.terminate()
+            self.proc.wait(timeout=10)
+        if self.proc and self.proc.stdout:
+            self.proc.stdout.close()
+        self.proc = None
+
+
+def pixel(image, x, y):
+    return image.getpixel((x, y))[:3]
+
+
+def near(rgb, want, tolerance=12):
+    return all(abs(a - b) <= tolerance for a, b in zip(rgb, want))
+
+
+def rmse(a, b, size=(256, 192)):
+    """Root mean square error of two pictures scaled to one size, as a fraction of full scale."""
+    from PIL import Image, ImageChops, ImageStat
+
+    a = a.convert("RGB").resize(size, Image.BILINEAR)
+    b = b.convert("RGB").resize(size, Image.BILINEAR)
+    diff = ImageStat.Stat(ImageChops.difference(a, b))
+    squares = [s / (size[0] * size[1]) for s in diff.sum2]
+    return (sum(squares) / len(squares)) ** 0.5 / 255
