@@ -1,7 +1,10 @@
 #include "bench/bench_screens.h"
 
 #include <cstdio>
+#include <map>
 
+#include "engine/backends/sdl/files.h"
+#include "engine/core/frame.h"
 #include "engine/core/particles.h"
 #include "game/AlphabetView.h"
 #include "game/AnimalInstrumentView.h"
@@ -43,10 +46,17 @@ const ScreenEntry* screenNamed(const std::string& name) {
     return nullptr;
 }
 
+engine::FileAccess* assetFiles(const std::string& folder) {
+    static std::map<std::string, std::unique_ptr<engine::sdl::FolderFileAccess>> readers;
+    auto& reader = readers[folder];
+    if (!reader) reader = std::make_unique<engine::sdl::FolderFileAccess>(folder);
+    return reader.get();
+}
+
 void prepareStage(engine::Engine& e) {
     resetGlobals();
     e.stage().setView(std::make_unique<engine::View>(engine::View{"bench", {1024, 768}}));
-    e.stage().setAnimationInterval(1.0 / 60);
+    e.stage().setAnimationInterval(engine::kAnimationInterval);
     e.stage().setDesignResolutionSize(1024, 768, engine::ResolutionPolicy::ExactFit);
 }
 
@@ -149,7 +159,7 @@ std::vector<std::string> tapSounds(const std::string& screen) {
 }
 
 void runFrames(engine::Engine& e, int frames) {
-    for (int i = 0; i < frames; ++i) e.stage().tick();
+    for (int i = 0; i < frames; ++i) engine::stepFrame(e);
 }
 
 void tapAt(engine::Engine& e, engine::Vec2 design) {

@@ -20,6 +20,9 @@ struct ScreenEntry {
 const std::vector<ScreenEntry>& screens();
 const ScreenEntry* screenNamed(const std::string& name);
 
+// The asset folder as the benchmarks read it: one reader per folder, alive for the whole run.
+engine::FileAccess* assetFiles(const std::string& folder);
+
 // 1024 x 768 frame and design size, 60 frames a second, fresh globals.
 void prepareStage(engine::Engine& e);
 

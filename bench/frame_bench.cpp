@@ -13,8 +13,9 @@
 #include <string>
 
 #include "bench/bench_screens.h"
+#include "engine/backends/sdl/renderer.h"
+#include "engine/core/frame.h"
 #include "engine/core/particles.h"
-#include "engine/sdl/sdl_renderer.h"
 
 // Live heap bytes, as the allocator really hands them out (usable size, not the asked size).
 namespace {
@@ -50,12 +51,13 @@ std::string g_assets;
 struct Stage {
     std::unique_ptr<engine::Engine> engine;
     explicit Stage(const bench::ScreenEntry& s) {
-        engine = std::make_unique<engine::Engine>(engine::Backends{}, g_assets);
+        engine = std::make_unique<engine::Engine>(engine::Backends{
+            nullptr, nullptr, nullptr, nullptr, nullptr, bench::assetFiles(g_assets)});
         bench::prepareStage(*engine);
         engine->stage().runWithScene(s.factory());
     }
     void until(double seconds) {
-        while (engine->stage().time() < seconds - 1e-9) engine->stage().tick();
+        while (engine->stage().time() < seconds - 1e-9) engine::stepFrame(*engine);
     }
 };
 
@@ -71,7 +73,7 @@ void busiest(benchmark::State& state, const bench::ScreenEntry* screen) {
         double total = 0;
         for (int i = 0; i < kBusyFrames; ++i) {
             const auto t0 = Clock::now();
-            s.engine->stage().tick();
+            engine::stepFrame(*s.engine);
             const double us = std::chrono::duration<double, std::micro>(Clock::now() - t0).count();
             total += us;
             worst = std::max(worst, us);
@@ -114,7 +116,7 @@ struct Piano {
 void idleFrame(benchmark::State& state, int taps) {
     Piano piano(taps);
     engine::Engine& e = *piano.stage.engine;
-    for (auto _ : state) e.stage().tick();
+    for (auto _ : state) engine::stepFrame(e);
     state.counters["kept_children"] = static_cast<double>(piano.kept);
     state.counters["timers"] = static_cast<double>(e.scheduler().size());
     state.counters["actions"] = static_cast<double>(e.actions().size());
@@ -125,7 +127,7 @@ void idleFrame(benchmark::State& state, int taps) {
             static_cast<double>(malloc_usable_size(layer->children().back().get()));
         state.counters["children_cap"] = static_cast<double>(layer->children().capacity());
     }
-    state.counters["live_nodes"] = static_cast<double>(engine::Engine::liveNodes());
+    state.counters["live_nodes"] = static_cast<double>(e.liveNodes());
     state.counters["active_systems"] = static_cast<double>(e.activeParticleSystems());
     if (taps > 0) {
         state.counters["heap_per_system"] =

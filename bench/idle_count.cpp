@@ -9,6 +9,7 @@
 #include <cstdlib>
 
 #include "bench/bench_screens.h"
+#include "engine/core/frame.h"
 
 namespace {
 
@@ -27,7 +28,8 @@ void measure(engine::Engine& e, const char* name) {
 
 int main() {
     const char* assets = std::getenv("TINYSTAGE_ASSETS");
-    engine::Engine e(engine::Backends{}, assets ? assets : TINYSTAGE_BENCH_ASSETS);
+    engine::Engine e(engine::Backends{nullptr, nullptr, nullptr, nullptr, nullptr,
+                                      bench::assetFiles(assets ? assets : TINYSTAGE_BENCH_ASSETS)});
     bench::prepareStage(e);
     e.stage().runWithScene(bench::screenNamed("PianoView")->factory());
     bench::runFrames(e, 5 * 60);  // curtain open

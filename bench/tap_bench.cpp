@@ -22,8 +22,9 @@
 #include <vector>
 
 #include "bench/bench_screens.h"
-#include "engine/sdl/sdl_audio.h"
-#include "engine/sdl/sdl_platform.h"
+#include "engine/backends/sdl/audio.h"
+#include "engine/backends/sdl/platform.h"
+#include "engine/core/frame.h"
 
 namespace {
 
@@ -81,7 +82,8 @@ int main(int argc, char** argv) {
         return 2;
     }
     TimedRenderer painter(platform.renderer());
-    engine::Engine engine(engine::Backends{&painter, &audio, nullptr, nullptr}, assets);
+    engine::Engine engine(
+        engine::Backends{&painter, &audio, nullptr, nullptr, nullptr, bench::assetFiles(assets)});
     bench::prepareStage(engine);
     engine.stage().setFrameSize(platform.windowSize());
     platform.setInputTiming(baseline ? engine::sdl::SdlPlatform::InputTiming::OncePerFrame

@@ -11,8 +11,9 @@
 #include <string>
 
 #include "bench/bench_screens.h"
-#include "engine/sdl/sdl_audio.h"
-#include "engine/sdl/sdl_renderer.h"
+#include "engine/backends/sdl/audio.h"
+#include "engine/backends/sdl/renderer.h"
+#include "engine/core/frame.h"
 
 namespace {
 
@@ -46,7 +47,8 @@ int main(int argc, char** argv) {
     {
         engine::sdl::SdlRenderer painter(sdlRenderer);
         engine::sdl::SdlAudioDevice audio(256);
-        engine::Engine e(engine::Backends{&painter, &audio, nullptr, nullptr}, assets);
+        engine::Engine e(engine::Backends{&painter, &audio, nullptr, nullptr, nullptr,
+                                          bench::assetFiles(assets)});
         bench::prepareStage(e);
 
         std::printf("{\"screens\":[");
@@ -78,7 +80,7 @@ int main(int argc, char** argv) {
             int frame = 0;
             std::size_t next = 0;
             while (e.stage().time() - shownAt < 4.5) {
-                e.stage().tick();
+                engine::stepFrame(e);
                 ++frame;
                 texturePeak = std::max(texturePeak, static_cast<double>(painter.textureBytes()));
                 if (menu || e.stage().time() - shownAt < 1.0 || frame % 6) continue;

@@ -4,6 +4,7 @@
 #include <iterator>
 
 #include "engine/core/engine.h"
+#include "engine/core/launch.h"
 #include "game/LoadingScreen.h"
 #include "game/globals.h"
 
@@ -30,6 +31,12 @@ std::unique_ptr<GameApp> gameEntryPoint() {
     return std::make_unique<GameApp>();
 }
 
+std::unique_ptr<GameApp> launchGame(engine::Engine& engine) {
+    std::unique_ptr<GameApp> app = gameEntryPoint();
+    engine::launch(engine, *app);
+    return app;
+}
+
 void GameApp::initGLContextAttrs() { setGLContextAttrs(engine::GLContextAttrs{8, 8, 8, 8, 24, 8}); }
 
 bool GameApp::applicationDidFinishLaunching() {
@@ -38,7 +45,8 @@ bool GameApp::applicationDidFinishLaunching() {
         stage.setView(std::make_unique<engine::View>(engine::View{"TinyStage", {1024, 768}}));
     }
     stage.setDisplayStats(false);
-    stage.setAnimationInterval(1.0f / 60);
+    // The interval as a float, as the start-up asks for it (0.016666668 s).
+    stage.setAnimationInterval(static_cast<float>(engine::kAnimationInterval));
 
     // Read before the design resolution is set, so this is the device's frame.
     const engine::Size frame = stage.winSize();

@@ -15,6 +15,15 @@ class GameApp final : public engine::Application {
     void initGLContextAttrs() override;
 };
 
+namespace engine {
+class Engine;
+class HostBridge;
+}  // namespace engine
+
 // The game's entry point, called once by the host when it loads the game: writes the start-up log
 // line and makes the application object, which lives until the process ends.
 std::unique_ptr<GameApp> gameEntryPoint();
+
+// What every host does to start the game: the entry point, then the engine's launch on the
+// platform's frame. The application must outlive the engine's use of it.
+std::unique_ptr<GameApp> launchGame(engine::Engine& engine);

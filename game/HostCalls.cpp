@@ -14,6 +14,6 @@ void openStorePage() {
     if (engine::Application* app = e.application()) {
         app->openURL(appSettings().storeUrl);
     } else {
-        e.host().openURL(appSettings().storeUrl);
+        e.openURL(appSettings().storeUrl);
     }
 }

@@ -4,6 +4,6 @@
 
 namespace engine {
 
-bool Application::openURL(const std::string& url) { return Engine::current().host().openURL(url); }
+bool Application::openURL(const std::string& url) { return Engine::current().openURL(url); }
 
 }  // namespace engine

@@ -19,14 +19,12 @@ class Application {
     virtual void applicationWillEnterForeground() {}
     // Asked before the view is made.
     virtual void initGLContextAttrs() {}
-    // Hands the address to the host; returns whether it was taken.
+    // Hands the address to the platform; returns whether it was taken.
     bool openURL(const std::string& url);
 
-    static void setGLContextAttrs(const GLContextAttrs& attrs) { glAttrs_ = attrs; }
-    static const GLContextAttrs& glContextAttrs() { return glAttrs_; }
-
-  private:
-    static inline GLContextAttrs glAttrs_{};
+    // The 2D backends choose their own drawing surface, so the attributes asked for are taken
+    // and not kept.
+    static void setGLContextAttrs(const GLContextAttrs&) {}
 };
 
 }  // namespace engine

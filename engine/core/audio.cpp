@@ -6,12 +6,9 @@
 
 namespace engine {
 
-std::string Audio::resolve(const std::string& file) const { return engine_.assetPath(file); }
-
 void Audio::playBackgroundMusic(const std::string& file, bool loop) {
     engine_.trace().emit("music", {{"file", file}, {"loop", loop}});
-    if (!device_->playMusic(resolve(file), loop))
-        engine_.reportBrokenAsset(file, "unplayable music");
+    if (!device_->playMusic(file, loop)) engine_.reportBrokenAsset(file, "unplayable music");
 }
 
 void Audio::stopBackgroundMusic() {
@@ -37,7 +34,7 @@ void Audio::setBackgroundMusicVolume(float volume) {
 
 void Audio::playEffect(const std::string& file, bool loop, float pitch, float pan, float gain) {
     engine_.trace().emit("effect", {{"file", file}, {"loop", loop}});
-    if (!device_->playEffect(resolve(file), loop, pitch, pan, gain)) {
+    if (!device_->playEffect(file, loop, pitch, pan, gain)) {
         engine_.reportBrokenAsset(file, "unplayable sound effect");
     }
 }
@@ -58,13 +55,12 @@ void Audio::resumeAllEffects() {
 }
 
 void Audio::preloadEffect(const std::string& file) {
-    if (!device_->preloadEffect(resolve(file)))
-        engine_.reportBrokenAsset(file, "unplayable sound effect");
+    if (!device_->preloadEffect(file)) engine_.reportBrokenAsset(file, "unplayable sound effect");
 }
 
 Audio::EffectHold Audio::holdEffect(const std::string& file) {
     preloadEffect(file);
-    auto hold = std::make_shared<const std::string>(resolve(file));
+    auto hold = std::make_shared<const std::string>(file);
     holds_.push_back(hold);
     return hold;
 }

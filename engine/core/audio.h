@@ -1,6 +1,6 @@
 // Sound with the engine's two-part model: one background-music track and any number of sound
-// effects. The game talks to the `Audio` facade by file name; a backend (`AudioDevice`) plays
-// resolved paths. The music volume belongs to the facade, so it outlives every screen.
+// effects. The game talks to the `Audio` facade by file name, and so does the facade to a backend
+// (`AudioDevice`). The music volume belongs to the facade, so it outlives every screen.
 #pragma once
 
 #include <memory>
@@ -11,10 +11,14 @@
 namespace engine {
 
 class Engine;
+class FileAccess;
 
+// Sounds are named as in the asset store ("click.mp3"); a device reads their bytes through the
+// file access the engine hands it.
 class AudioDevice {
   public:
     virtual ~AudioDevice() = default;
+    void setFiles(FileAccess* files) { files_ = files; }
     // Each returns false when the file cannot be played (missing or undecodable).
     virtual bool playMusic(const std::string& path, bool loop) = 0;
     virtual void stopMusic() = 0;  // keeps the decoded data
@@ -30,27 +34,15 @@ class AudioDevice {
     virtual bool preloadEffect(const std::string& path) = 0;
     // Frees the decoded effects whose paths are not in `keep`, except those playing now.
     virtual void releaseEffectsExcept(const std::set<std::string>& /*keep*/) {}
-};
 
-// Plays nothing; used when no device could be opened.
-class SilentAudioDevice final : public AudioDevice {
-  public:
-    bool playMusic(const std::string&, bool) override { return true; }
-    void stopMusic() override {}
-    void pauseMusic() override {}
-    void resumeMusic() override {}
-    void setMusicVolume(float) override {}
-    bool playEffect(const std::string&, bool, float, float, float) override { return true; }
-    void stopAllEffects() override {}
-    void pauseAllEffects() override {}
-    void resumeAllEffects() override {}
-    bool preloadEffect(const std::string&) override { return true; }
+  protected:
+    FileAccess* files_ = nullptr;
 };
 
 class Audio {
   public:
-    explicit Audio(Engine& engine) : engine_(engine) {}
-    void setDevice(AudioDevice* device) { device_ = device ? device : &silent_; }
+    Audio(Engine& engine, AudioDevice& device) : engine_(engine), device_(&device) {}
+    void setDevice(AudioDevice& device) { device_ = &device; }
     AudioDevice& device() { return *device_; }
 
     void playBackgroundMusic(const std::string& file, bool loop);
@@ -76,11 +68,8 @@ class Audio {
     void releaseUnheldEffects();
 
   private:
-    std::string resolve(const std::string& file) const;
-
     Engine& engine_;
-    SilentAudioDevice silent_;
-    AudioDevice* device_ = &silent_;
+    AudioDevice* device_;
     float musicVolume_ = 1.0f;
     std::vector<std::weak_ptr<const std::string>> holds_;
 };

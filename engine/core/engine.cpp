@@ -2,24 +2,26 @@
 
 #include <cstdio>
 #include <cstdlib>
-#include <fstream>
-#include <iterator>
+#include <new>
 
 #include "engine/core/particles.h"
 
 namespace engine {
 
-Engine::Engine(Backends backends, std::string assetRoot)
-    : events_(*this), audio_(*this), host_(*this), renderer_(backends.renderer) {
+Engine::Engine(Backends backends)
+    : events_(*this),
+      audio_(*this, nullAudio_),
+      host_(*this, nullHost_),
+      renderer_(backends.renderer) {
     previous_ = current_;
     current_ = this;
-    setAssetRoot(std::move(assetRoot));
-    audio_.setDevice(backends.audio);
-    host_.setBridge(backends.host);
+    setPlatform(backends.platform);
+    setFiles(backends.files);
+    setAudioDevice(backends.audio);
+    setHostBridge(backends.host);
     trace_.setSink(backends.trace);
-    images_.setMissingHandler([this](const std::string& file) {
-        reportBrokenAsset(file, "missing or unreadable picture");
-    });
+    images_.setMissingHandler(
+        [this](const std::string& file, const std::string& why) { reportBrokenAsset(file, why); });
     stage_ = std::make_unique<Stage>(*this);
 }
 
@@ -36,13 +38,32 @@ Engine& Engine::current() {
     return *current_;
 }
 
-void Engine::setAssetRoot(std::string dir) {
-    assetRoot_ = std::move(dir);
-    images_.setRoot(assetRoot_);
+void Engine::setAudioDevice(AudioDevice* d) {
+    AudioDevice& device = d ? *d : nullAudio_;
+    device.setFiles(files_);
+    audio_.setDevice(device);
 }
 
-std::string Engine::assetPath(const std::string& file) const {
-    return assetRoot_.empty() ? file : assetRoot_ + "/" + file;
+void Engine::setFiles(FileAccess* f) {
+    files_ = f ? f : &nullFiles_;
+    images_.setFiles(files_);
+    audio_.device().setFiles(files_);
+}
+
+bool Engine::openURL(const std::string& url) {
+    trace_.emit("url", {{"url", url}});
+    return platform_->openURL(url);
+}
+
+bool Engine::readAsset(const std::string& file, std::size_t maxBytes, Bytes& out,
+                       std::string& why) {
+    try {
+        return files_->read(file, maxBytes, out, why);
+    } catch (const std::bad_alloc&) {
+        out.clear();
+        why = "out of memory";
+        return false;
+    }
 }
 
 void Engine::reportBrokenAsset(const std::string& file, const std::string& why) {
@@ -54,13 +75,15 @@ void Engine::reportBrokenAsset(const std::string& file, const std::string& why) 
 std::shared_ptr<const ParticleDescription> Engine::particleDescription(const std::string& file) {
     if (auto it = particleDescs_.find(file); it != particleDescs_.end()) return it->second;
     std::shared_ptr<const ParticleDescription> result;
-    std::ifstream in(assetPath(file), std::ios::binary);
-    std::string why = "missing particle description";
-    if (in) {
-        std::string data((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    Bytes data;
+    std::string why;
+    if (!readAsset(file, kMaxParticleFileBytes, data, why)) {
+        why = "missing or unreadable particle description (" + why + ")";
+    } else {
         auto desc = std::make_shared<ParticleDescription>();
         std::string error;
-        if (parseParticleDescription(data.data(), data.size(), *desc, &error)) {
+        if (parseParticleDescription(reinterpret_cast<const char*>(data.data()), data.size(), *desc,
+                                     &error)) {
             result = std::move(desc);
         } else {
             why = "broken particle description (" + error + ")";
@@ -93,9 +116,5 @@ void Engine::updateParticles(long frame, double dt) {
 }
 
 std::size_t Engine::activeParticleSystems() const { return particles_.size(); }
-
-std::size_t Engine::liveNodes() { return liveNodes_; }
-void Engine::nodeCreated() { ++liveNodes_; }
-void Engine::nodeDestroyed() { --liveNodes_; }
 
 }  // namespace engine

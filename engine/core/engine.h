@@ -1,7 +1,7 @@
 // The engine context: the one process-wide object that holds the stage, the clock's timers and
-// actions, input, audio, the host bridge, the caches and the random source. Making an Engine makes
-// it current; tests make a fresh one each. Backends are plugged in as plain pointers and must
-// outlive the engine.
+// actions, input, audio, the host bridge, the platform, the asset store, the caches and the random
+// source. Making an Engine makes it current; tests make a fresh one each. Backends are plugged in
+// as plain pointers and must outlive the engine; each one left out is the null backend's.
 #pragma once
 
 #include <map>
@@ -9,12 +9,18 @@
 #include <string>
 #include <vector>
 
+#include "engine/backends/null/audio.h"
+#include "engine/backends/null/files.h"
+#include "engine/backends/null/host.h"
+#include "engine/backends/null/platform.h"
 #include "engine/core/action.h"
 #include "engine/core/audio.h"
+#include "engine/core/files.h"
 #include "engine/core/host.h"
 #include "engine/core/images.h"
 #include "engine/core/input.h"
 #include "engine/core/log.h"
+#include "engine/core/platform.h"
 #include "engine/core/random.h"
 #include "engine/core/scheduler.h"
 #include "engine/core/stage.h"
@@ -31,11 +37,13 @@ struct Backends {
     AudioDevice* audio = nullptr;
     HostBridge* host = nullptr;
     TraceSink* trace = nullptr;
+    Platform* platform = nullptr;
+    FileAccess* files = nullptr;
 };
 
 class Engine {
   public:
-    explicit Engine(Backends backends = {}, std::string assetRoot = {});
+    explicit Engine(Backends backends = {});
     ~Engine();
     Engine(const Engine&) = delete;
     Engine& operator=(const Engine&) = delete;
@@ -53,18 +61,24 @@ class Engine {
     Random& random() { return random_; }
     Trace& trace() { return trace_; }
     Log& log() { return log_; }
+    Platform& platform() { return *platform_; }
+    FileAccess& files() { return *files_; }
     Renderer* renderer() const { return renderer_; }
     void setRenderer(Renderer* r) { renderer_ = r; }
-    void setAudioDevice(AudioDevice* d) { audio_.setDevice(d); }
-    void setHostBridge(HostBridge* h) { host_.setBridge(h); }
+    void setAudioDevice(AudioDevice* d);
+    void setHostBridge(HostBridge* h) { host_.setBridge(h ? *h : nullHost_); }
     void setTraceSink(TraceSink* t) { trace_.setSink(t); }
+    void setPlatform(Platform* p) { platform_ = p ? p : &nullPlatform_; }
+    void setFiles(FileAccess* f);
 
     Application* application() const { return app_; }
     void setApplication(Application* app) { app_ = app; }
 
-    const std::string& assetRoot() const { return assetRoot_; }
-    void setAssetRoot(std::string dir);
-    std::string assetPath(const std::string& file) const;
+    // Traces the address and hands it to the platform; returns whether it was taken.
+    bool openURL(const std::string& url);
+
+    // Reads an asset through the file access; false (with the reason) when it cannot be had.
+    bool readAsset(const std::string& file, std::size_t maxBytes, Bytes& out, std::string& why);
     // Logs a missing or unreadable asset and traces it, the first time only.
     void reportBrokenAsset(const std::string& file, const std::string& why);
 
@@ -76,16 +90,22 @@ class Engine {
     void updateParticles(long frame, double dt);
     std::size_t activeParticleSystems() const;
 
-    // Live counts, for soak tests and benchmarks.
-    static std::size_t liveNodes();
-    static void nodeCreated();
-    static void nodeDestroyed();
+    // Nodes alive in this context, for soak tests and benchmarks.
+    std::size_t liveNodes() const { return liveNodes_; }
+    void nodeCreated() { ++liveNodes_; }
+    void nodeDestroyed() { --liveNodes_; }
 
   private:
     static inline Engine* current_ = nullptr;
-    static inline std::size_t liveNodes_ = 0;
 
-    std::string assetRoot_;
+    // The fallbacks for backends left out; declared first so they outlive everything using them.
+    null::AudioDevice nullAudio_;
+    null::HostBridge nullHost_;
+    null::Platform nullPlatform_;
+    null::FileAccess nullFiles_;
+    Platform* platform_ = &nullPlatform_;
+    FileAccess* files_ = &nullFiles_;
+    std::size_t liveNodes_ = 0;
     Log log_;
     Trace trace_;
     Random random_;

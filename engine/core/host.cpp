@@ -14,9 +14,4 @@ void Host::callStaticVoidMethod(const std::string& classPath, const std::string&
     }
 }
 
-bool Host::openURL(const std::string& url) {
-    engine_.trace().emit("url", {{"url", url}});
-    return bridge_->openURL(url);
-}
-
 }  // namespace engine

@@ -3,13 +3,14 @@
 #include <png.h>
 
 #include <cstdio>
+#include <new>
 
 namespace engine {
 
-bool decodePng(const std::string& path, Image& out) {
+bool decodePng(const std::uint8_t* data, std::size_t size, Image& out) {
     png_image img{};
     img.version = PNG_IMAGE_VERSION;
-    if (!png_image_begin_read_from_file(&img, path.c_str())) return false;
+    if (!png_image_begin_read_from_memory(&img, data, size)) return false;
     img.format = PNG_FORMAT_RGBA;
     // Refuse absurd sizes from a corrupted header rather than allocating gigabytes.
     if (img.width == 0 || img.height == 0 || img.width > 8192 || img.height > 8192) {
@@ -40,12 +41,24 @@ std::shared_ptr<const Image> ImageCache::get(const std::string& file) {
     if (auto it = cache_.find(file); it != cache_.end()) return it->second;
     auto img = std::make_shared<Image>();
     img->file = file;
-    const std::string path = root_.empty() ? file : root_ + "/" + file;
-    if (file.empty() || !decodePng(path, *img)) {
+    Bytes bytes;
+    std::string why;
+    bool ok = false;
+    try {
+        ok = files_ && files_->read(file, kMaxPictureFileBytes, bytes, why);
+        if (ok && !decodePng(bytes.data(), bytes.size(), *img)) {
+            ok = false;
+            why = "not a readable PNG";
+        }
+    } catch (const std::bad_alloc&) {
+        ok = false;
+        why = "out of memory";
+    }
+    if (!ok) {
         img->placeholder = true;
         img->width = img->height = kPlaceholderSize;
         img->rgba.clear();
-        if (onMissing_) onMissing_(file);
+        if (onMissing_) onMissing_(file, "missing or unreadable picture (" + why + ")");
     }
     cache_.emplace(file, img);
     return img;

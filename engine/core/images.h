@@ -1,4 +1,5 @@
-// Pictures by file name: decoded once with libpng into RGBA pixels and cached, so that sprite sizes
+// Pictures by file name: read through the file access, decoded once with libpng into RGBA pixels
+// and cached, so that sprite sizes
 // (and so hit boxes) come from the files themselves. A missing or unreadable file never fails a
 // caller: it is reported once and stands in as a placeholder of a fixed size.
 #pragma once
@@ -10,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/core/files.h"
 #include "engine/core/types.h"
 
 namespace engine {
@@ -26,18 +28,18 @@ struct Image {
     Size size() const { return {static_cast<float>(width), static_cast<float>(height)}; }
 };
 
-// Decodes a PNG file into RGBA; returns false (and leaves `out` empty) on any fault.
-bool decodePng(const std::string& path, Image& out);
+// Decodes a PNG file's bytes into RGBA; returns false (and leaves `out` empty) on any fault.
+bool decodePng(const std::uint8_t* data, std::size_t size, Image& out);
 // Encodes RGBA pixels as a PNG file.
 bool encodePng(const std::string& path, int width, int height, const std::uint8_t* rgba);
 
 class ImageCache {
   public:
     static constexpr int kPlaceholderSize = 64;
-    // Called once per broken file with its name.
-    using MissingHandler = std::function<void(const std::string& file)>;
+    // Called once per broken file with its name and what is wrong with it.
+    using MissingHandler = std::function<void(const std::string& file, const std::string& why)>;
 
-    void setRoot(std::string dir) { root_ = std::move(dir); }
+    void setFiles(FileAccess* files) { files_ = files; }
     void setMissingHandler(MissingHandler h) { onMissing_ = std::move(h); }
     std::shared_ptr<const Image> get(const std::string& file);
     // Drops the pictures that nothing but the cache holds any more.
@@ -46,7 +48,7 @@ class ImageCache {
     std::size_t residentBytes() const;
 
   private:
-    std::string root_;
+    FileAccess* files_ = nullptr;
     MissingHandler onMissing_;
     std::map<std::string, std::shared_ptr<const Image>, std::less<>> cache_;
 };

@@ -27,6 +27,13 @@ void EventDispatcher::removeListenersFor(Node* node) {
     if (dispatching_ == 0) collect();
 }
 
+void EventDispatcher::removeListener(EventListener* listener) {
+    for (auto& e : entries_) {
+        if (e->listener.get() == listener) e->removed = true;
+    }
+    if (dispatching_ == 0) collect();
+}
+
 std::size_t EventDispatcher::listenerCount() const {
     return static_cast<std::size_t>(
         std::count_if(entries_.begin(), entries_.end(), [](const auto& e) { return !e->removed; }));

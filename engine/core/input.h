@@ -67,6 +67,7 @@ class EventDispatcher {
     EventListener* addListenerWithSceneGraphPriority(std::unique_ptr<EventListener> listener,
                                                      Node* node);
     void removeListenersFor(Node* node);
+    void removeListener(EventListener* listener);
     std::size_t listenerCount() const;
 
     // Delivers one event to every listening node of a showing scene, top-most first. Does

@@ -13,7 +13,7 @@
 
 namespace engine {
 
-Node::Node() : engine_(&Engine::current()) { Engine::nodeCreated(); }
+Node::Node() : engine_(&Engine::current()) { engine_->nodeCreated(); }
 
 Node::~Node() {
     // Timers, actions and listeners go before the node, so none of them can reach it afterwards.
@@ -22,7 +22,7 @@ Node::~Node() {
     engine_->events().removeListenersFor(this);
     // Children go while their parent still stands; they are destroyed in reverse arrival order.
     while (!children_.empty()) children_.pop_back();
-    Engine::nodeDestroyed();
+    engine_->nodeDestroyed();
 }
 
 Engine& Node::engine() const { return *engine_; }
@@ -220,9 +220,12 @@ void Layer::setKeypadEnabled(bool on) {
     if (on) {
         auto listener = KeyboardListener::create();
         listener->onKeyReleased = [this](int code) { onKeyReleased(code); };
-        engine().events().addListenerWithSceneGraphPriority(std::move(listener), this);
+        keypadListener_ =
+            engine().events().addListenerWithSceneGraphPriority(std::move(listener), this);
     } else {
-        engine().events().removeListenersFor(this);
+        // Only the keypad's own listener: the layer's touches stay as they are.
+        engine().events().removeListener(keypadListener_);
+        keypadListener_ = nullptr;
     }
 }
 

@@ -20,6 +20,7 @@ namespace engine {
 class Action;
 struct DrawList;
 struct Touch;
+class EventListener;
 class Engine;
 
 class Node {
@@ -178,6 +179,7 @@ class Layer : public Node {
 
   private:
     bool keypad_ = false;
+    EventListener* keypadListener_ = nullptr;
 };
 
 class Scene : public Node {

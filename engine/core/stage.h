@@ -1,10 +1,10 @@
 // The stage owns the frame loop's state: the clock, the view's frame size and the design
 // resolution, the running scene and the fade between scenes.
 //
-// Frame order (tick): advance the clock one animation interval; deliver input; fire due timers;
-// step actions and particle systems; advance the transition; build the draw list and hand it to
-// the renderer; release what was dropped (scenes that finished fading out). Input that arrives
-// between frames is delivered at once, at the time of the last frame.
+// A frame (see frame.h, whose step is the only caller): advance the clock one animation interval;
+// deliver input; fire due timers; step actions and particle systems; advance the transition; build
+// the draw list and hand it to the renderer; release what was dropped (scenes that finished fading
+// out). Input that arrives between frames is delivered at once, at the time of the last frame.
 //
 // Replacing a scene inside a fade: both scenes exist for the fade's duration; the new scene's
 // timers and actions start counting at once (they were held since its creation), the old one
@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "engine/core/draw_list.h"
+#include "engine/core/frame.h"
 #include "engine/core/node.h"
 #include "engine/core/types.h"
 
@@ -46,12 +47,11 @@ class Stage {
 
     void setAnimationInterval(double seconds) { interval_ = seconds; }
     double animationInterval() const { return interval_; }
-    void setDisplayStats(bool on) { displayStats_ = on; }
-    bool displayStats() const { return displayStats_; }
+    // There is no statistics overlay to show; the call is taken so start-up reads as it should.
+    void setDisplayStats(bool) {}
 
     // After this the window and visible sizes read as the design size, origin (0, 0).
     void setDesignResolutionSize(float width, float height, ResolutionPolicy policy);
-    bool hasDesignResolution() const { return hasDesign_; }
     Size designSize() const { return design_; }
     Size winSize() const { return hasDesign_ ? design_ : frameSize(); }
     Size visibleSize() const { return winSize(); }
@@ -78,25 +78,21 @@ class Stage {
     // Seconds since launch on the engine's clock (which stands still while the loop is stopped).
     double time() const { return static_cast<double>(frame_) * interval_; }
 
-    void beginFrame();
-    void runFrame();
-    void tick() {
-        beginFrame();
-        runFrame();
-    }
     const DrawList& drawList() const { return drawList_; }
     // Builds the draw list of what shows now, without advancing anything.
     void buildDrawList(DrawList& out) const;
 
   private:
+    friend bool stepFrame(Engine& engine);
+    void beginFrame();
+    void runFrame();
     void startScene(Scene* scene);
     void beginTransition(std::unique_ptr<Scene> scene, float fadeSeconds);
     void advanceTransition();
 
     Engine& engine_;
     std::unique_ptr<View> view_;
-    double interval_ = 1.0 / 60.0;
-    bool displayStats_ = false;
+    double interval_ = kAnimationInterval;
     bool hasDesign_ = false;
     Size design_;
     std::unique_ptr<Scene> running_;

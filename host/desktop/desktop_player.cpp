@@ -5,15 +5,18 @@
 #include <ctime>
 #include <memory>
 
+#include "engine/backends/sdl/audio.h"
+#include "engine/backends/sdl/files.h"
+#include "engine/backends/sdl/host.h"
+#include "engine/backends/sdl/platform.h"
 #include "engine/core/engine.h"
-#include "engine/sdl/sdl_audio.h"
-#include "engine/sdl/sdl_platform.h"
 #include "game/GameApp.h"
-#include "host/desktop/desktop_host.h"
+#include "game/HostCalls.h"
 
 int runDesktop(const Options& options) {
     engine::sdl::WindowOptions window;
     window.fullscreen = options.fullscreen;
+    window.frame = options.frame;
     engine::sdl::SdlPlatform platform(window);
     if (!platform.ok()) {
         std::fprintf(stderr,
@@ -22,15 +25,15 @@ int runDesktop(const Options& options) {
         return 2;
     }
     std::unique_ptr<engine::AudioDevice> audio = engine::sdl::openAudioDevice(256);
-    DesktopHost host(true);
+    engine::sdl::SdlHostBridge host;
+    for (const char* m : kHostMethods) host.addMethod(kHostActivityClass, m, kHostMethodSignature);
+    engine::sdl::FolderFileAccess files(options.assets);
     // Declared after the backends it points to, so it goes first.
-    engine::Engine engine(engine::Backends{platform.renderer(), audio.get(), &host, nullptr},
-                          options.assets);
+    engine::Engine engine(
+        engine::Backends{platform.renderer(), audio.get(), &host, nullptr, &platform, &files});
 
     engine.log().write("sdl", "drawing with the " + platform.rendererDescription() + " renderer");
 
-    const engine::Size frame = options.frame ? *options.frame : platform.windowSize();
-    engine.stage().setView(std::make_unique<engine::View>(engine::View{"TinyStage", frame}));
     if (const char* probe = std::getenv("TINYSTAGE_MEASURE_LATENCY"); probe && *probe) {
         platform.setLatencyProbe(dynamic_cast<engine::sdl::SdlAudioDevice*>(audio.get()));
     }
@@ -47,10 +50,7 @@ int runDesktop(const Options& options) {
         });
     }
 
-    std::unique_ptr<GameApp> app = gameEntryPoint();
-    engine.setApplication(app.get());
-    app->initGLContextAttrs();
-    app->applicationDidFinishLaunching();
+    std::unique_ptr<GameApp> app = launchGame(engine);
     platform.run(engine);
     engine.setApplication(nullptr);
     return 0;

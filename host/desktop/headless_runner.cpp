@@ -9,21 +9,24 @@
 #include <string>
 #include <vector>
 
+#include "engine/backends/recording/audio.h"
+#include "engine/backends/recording/host.h"
+#include "engine/backends/recording/platform.h"
+#include "engine/backends/recording/scene_dump.h"
+#include "engine/backends/recording/script.h"
+#include "engine/backends/recording/trace_writer.h"
+#include "engine/backends/sdl/files.h"
+#include "engine/backends/sdl/screenshot.h"
 #include "engine/core/engine.h"
-#include "engine/headless/recording_audio.h"
-#include "engine/headless/scene_dump.h"
-#include "engine/headless/script.h"
-#include "engine/headless/trace_writer.h"
-#include "engine/sdl/screenshot.h"
+#include "engine/core/frame.h"
 #include "game/GameApp.h"
+#include "game/HostCalls.h"
 #include "game/globals.h"
-#include "host/desktop/desktop_host.h"
 #include "host/desktop/desktop_paths.h"
 #include "host/desktop/monkey.h"
 
 namespace {
 
-constexpr double kFramesPerSecond = 60;
 // Script times and frame times are both decimal fractions in binary; this keeps a line written
 // for 1.05 s on the frame that shows 1.05 s.
 constexpr double kDueSlack = 1e-9;
@@ -60,115 +63,28 @@ struct TraceFile {
     }
 };
 
-class ScriptPlayer {
-  public:
-    ScriptPlayer(engine::Script& script, engine::Engine& engine, engine::Application& app)
-        : commands_(script.commands), engine_(engine), app_(app) {}
-
-    // A line made during the run (the monkey's). What was delivered is dropped first, so an
-    // hour of input never piles up.
-    void feed(engine::ScriptCommand cmd) {
-        if (next_ >= commands_.size() && afterDraw_.empty()) {
-            commands_.clear();
-            next_ = 0;
-        }
-        commands_.push_back(std::move(cmd));
-    }
-
-    // Delivers every input due by `now`, in script order; a tap's lift goes before any line of a
-    // later or equal time. Screenshots and dumps are kept for after the frame's draw.
-    void deliverInputs(double now) {
-        afterDraw_.clear();
-        while (!quit_ && next_ < commands_.size() && commands_[next_].time <= now + kDueSlack) {
-            const engine::ScriptCommand& cmd = commands_[next_++];
-            liftTaps(cmd.time);
-            run(cmd);
-        }
-        if (!quit_) liftTaps(now);
-    }
-
-    // Screenshots and dumps of the frame just drawn; false when one could not be written.
-    bool afterDraw(double now) {
-        bool ok = true;
-        for (const engine::ScriptCommand* cmd : afterDraw_) {
-            if (cmd->verb == engine::ScriptCommand::Verb::Screenshot) {
-                if (!engine::sdl::renderToPng(engine_.stage().drawList(), cmd->path)) {
-                    std::fprintf(stderr, "tinystage: script:%d: cannot write the screenshot '%s'\n",
-                                 cmd->line, cmd->path.c_str());
-                    ok = false;
-                }
-            } else if (!writeFile(cmd->path,
-                                  engine::dumpScene(engine_.stage().runningScene(), now))) {
-                std::fprintf(stderr, "tinystage: script:%d: cannot write the dump '%s'\n",
+// Screenshots and dumps of the frame just drawn; false when one could not be written.
+bool capture(engine::Engine& eng, const engine::RecordingPlatform& platform, double now) {
+    bool ok = true;
+    for (const engine::ScriptCommand* cmd : platform.captures()) {
+        if (cmd->verb == engine::ScriptCommand::Verb::Screenshot) {
+            if (!engine::sdl::renderToPng(eng.stage().drawList(), cmd->path)) {
+                std::fprintf(stderr, "tinystage: script:%d: cannot write the screenshot '%s'\n",
                              cmd->line, cmd->path.c_str());
                 ok = false;
             }
-        }
-        afterDraw_.clear();
-        return ok;
-    }
-
-    bool quit() const { return quit_; }
-    // Every line delivered and every finger lifted: nothing is left for the script to do.
-    bool finished() const { return next_ >= commands_.size() && lifts_.empty(); }
-
-  private:
-    struct Lift {
-        double time;
-        engine::Touch touch;
-    };
-
-    void liftTaps(double upTo) {
-        while (!lifts_.empty() && lifts_.front().time <= upTo + kDueSlack) {
-            const engine::Touch touch = lifts_.front().touch;
-            lifts_.erase(lifts_.begin());
-            engine_.events().dispatchTouches(engine::TouchPhase::Ended, {touch});
+        } else if (!writeFile(cmd->path, engine::dumpScene(eng.stage().runningScene(), now))) {
+            std::fprintf(stderr, "tinystage: script:%d: cannot write the dump '%s'\n", cmd->line,
+                         cmd->path.c_str());
+            ok = false;
         }
     }
-
-    void run(const engine::ScriptCommand& cmd) {
-        using Verb = engine::ScriptCommand::Verb;
-        switch (cmd.verb) {
-            case Verb::Tap:
-                engine_.events().dispatchTouches(engine::TouchPhase::Began, cmd.touches);
-                // Lifts keep the order of their taps, since script times never decrease.
-                lifts_.push_back({cmd.time + engine::kTapSeconds, cmd.touches.front()});
-                break;
-            case Verb::Touches:
-                engine_.events().dispatchTouches(cmd.phase, cmd.touches);
-                break;
-            case Verb::Key:
-                engine_.events().dispatchKey(cmd.keyCode, true);
-                engine_.events().dispatchKey(cmd.keyCode, false);
-                break;
-            case Verb::Background:
-                app_.applicationDidEnterBackground();
-                break;
-            case Verb::Foreground:
-                app_.applicationWillEnterForeground();
-                break;
-            case Verb::Screenshot:
-            case Verb::Dump:
-                afterDraw_.push_back(&cmd);
-                break;
-            case Verb::Quit:
-                quit_ = true;
-                break;
-        }
-    }
-
-    std::vector<engine::ScriptCommand>& commands_;
-    engine::Engine& engine_;
-    engine::Application& app_;
-    std::size_t next_ = 0;
-    std::vector<Lift> lifts_;
-    std::vector<const engine::ScriptCommand*> afterDraw_;
-    bool quit_ = false;
-};
+    return ok;
+}
 
 }  // namespace
 
-int runHeadless(const Options& options) {
+int runHeadless(const Options& options, const HeadlessBackends& backends) {
     if (options.monkey && !options.script.empty()) {
         std::fputs("tinystage: --monkey makes its own input and takes no --script\n", stderr);
         return 2;
@@ -206,20 +122,22 @@ int runHeadless(const Options& options) {
     if (traceFile.file) writer.emplace(traceFile.file);
 
     // Declared before the engine, which must not outlive its backends.
-    engine::RecordingAudioDevice audio;
-    DesktopHost host(/*openInBrowser=*/false);
-    const std::string assets = options.assets.empty() ? findAssetsFolder(options) : options.assets;
-    engine::Engine eng(engine::Backends{nullptr, &audio, &host, writer ? &*writer : nullptr},
-                       assets);
-    eng.random().seed(options.seed);
+    engine::RecordingAudioDevice recordingAudio;
+    engine::AudioDevice& audio = backends.audio ? *backends.audio : recordingAudio;
+    engine::RecordingHostBridge host;
+    for (const char* m : kHostMethods) host.addMethod(kHostActivityClass, m, kHostMethodSignature);
     const engine::Size frame = options.frame.value_or(engine::Size{1024, 768});
-    eng.stage().setView(std::make_unique<engine::View>(engine::View{"TinyStage", frame}));
+    engine::RecordingPlatform platform(frame);
+    platform.play(std::move(script.commands));
+    engine::sdl::FolderFileAccess folder(options.assets.empty() ? findAssetsFolder(options)
+                                                                : options.assets);
+    engine::FileAccess& files = backends.files ? *backends.files : folder;
+    engine::Engine eng(
+        engine::Backends{nullptr, &audio, &host, writer ? &*writer : nullptr, &platform, &files});
+    eng.random().seed(options.seed);
 
     resetGlobals();
-    std::unique_ptr<GameApp> app = gameEntryPoint();
-    eng.setApplication(app.get());
-    app->initGLContextAttrs();
-    app->applicationDidFinishLaunching();
+    std::unique_ptr<GameApp> app = launchGame(eng);
     eng.trace().emit(
         "launch", {{"frame", engine::JsonValue::array(
                                  {static_cast<int>(frame.width), static_cast<int>(frame.height)})},
@@ -227,7 +145,6 @@ int runHeadless(const Options& options) {
 
     // The runner's clock keeps going while the game's loop is stopped (in the background), so
     // script times and the trace's times are always time since launch.
-    ScriptPlayer player(script, eng, *app);
     std::optional<Monkey> monkey;
     if (options.monkey) monkey.emplace(*options.monkey, options.seed);
     std::vector<engine::ScriptCommand> monkeyInput;
@@ -237,28 +154,26 @@ int runHeadless(const Options& options) {
     engine::Stage& stage = eng.stage();
     bool written = true;
     for (long k = 1;; ++k) {
-        const double now = static_cast<double>(k) / kFramesPerSecond;
+        const double now = static_cast<double>(k) / engine::kFramesPerSecond;
         if (options.until && now > *options.until + kDueSlack) break;
         if (writer) writer->setTime(now);
         last = now;
-        const bool animating = stage.isAnimating();
-        if (animating) stage.beginFrame();
+        platform.setNow(now);
         if (monkey) {
             monkeyInput.clear();
             monkey->nextInputs(eng, now, monkeyInput);
-            for (engine::ScriptCommand& cmd : monkeyInput) player.feed(std::move(cmd));
+            for (engine::ScriptCommand& cmd : monkeyInput) platform.feed(std::move(cmd));
         }
-        player.deliverInputs(now);
-        if (animating) stage.runFrame();
-        written = player.afterDraw(now) && written;
+        engine::stepFrame(eng);
+        written = capture(eng, platform, now) && written;
         if (monkey && !monkey->checkFrame(eng, now)) {
             faulted = true;
             break;
         }
-        if (player.quit() || stage.hasEnded()) break;
+        if (platform.quitRequested() || stage.hasEnded()) break;
         // Without --until the run lasts as long as the script has something to do; the monkey's
         // lasts until its events are sent, or to --until if that comes first.
-        if (monkey ? monkey->done() && player.finished() : !options.until && player.finished())
+        if (monkey ? monkey->done() && platform.finished() : !options.until && platform.finished())
             break;
     }
     if (monkey) {

@@ -1,8 +1,20 @@
-// The headless runner: plays the game from launch on a simulated clock with scripted input, a
-// recording audio device and the desktop host stand-in, writing the event trace.
+// The headless runner: plays the game from launch on the recording backend (a simulated clock,
+// scripted input, recording audio and host) with the asset folder, writing the event trace.
 #pragma once
 
 #include "host/desktop/options.h"
 
+namespace engine {
+class AudioDevice;
+class FileAccess;
+}  // namespace engine
+
+// Backends to use in place of the runner's own: a test can serve the assets from memory, or play
+// the sounds through a real device.
+struct HeadlessBackends {
+    engine::FileAccess* files = nullptr;
+    engine::AudioDevice* audio = nullptr;
+};
+
 // Returns the process exit status: 0, or 2 for a bad script.
-int runHeadless(const Options& options);
+int runHeadless(const Options& options, const HeadlessBackends& backends = {});

@@ -10,6 +10,7 @@
 #include <fstream>
 
 #include "engine/core/engine.h"
+#include "engine/core/frame.h"
 #include "engine/core/sprite.h"
 
 #if defined(__has_feature)
@@ -28,7 +29,6 @@ namespace {
 
 constexpr float kWidth = 1024;
 constexpr float kHeight = 768;
-constexpr double kFramesPerSecond = 60;
 
 // Far above anything a screen holds, even after an hour of taps on one activity: a count past
 // it is growing without bound.
@@ -109,8 +109,8 @@ std::string point(float x, float y) {
 // Script time of the frame at `now`: whole milliseconds, never after the frame, so the line is
 // played on this very frame.
 std::string frameTime(double now) {
-    const long frame = std::lround(now * kFramesPerSecond);
-    const long ms = frame * 1000 / static_cast<long>(kFramesPerSecond);
+    const long frame = std::lround(now * engine::kFramesPerSecond);
+    const long ms = frame * 1000 / engine::kFramesPerSecond;
     char buf[32];
     std::snprintf(buf, sizeof buf, "%ld.%03ld", ms / 1000, ms % 1000);
     return buf;
@@ -391,7 +391,7 @@ bool Monkey::checkFrame(engine::Engine& eng, double now) {
     if (!fault_.empty()) return false;
     ++frames_;
     engine::Stage& stage = eng.stage();
-    const Counts counts{engine::Engine::liveNodes(), eng.actions().size(), eng.scheduler().size(),
+    const Counts counts{eng.liveNodes(), eng.actions().size(), eng.scheduler().size(),
                         eng.events().listenerCount()};
     peakNodes_ = std::max(peakNodes_, counts.nodes);
     peakActions_ = std::max(peakActions_, counts.actions);

@@ -20,7 +20,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/headless/script.h"
+#include "engine/backends/recording/script.h"
 
 namespace engine {
 class Engine;

@@ -5,7 +5,7 @@
 #include <cmath>
 #include <cstdlib>
 
-#include "host/desktop/desktop_host.h"
+#include "engine/backends/sdl/platform.h"
 
 namespace {
 
@@ -107,7 +107,8 @@ bool parseOptions(int argc, char** argv, Options& out, std::string& error) {
             out.assets = value;
         } else if (arg == "--store-url") {
             if (!takeValue("an address")) return false;
-            if (!isWebAddress(value)) return bad("expected an http:// or https:// address");
+            if (!engine::sdl::isWebAddress(value))
+                return bad("expected an http:// or https:// address");
             out.storeUrl = value;
         } else if (arg == "--script") {
             if (!takeValue("a file")) return false;

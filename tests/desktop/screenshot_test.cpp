@@ -1,12 +1,14 @@
 // The SDL painter through the off-screen path: where a picture lands on the output (y flipped,
 // design area stretched on each axis), its tint and blend, placeholders and the fade veil.
-#include "engine/sdl/screenshot.h"
+#include "engine/backends/sdl/screenshot.h"
 
 #include <gtest/gtest.h>
 #include <unistd.h>
 
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <string>
 
 #include "engine/core/draw_list.h"
@@ -59,7 +61,10 @@ Shot shoot(const DrawList& list, int w, int h) {
                                  .string();
     Shot s;
     EXPECT_TRUE(sdl::renderToPng(list, path, w, h));
-    EXPECT_TRUE(decodePng(path, s.png));
+    std::ifstream in(path, std::ios::binary);
+    const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    EXPECT_TRUE(
+        decodePng(reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size(), s.png));
     std::filesystem::remove(path);
     return s;
 }

@@ -15,8 +15,9 @@
 #include <thread>
 #include <vector>
 
-#include "engine/sdl/sdl_audio.h"
-#include "engine/sdl/sound_edit.h"
+#include "engine/backends/sdl/audio.h"
+#include "engine/backends/sdl/files.h"
+#include "engine/backends/sdl/sound_edit.h"
 
 using namespace engine::sdl;
 namespace fs = std::filesystem;
@@ -68,8 +69,8 @@ class DiskAudio : public ::testing::Test {
         output_ = dir_ / "out.raw";
         setenv("SDL_AUDIODRIVER", "disk", 1);
         setenv("SDL_DISKAUDIOFILE", output_.c_str(), 1);
-        wav_ = dir_ / "tone.wav";
-        writeWav(wav_, tone(0, 9600, 0.5));
+        files_ = std::make_unique<engine::sdl::FolderFileAccess>(dir_.string());
+        writeWav(dir_ / wav_, tone(0, 9600, 0.5));
     }
     void TearDown() override {
         unsetenv("SDL_AUDIODRIVER");
@@ -82,6 +83,7 @@ class DiskAudio : public ::testing::Test {
     Peaks playAndMeasure(Play play) {
         {
             SdlAudioDevice device(256);
+            device.setFiles(files_.get());
             EXPECT_TRUE(device.isOpen()) << device.openError();
             if (!device.isOpen()) return {};
             play(device);
@@ -110,7 +112,9 @@ class DiskAudio : public ::testing::Test {
 
     fs::path dir_;
     fs::path output_;
-    fs::path wav_;
+    // Sounds are read by name from the fixture's folder, as the game reads its assets.
+    std::unique_ptr<engine::sdl::FolderFileAccess> files_;
+    std::string wav_ = "tone.wav";
 };
 
 }  // namespace
@@ -149,6 +153,7 @@ TEST_F(DiskAudio, MusicPlaysAtItsVolumeAndStopsWhenAsked) {
     std::size_t atStop = 0;
     {
         SdlAudioDevice d(256);
+        d.setFiles(files_.get());
         ASSERT_TRUE(d.isOpen()) << d.openError();
         EXPECT_TRUE(d.playMusic(wav_, true));
         std::this_thread::sleep_for(std::chrono::milliseconds(150));
@@ -164,7 +169,7 @@ TEST_F(DiskAudio, MusicPlaysAtItsVolumeAndStopsWhenAsked) {
 TEST_F(DiskAudio, MissingOrBrokenFilesAreRefusedAndNothingSounds) {
     std::ofstream(dir_ / "broken.mp3") << "not a sound at all";
     const Peaks p = playAndMeasure([&](SdlAudioDevice& d) {
-        for (const fs::path& f : {dir_ / "none.mp3", dir_ / "broken.mp3"}) {
+        for (const std::string f : {"none.mp3", "broken.mp3"}) {
             EXPECT_FALSE(d.playEffect(f, false, 1, 0, 1)) << f;
             EXPECT_FALSE(d.playEffect(f, false, 1, 0, 1)) << f << " (second time)";
             EXPECT_FALSE(d.preloadEffect(f)) << f;
@@ -176,24 +181,25 @@ TEST_F(DiskAudio, MissingOrBrokenFilesAreRefusedAndNothingSounds) {
 
 // Leaving a screen frees the sounds nobody keeps, but never one that is still playing.
 TEST_F(DiskAudio, ReleasingKeepsWhatIsKeptAndWhatIsPlaying) {
-    const fs::path kept = dir_ / "kept.wav";
-    const fs::path ringing = dir_ / "ringing.wav";
-    const fs::path idle = dir_ / "idle.wav";
-    writeWav(kept, tone(0, 4800, 0.5));
-    writeWav(ringing, tone(0, 24000, 0.5));  // half a second
-    writeWav(idle, tone(0, 4800, 0.5));
+    const std::string kept = "kept.wav";
+    const std::string ringing = "ringing.wav";
+    const std::string idle = "idle.wav";
+    writeWav(dir_ / kept, tone(0, 4800, 0.5));
+    writeWav(dir_ / ringing, tone(0, 24000, 0.5));  // half a second
+    writeWav(dir_ / idle, tone(0, 4800, 0.5));
     SdlAudioDevice device(256);
+    device.setFiles(files_.get());
     ASSERT_TRUE(device.isOpen()) << device.openError();
-    for (const fs::path& f : {kept, ringing, idle}) ASSERT_TRUE(device.preloadEffect(f));
+    for (const std::string& f : {kept, ringing, idle}) ASSERT_TRUE(device.preloadEffect(f));
     const std::size_t one = device.decodedBytes() / 7;  // 1 + 5 + 1 tenths of a second
     ASSERT_TRUE(device.playEffect(ringing, false, 1, 0, 1));
-    device.releaseEffectsExcept({kept.string()});
+    device.releaseEffectsExcept({kept});
     EXPECT_EQ(device.decodedBytes(), 6 * one)
         << "the idle sound is freed, the kept and the playing ones stay";
     // Half a second of sound takes longer than that on a busy machine: ask until it has finished.
     for (int tries = 0; tries < 50 && device.decodedBytes() != one; ++tries) {
         std::this_thread::sleep_for(std::chrono::milliseconds(100));
-        device.releaseEffectsExcept({kept.string()});
+        device.releaseEffectsExcept({kept});
     }
     EXPECT_EQ(device.decodedBytes(), one) << "once finished, the unkept sound is freed too";
     EXPECT_TRUE(device.playEffect(idle, false, 1, 0, 1)) << "a freed sound decodes again";

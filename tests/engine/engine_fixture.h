@@ -1,5 +1,5 @@
-// An engine on a manual clock with no platform at all: frames advance only when a test ticks, and
-// pictures are small PNG files the fixture writes into a temporary folder.
+// An engine on a manual clock on the recording platform: frames advance only when a test steps
+// them, and pictures are small PNG files the fixture writes into a temporary folder.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -9,7 +9,10 @@
 #include <string>
 #include <vector>
 
+#include "engine/backends/recording/platform.h"
+#include "engine/backends/sdl/files.h"
 #include "engine/core/engine.h"
+#include "engine/core/frame.h"
 #include "engine/core/images.h"
 
 class CapturingTrace final : public engine::TraceSink {
@@ -33,15 +36,17 @@ class EngineTest : public ::testing::Test {
     // A scene with the design size, run as the first scene.
     engine::Scene* runScene();
     void ticks(int n) {
-        for (int i = 0; i < n; ++i) stage().tick();
+        for (int i = 0; i < n; ++i) engine::stepFrame(*eng);
     }
     // Frames until the engine clock reads `seconds`.
     void runUntil(double seconds) {
-        while (stage().time() < seconds - 1e-9) stage().tick();
+        while (stage().time() < seconds - 1e-9) engine::stepFrame(*eng);
     }
 
     std::filesystem::path dir;
     CapturingTrace trace;
+    engine::RecordingPlatform platform;
+    std::unique_ptr<engine::sdl::FolderFileAccess> files;
     std::vector<std::string> log;
     std::unique_ptr<engine::Engine> eng;
 };

@@ -1,10 +1,10 @@
 #include <gtest/gtest.h>
 
+#include "engine/backends/recording/audio.h"
+#include "engine/backends/recording/host.h"
 #include "engine/core/application.h"
 #include "engine/core/random.h"
 #include "engine/core/trace.h"
-#include "engine/headless/recording_audio.h"
-#include "engine/headless/recording_host.h"
 #include "engine_fixture.h"
 
 using namespace engine;

@@ -108,12 +108,13 @@ TEST_F(ParticleSystemTest, TheSameSeedGivesTheSameParticles) {
     writePicture("dot.png", 8, 8);
     writeFile("burst.plist", kBurst);
     auto run = [&](std::uint32_t seed) {
-        Engine fresh({}, dir.string());
+        engine::sdl::FolderFileAccess folder(dir.string());
+        Engine fresh(Backends{nullptr, nullptr, nullptr, nullptr, nullptr, &folder});
         fresh.random().seed(seed);
         auto scene = Scene::create();
         scene->addChild(ParticleSystem::create("burst.plist"));
         fresh.stage().runWithScene(std::move(scene));
-        for (int i = 0; i < 20; ++i) fresh.stage().tick();
+        for (int i = 0; i < 20; ++i) stepFrame(fresh);
         std::vector<double> xs;
         for (const auto& q : fresh.stage().drawList().quads) xs.push_back(q.transform.tx);
         return xs;

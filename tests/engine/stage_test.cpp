@@ -184,3 +184,21 @@ TEST_F(StageTest, StoppingTheLoopAndEndingAreTraced) {
     EXPECT_TRUE(trace.has(R"("ev":"loop","running":false)"));
     EXPECT_TRUE(trace.has(R"("ev":"end")"));
 }
+
+TEST_F(StageTest, SwitchingTheKeypadOffLeavesTheLayersTouchesAlone) {
+    struct KeypadScreen : Screen {
+        void onKeyReleased(int code) override {
+            heard->push_back("keypad " + std::to_string(code));
+        }
+    };
+    auto scene = Scene::create();
+    auto* s = scene->addChild(std::make_unique<KeypadScreen>());
+    s->listen(&heard, "screen");
+    s->setKeypadEnabled(true);
+    stage().runWithScene(std::move(scene));
+    ticks(1);
+    s->setKeypadEnabled(false);
+    tapAndKey();
+    EXPECT_EQ(heard, (std::vector<std::string>{"screen began 1", "screen key 6"}))
+        << "the layer's own listeners still hear; only the keypad's is gone";
+}

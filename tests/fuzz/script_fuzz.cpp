@@ -11,7 +11,7 @@
 #include <string>
 #include <string_view>
 
-#include "engine/headless/script.h"
+#include "engine/backends/recording/script.h"
 
 namespace {
 

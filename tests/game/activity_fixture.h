@@ -46,7 +46,7 @@ class ActivityFixture : public GameFixture {
             launched_ = true;
         }
         stage().runWithScene(T::createScene());
-        stage().tick();
+        step();
         audio.clear();
         return screen<T>();
     }

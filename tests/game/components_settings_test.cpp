@@ -140,10 +140,10 @@ TEST_F(SettingsPanel, MoreAppsOpensTheStorePageAfterFourTenthsAndLeavesInputAsIt
     runUntil(t0 + 0.3);
     EXPECT_EQ(panel->button(4)->scaleX(), static_cast<float>(1.0 * (1.0 - 0.05)));
     runUntil(t0 + 0.4 - kFrame);
-    EXPECT_TRUE(host.urls().empty());
+    EXPECT_TRUE(platform.urls().empty());
     advance(kFrame);
-    ASSERT_EQ(host.urls().size(), 1u);
-    EXPECT_EQ(host.urls()[0], appSettings().storeUrl);
+    ASSERT_EQ(platform.urls().size(), 1u);
+    EXPECT_EQ(platform.urls()[0], appSettings().storeUrl);
     EXPECT_FALSE(eng->events().isEnabled());
     screen::TouchOn();
 
@@ -167,7 +167,7 @@ TEST_F(SettingsPanel, TheFifthButtonNeverReactsEvenFoldedOut) {
     advance(1);
     EXPECT_EQ(clicks(), 1);
     EXPECT_FALSE(panel->isBusy());
-    EXPECT_TRUE(host.urls().empty());
+    EXPECT_TRUE(platform.urls().empty());
     EXPECT_EQ(stops(), 0);
 }
 
@@ -265,7 +265,7 @@ TEST_P(SettingsPanelOffset, RowSitsAtItsPlaceAndAnswersThere) {
     for (int i = 2; i <= 5; ++i) EXPECT_FLOAT_EQ(x(i), kOutX[i] - off) << "slot " << i;
     tapSlot(4);
     advance(0.4);
-    EXPECT_EQ(host.urls().size(), 1u);
+    EXPECT_EQ(platform.urls().size(), 1u);
 }
 
 INSTANTIATE_TEST_SUITE_P(, SettingsPanelOffset, ::testing::Values(0, 60), [](const auto& info) {

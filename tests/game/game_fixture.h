@@ -10,10 +10,14 @@
 #include <string>
 #include <vector>
 
+#include "engine/backends/recording/audio.h"
+#include "engine/backends/recording/host.h"
+#include "engine/backends/recording/platform.h"
+#include "engine/backends/sdl/files.h"
 #include "engine/core/engine.h"
+#include "engine/core/frame.h"
+#include "engine/core/launch.h"
 #include "engine/core/sprite.h"
-#include "engine/headless/recording_audio.h"
-#include "engine/headless/recording_host.h"
 #include "game/AppSettings.h"
 #include "game/GameApp.h"
 #include "game/HostCalls.h"
@@ -24,8 +28,8 @@ class GameFixture : public ::testing::Test {
     void SetUp() override {
         resetGlobals();
         appSettings() = AppSettings{};
-        eng = std::make_unique<engine::Engine>(engine::Backends{nullptr, &audio, &host, nullptr},
-                                               TINYSTAGE_ASSETS);
+        eng = std::make_unique<engine::Engine>(
+            engine::Backends{nullptr, &audio, &host, nullptr, &platform, &files});
         eng->log().setSink([this](std::string_view tag, std::string_view msg) {
             log.push_back(std::string(tag) + ": " + std::string(msg));
         });
@@ -39,15 +43,16 @@ class GameFixture : public ::testing::Test {
 
     // Start-up as the host does it, on a device frame of the given size.
     void launch(engine::Size frame = {1024, 768}) {
-        stage().setFrameSize(frame);
-        app.initGLContextAttrs();
-        app.applicationDidFinishLaunching();
+        platform.setFrameSize(frame);
+        engine::launch(*eng, app);
     }
     // Runs frames until the engine clock reaches `seconds` since launch.
     void runUntil(double seconds) {
-        while (stage().time() < seconds - 1e-9) stage().tick();
+        while (stage().time() < seconds - 1e-9) step();
     }
     void advance(double seconds) { runUntil(stage().time() + seconds); }
+    // One frame step, as every host makes it.
+    void step() { engine::stepFrame(*eng); }
 
     // One finger down and up at a design point, delivered between frames.
     void tap(engine::Vec2 p) {
@@ -94,6 +99,8 @@ class GameFixture : public ::testing::Test {
 
     engine::RecordingAudioDevice audio;
     engine::RecordingHostBridge host;
+    engine::RecordingPlatform platform;
+    engine::sdl::FolderFileAccess files{TINYSTAGE_ASSETS};
     GameApp app;
     std::unique_ptr<engine::Engine> eng;
     std::vector<std::string> log;

@@ -81,7 +81,7 @@ TEST_P(LearningEntry, TheEntryMoveOvershootsHomeWithTheScreensEase) {
         lastSide[n] = along(p.wait) > along(p.home) ? 1 : -1;
     }
     while (stage().time() < 4.3) {
-        stage().tick();
+        step();
         for (int n = 1; n <= count; ++n) {
             const float d = along(item(n)->position()) - along(plan(l, n).home);
             const int side = d > 1e-3f ? 1 : d < -1e-3f ? -1 : 0;

@@ -36,7 +36,7 @@ TEST_P(LearningItems, EachItemAtRestPlaysItsOwnSoundBurstsWhereItIsAndPops) {
         audio.clear();
         tap(p.home);
         EXPECT_EQ(calls(), played(p.sound)) << what;
-        stage().tick();
+        step();
         ASSERT_TRUE(lastBurst().has_value()) << what;
         EXPECT_EQ(*lastBurst(), p.home) << what;
         runUntil(stage().time() + 0.1 - kFrameTime);
@@ -78,7 +78,7 @@ TEST_P(FallingTile, PopsWithoutStoppingItsFallAndStillLandsOnItsSlot) {
     ASSERT_GT(caught.y, p.home.y);
     tap(caught);
     EXPECT_EQ(calls(), played(p.sound));
-    stage().tick();
+    step();
     ASSERT_TRUE(lastBurst().has_value());
     EXPECT_EQ(*lastBurst(), caught) << "the burst shows where the tile was tapped";
 

@@ -224,10 +224,10 @@ TEST_F(LevelFixture, MoreAppsOpensTheStorePageAfter800msWithInputAlreadyBackOn) 
     EXPECT_EQ(effects(), std::vector<std::string>{"buttons.mp3"});
     EXPECT_FALSE(inputOn());
     advance(0.8 - kFrame);
-    EXPECT_TRUE(host.urls().empty());
+    EXPECT_TRUE(platform.urls().empty());
     advance(2 * kFrame);
-    ASSERT_EQ(host.urls(), std::vector<std::string>{
-                               "https://play.google.com/store/apps/developer?id=Brightnook"});
+    ASSERT_EQ(platform.urls(), std::vector<std::string>{
+                                   "https://play.google.com/store/apps/developer?id=Brightnook"});
     EXPECT_EQ(inputStateBefore(indexOf("\"ev\":\"url\"", mark)), "on");
     EXPECT_EQ(screenName(), "LevelScreen");
     tap(kNext);
@@ -264,7 +264,7 @@ TEST_F(LevelFixture, AnimalsAndNotesKeepTheirOwnWaitOfOneToFiveSeconds) {
     for (auto& w : watches) ASSERT_TRUE(w.s);
 
     while (now() < kRouteAt + 20) {
-        stage().tick();
+        step();
         for (auto& w : watches) {
             const bool moving = w.note ? w.s->opacity() < 255 : w.s->scaleX() > 1.0001f;
             if (moving && !w.moving) w.starts.push_back(now() - kRouteAt);

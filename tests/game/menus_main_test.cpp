@@ -142,7 +142,7 @@ TEST_P(MainSecondTap, WithinTheFirstTaps800msIsIgnoredBackIncluded) {
     EXPECT_EQ(effects(), effectsAfterFirst);
     EXPECT_FALSE(stage().hasEnded());
     runUntil(t0 + 0.8 + kFrame);
-    EXPECT_EQ(host.urls().size(), c.urls);
+    EXPECT_EQ(platform.urls().size(), c.urls);
     EXPECT_EQ(count(hostCalls(), "ApplovinInterstitial"), c.videos);
     EXPECT_EQ(screenName(), c.screenAfter);
 }
@@ -166,7 +166,7 @@ TEST_F(ShellFixture, WhereButtonsOverlapOnlyTheFirstInTheOrderMoreAppsVideoPlayA
     play->setPosition(kMoreApps);
     tap(kMoreApps);
     advance(0.8 + kFrame);
-    EXPECT_EQ(host.urls().size(), 1u);
+    EXPECT_EQ(platform.urls().size(), 1u);
     EXPECT_EQ(count(hostCalls(), "ApplovinInterstitial"), 0u);
     EXPECT_EQ(screenName(), "MainScreen");
 
@@ -186,7 +186,7 @@ TEST_F(ShellFixture, ATapAwayFromTheButtonsDoesNothingOnTheMainScreen) {
     EXPECT_TRUE(inputOn());
     advance(1);
     EXPECT_EQ(screenName(), "MainScreen");
-    EXPECT_TRUE(host.urls().empty());
+    EXPECT_TRUE(platform.urls().empty());
 }
 
 TEST_F(ShellFixture, BackOnTheMainScreenSilencesEffectsAndEndsTheGameLeavingTheMusic) {

@@ -35,7 +35,7 @@ TEST_F(ParticleLayer, ABurstShowsOnTheNextFrameAtThePointWithoutSound) {
     Particle* p = show();
     p->showParticle({300, 200}, false, 0);
     EXPECT_TRUE(p->children().empty()) << "nothing shows inside the call";
-    stage().tick();
+    step();
     auto bursts = systems(p, kBurst);
     ASSERT_EQ(bursts.size(), 1u);
     EXPECT_EQ(bursts[0]->position(), (engine::Vec2{300, 200}));
@@ -92,7 +92,7 @@ TEST_F(ParticleLayer, ThePositionIsReadWhenEachTimerFiresAndTheTwoTimersAreIndep
     const double t0 = now();
     p->showParticle({100, 100}, true, 2);
     p->showParticle({800, 600}, false, 0);
-    stage().tick();
+    step();
     auto bursts = systems(p, kBurst);
     ASSERT_EQ(bursts.size(), 1u);
     EXPECT_EQ(bursts[0]->position(), (engine::Vec2{800, 600}));
@@ -120,7 +120,7 @@ TEST_P(ParticleRainbow, PlaysInTheMiddleAt180OpacityOverTheSparkleWithItsSound) 
     const RainbowCase c = GetParam();
     Particle* p = show(c.window);
     p->showParticle({100, 650}, true, 0);
-    stage().tick();
+    step();
     const double t0 = now();
 
     auto found = rainbows(p);

@@ -35,14 +35,9 @@ INSTANTIATE_TEST_SUITE_P(
         FrameCase{"square640x640", 640, 640, 0}, FrameCase{"square320x320", 320, 320, 0}),
     [](const auto& info) { return std::string(info.param.name); });
 
-TEST_F(ShellFixture, LaunchFixesTheFrameRateAndAsksForTheContextAttributes) {
+TEST_F(ShellFixture, LaunchFixesTheFrameRate) {
     launch({1280, 800});
     EXPECT_FLOAT_EQ(static_cast<float>(stage().animationInterval()), 0.016666668f);
-    EXPECT_FALSE(stage().displayStats());
-    const engine::GLContextAttrs& a = engine::Application::glContextAttrs();
-    EXPECT_EQ((std::vector<int>{a.redBits, a.greenBits, a.blueBits, a.alphaBits, a.depthBits,
-                                a.stencilBits}),
-              (std::vector<int>{8, 8, 8, 8, 24, 8}));
 }
 
 TEST_F(ShellFixture,

@@ -1,6 +1,6 @@
 // The scene dump of a small tree: every field of each node, boxes in design units, children in
 // draw order, one node a line.
-#include "engine/headless/scene_dump.h"
+#include "engine/backends/recording/scene_dump.h"
 
 #include <gtest/gtest.h>
 

@@ -1,5 +1,5 @@
 // The script reader: what each verb reads, and that every bad line is refused with its number.
-#include "engine/headless/script.h"
+#include "engine/backends/recording/script.h"
 
 #include <gtest/gtest.h>
 

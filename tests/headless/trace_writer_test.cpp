@@ -1,5 +1,5 @@
 // The trace writer: one JSON object a line, the runner's time in front with three decimals.
-#include "engine/headless/trace_writer.h"
+#include "engine/backends/recording/trace_writer.h"
 
 #include <gtest/gtest.h>
 

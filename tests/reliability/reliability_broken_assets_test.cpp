@@ -105,7 +105,10 @@ class BrokenAssetTest : public ReliabilityFixture,
         const fs::path source = TINYSTAGE_ASSETS;
         for (const auto& entry : fs::directory_iterator(source)) {
             if (entry.path().filename() == c.file) continue;
-            fs::create_symlink(entry.path(), folder / entry.path().filename());
+            // Not a symbolic link: the game refuses links that lead out of its asset folder.
+            std::error_code ec;
+            fs::create_hard_link(entry.path(), folder / entry.path().filename(), ec);
+            if (ec) fs::copy_file(entry.path(), folder / entry.path().filename());
         }
         const std::string original = readAll(source / c.file);
         ASSERT_FALSE(original.empty()) << c.file << " is not among the assets";
@@ -128,7 +131,8 @@ class BrokenAssetTest : public ReliabilityFixture,
         if (c.fault != Fault::Missing) {
             std::ofstream(folder / c.file, std::ios::binary) << broken;
         }
-        eng->setAssetRoot(folder.string());
+        folderFiles = std::make_unique<engine::sdl::FolderFileAccess>(folder.string());
+        eng->setFiles(folderFiles.get());
     }
     void TearDown() override {
         ReliabilityFixture::TearDown();
@@ -145,7 +149,7 @@ class BrokenAssetTest : public ReliabilityFixture,
             } else if (faded && stage().sceneCount() == 1) {
                 break;
             }
-            stage().tick();
+            step();
         }
         ASSERT_EQ(screenName(), name) << "the game did not reach " << name;
         ASSERT_FALSE(stage().inTransition());
@@ -189,7 +193,7 @@ class BrokenAssetTest : public ReliabilityFixture,
         // Input after the broken file still does what it should.
         const std::size_t before = audio.effects().size();
         tap(kKey2);
-        stage().tick();
+        step();
         const auto effects = audio.effects();
         ASSERT_GT(effects.size(), before) << "key 2 did not sound";
         EXPECT_EQ(effects.back(), "PianoView_Snd2.mp3");
@@ -200,6 +204,7 @@ class BrokenAssetTest : public ReliabilityFixture,
     }
 
     fs::path folder;
+    std::unique_ptr<engine::sdl::FolderFileAccess> folderFiles;
 };
 
 // [Assets][Broken] the game plays on through every screen that uses the broken file.

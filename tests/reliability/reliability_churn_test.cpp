@@ -195,7 +195,7 @@ class RouteChurnTest : public ReliabilityFixture {
             } else if (faded && stage().sceneCount() == 1) {
                 break;
             }
-            stage().tick();
+            step();
         }
         ASSERT_TRUE(faded) << "no fade on the way to " << name;
         ASSERT_EQ(screenName(), name);

@@ -73,8 +73,12 @@ class ReliabilityFixture : public GameFixture {
     static constexpr int kFadeFrames = 30;
 
     LiveCounts live() {
-        return {engine::Engine::liveNodes(),   eng->scheduler().size(),      eng->actions().size(),
-                eng->events().listenerCount(), eng->activeParticleSystems(), stage().sceneCount()};
+        return {eng->liveNodes(),
+                eng->scheduler().size(),
+                eng->actions().size(),
+                eng->events().listenerCount(),
+                eng->activeParticleSystems(),
+                stage().sceneCount()};
     }
     // The same nodes, timers and actions found from the scenes the stage holds: anything the engine
     // counts that is not in a scene is an orphan.
@@ -89,14 +93,14 @@ class ReliabilityFixture : public GameFixture {
     }
 
     void ticks(int n) {
-        for (int i = 0; i < n; ++i) stage().tick();
+        for (int i = 0; i < n; ++i) step();
     }
     // Runs frames until no fade is under way and every dropped scene has gone.
     void finishFade() {
         for (int guard = 0;
              guard < 10 * kFadeFrames && (stage().inTransition() || stage().sceneCount() > 1);
              ++guard)
-            stage().tick();
+            step();
     }
     // Back, pressed and released; whether any listener heard it.
     bool backHeard() {

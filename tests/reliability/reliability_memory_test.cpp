@@ -65,7 +65,7 @@ class MemoryTest : public ReliabilityFixture {
     void drum(int n, Mark& m) {
         for (int i = 0; i < n; ++i) {
             tap(kDrum1);
-            stage().tick();
+            step();
             m.peakStepped = std::max(m.peakStepped, eng->activeParticleSystems());
             m.peakQuads = std::max(m.peakQuads, stage().drawList().quads.size());
             // The recording device remembers every call; that is the test's memory, not the game's.

@@ -64,10 +64,19 @@ std::vector<float> decimate(const std::vector<float>& x) {
     return out;
 }
 
+bool decodeFile(const std::string& path, engine::Image& out) {
+    std::ifstream in(path, std::ios::binary);
+    const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    return in.good() || in.eof()
+               ? engine::decodePng(reinterpret_cast<const std::uint8_t*>(bytes.data()),
+                                   bytes.size(), out)
+               : false;
+}
+
 int match(const std::string& shotPath, const std::string& picturePath) {
     engine::Image shot;
     engine::Image picture;
-    if (!engine::decodePng(shotPath, shot) || !engine::decodePng(picturePath, picture)) {
+    if (!decodeFile(shotPath, shot) || !decodeFile(picturePath, picture)) {
         std::fprintf(stderr, "cannot read %s or %s\n", shotPath.c_str(), picturePath.c_str());
         return 2;
     }

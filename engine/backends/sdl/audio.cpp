@@ -1,0 +1,295 @@
+#include "engine/backends/sdl/audio.h"
+
+#include <SDL.h>
+#include <SDL_mixer.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+#include <new>
+
+#include "engine/backends/null/audio.h"
+#include "engine/backends/sdl/sound_edit.h"
+#include "engine/core/files.h"
+
+namespace engine::sdl {
+
+namespace {
+
+int toMixVolume(float v) {
+    return static_cast<int>(std::lround(std::clamp(v, 0.0f, 1.0f) * MIX_MAX_VOLUME));
+}
+
+// A sample's magnitude on 0..1, for the formats the mixer is opened with.
+double magnitude(const std::uint8_t* p, int format) {
+    if (format == AUDIO_S16SYS) {
+        std::int16_t s;
+        std::memcpy(&s, p, sizeof s);
+        return std::abs(static_cast<double>(s)) / 32768.0;
+    }
+    if (format == AUDIO_F32SYS) {
+        float f;
+        std::memcpy(&f, p, sizeof f);
+        return std::abs(static_cast<double>(f));
+    }
+    return 1.0;  // unknown layout: treat as loud, so nothing is trimmed or missed
+}
+
+constexpr double kAudible = 0.01;  // -40 dBFS
+
+}  // namespace
+
+SdlAudioDevice::SdlAudioDevice(int bufferFrames) {
+    if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
+        error_ = SDL_GetError();
+        return;
+    }
+    Mix_Init(MIX_INIT_MP3 | MIX_INIT_OGG);
+    if (Mix_OpenAudio(kRate, AUDIO_S16SYS, 2, bufferFrames) != 0) {
+        error_ = Mix_GetError();
+        Mix_Quit();
+        SDL_QuitSubSystem(SDL_INIT_AUDIO);
+        return;
+    }
+    open_ = true;
+    Uint16 format = 0;
+    Mix_QuerySpec(&outRate_, &format, &outChannels_);
+    format_ = format;
+    Mix_AllocateChannels(kChannels);
+}
+
+SdlAudioDevice::~SdlAudioDevice() {
+    if (!open_) return;
+    finishProbe();
+    Mix_HaltChannel(-1);
+    Mix_HaltMusic();
+    for (auto& [path, e] : effects_) Mix_FreeChunk(e.chunk);
+    for (auto& [path, m] : music_) Mix_FreeMusic(m);
+    Mix_CloseAudio();
+    Mix_Quit();
+    SDL_QuitSubSystem(SDL_INIT_AUDIO);
+}
+
+void SdlAudioDevice::trimLeadingSilence(Mix_Chunk* chunk) const {
+    // Some MP3 decoders keep the encoder's leading padding (tens of milliseconds of silence);
+    // a tap must sound at once whichever decoder this build has.
+    if (format_ != AUDIO_S16SYS) return;
+    const std::size_t frameBytes = 2 * static_cast<std::size_t>(outChannels_);
+    const std::size_t frames = chunk->alen / frameBytes;
+    // The mixer's buffers are malloc'ed and hold 16-bit samples.
+    const auto* samples = reinterpret_cast<const std::int16_t*>(chunk->abuf);
+    const std::size_t lead =
+        quietLeadFrames(samples, frames, outChannels_, static_cast<std::size_t>(outRate_ / 10));
+    if (lead == 0 || lead >= frames) return;
+    const std::size_t cut = lead * frameBytes;
+    std::memmove(chunk->abuf, chunk->abuf + cut, chunk->alen - cut);
+    chunk->alen -= static_cast<Uint32>(cut);
+}
+
+SdlAudioDevice::Effect* SdlAudioDevice::effect(const std::string& path, float pitch) {
+    if (broken_.count(path)) return nullptr;
+    auto it = effects_.find(path);
+    if (it == effects_.end()) {
+        Mix_Chunk* chunk = nullptr;
+        if (Bytes bytes; readSound(path, bytes)) {
+            // Decoded whole here, so the file's bytes can go as soon as it is done.
+            chunk =
+                Mix_LoadWAV_RW(SDL_RWFromConstMem(bytes.data(), static_cast<int>(bytes.size())), 1);
+        }
+        if (!chunk) {
+            broken_[path] = true;
+            return nullptr;
+        }
+        trimLeadingSilence(chunk);
+        it = effects_.emplace(path, Effect{chunk, {}}).first;
+    }
+    if (std::abs(pitch - 1.0f) < 1e-3f || pitch <= 0 || format_ != AUDIO_S16SYS) return &it->second;
+
+    // Another pitch: the sound resampled once, played faster (higher) or slower (lower).
+    char key[32];
+    std::snprintf(key, sizeof key, "@%.3f", static_cast<double>(pitch));
+    const std::string keyed = path + key;
+    if (auto k = effects_.find(keyed); k != effects_.end()) return &k->second;
+    const Mix_Chunk* base = it->second.chunk;
+    const std::size_t inFrames = base->alen / (2 * static_cast<std::size_t>(outChannels_));
+    std::vector<std::int16_t> in(inFrames * outChannels_);
+    std::memcpy(in.data(), base->abuf, in.size() * 2);
+    const std::vector<std::int16_t> out =
+        resampleForPitch(in.data(), inFrames, outChannels_, pitch);
+    Effect e;
+    e.samples.resize(out.size() * 2);
+    std::memcpy(e.samples.data(), out.data(), e.samples.size());
+    e.chunk = Mix_QuickLoad_RAW(e.samples.data(), static_cast<Uint32>(e.samples.size()));
+    if (!e.chunk) return &it->second;
+    return &effects_.emplace(keyed, std::move(e)).first->second;
+}
+
+Mix_Music* SdlAudioDevice::music(const std::string& path) {
+    if (auto it = music_.find(path); it != music_.end()) return it->second;
+    if (broken_.count(path)) return nullptr;
+    // Music is decoded as it plays, so its bytes stay for as long as the music does.
+    auto bytes = std::make_unique<Bytes>();
+    Mix_Music* m = nullptr;
+    if (readSound(path, *bytes)) {
+        m = Mix_LoadMUS_RW(SDL_RWFromConstMem(bytes->data(), static_cast<int>(bytes->size())), 1);
+    }
+    if (!m) {
+        broken_[path] = true;
+        return nullptr;
+    }
+    music_.emplace(path, m);
+    musicBytes_.emplace(path, std::move(bytes));
+    return m;
+}
+
+bool SdlAudioDevice::readSound(const std::string& name, Bytes& out) {
+    std::string why;
+    try {
+        return files_ && files_->read(name, kMaxSoundFileBytes, out, why) && !out.empty();
+    } catch (const std::bad_alloc&) {
+        out.clear();
+        return false;
+    }
+}
+
+bool SdlAudioDevice::playMusic(const std::string& path, bool loop) {
+    if (!open_) return true;
+    Mix_Music* m = music(path);
+    if (!m) return false;
+    Mix_VolumeMusic(toMixVolume(musicVolume_));
+    return Mix_PlayMusic(m, loop ? -1 : 1) == 0;
+}
+
+void SdlAudioDevice::stopMusic() {
+    if (open_) Mix_HaltMusic();
+}
+
+void SdlAudioDevice::pauseMusic() {
+    if (open_) Mix_PauseMusic();
+}
+
+void SdlAudioDevice::resumeMusic() {
+    if (open_) Mix_ResumeMusic();
+}
+
+void SdlAudioDevice::setMusicVolume(float volume) {
+    musicVolume_ = volume;
+    if (open_) Mix_VolumeMusic(toMixVolume(volume));
+}
+
+bool SdlAudioDevice::playEffect(const std::string& path, bool loop, float pitch, float pan,
+                                float gain) {
+    if (!open_) return true;
+    Effect* e = effect(path, pitch);
+    if (!e) return false;
+    // Pick the channel first so its gain and pan are in place before its first sample is mixed.
+    int channel = -1;
+    for (int i = 0; i < kChannels; ++i) {
+        if (!Mix_Playing(i)) {
+            channel = i;
+            break;
+        }
+    }
+    if (channel < 0) return true;  // every channel busy: this tap stays silent, none is cut off
+    const float p = std::clamp(pan, -1.0f, 1.0f);
+    const auto left = static_cast<Uint8>(std::lround(255 * (p > 0 ? 1 - p : 1)));
+    const auto right = static_cast<Uint8>(std::lround(255 * (p < 0 ? 1 + p : 1)));
+    Mix_Volume(channel, toMixVolume(gain));
+    Mix_SetPanning(channel, left, right);
+    if (probeArmed_.load() && probeChannel_ < 0) {
+        probeChannel_ = channel;
+        Mix_RegisterEffect(channel, &SdlAudioDevice::probeEffect, nullptr, this);
+    }
+    return Mix_PlayChannel(channel, e->chunk, loop ? -1 : 0) >= 0;
+}
+
+void SdlAudioDevice::stopAllEffects() {
+    if (open_) Mix_HaltChannel(-1);
+}
+
+void SdlAudioDevice::pauseAllEffects() {
+    if (open_) Mix_Pause(-1);
+}
+
+void SdlAudioDevice::resumeAllEffects() {
+    if (open_) Mix_Resume(-1);
+}
+
+bool SdlAudioDevice::preloadEffect(const std::string& path) {
+    if (!open_) return true;
+    return effect(path, 1.0f) != nullptr;
+}
+
+void SdlAudioDevice::releaseEffectsExcept(const std::set<std::string>& keep) {
+    if (!open_) return;
+    std::set<const Mix_Chunk*> playing;
+    for (int i = 0; i < kChannels; ++i) {
+        if (Mix_Playing(i)) playing.insert(Mix_GetChunk(i));
+    }
+    for (auto it = effects_.begin(); it != effects_.end();) {
+        // A pitched copy goes with the sound it was made from ("path@pitch").
+        const std::string& key = it->first;
+        const std::string path = it->second.samples.empty() ? key : key.substr(0, key.rfind('@'));
+        if (keep.count(path) || playing.count(it->second.chunk)) {
+            ++it;
+            continue;
+        }
+        Mix_FreeChunk(it->second.chunk);
+        it = effects_.erase(it);
+    }
+}
+
+std::size_t SdlAudioDevice::decodedBytes() const {
+    std::size_t total = 0;
+    for (const auto& [path, e] : effects_) total += e.chunk ? e.chunk->alen : 0;
+    return total;
+}
+
+void SdlAudioDevice::armProbe() {
+    finishProbe();
+    probeHit_.store(0);
+    probeArmed_.store(true);
+}
+
+void SdlAudioDevice::finishProbe() {
+    probeArmed_.store(false);
+    if (open_ && probeChannel_ >= 0)
+        Mix_UnregisterEffect(probeChannel_, &SdlAudioDevice::probeEffect);
+    probeChannel_ = -1;
+}
+
+void SdlAudioDevice::probeEffect(int, void* stream, int len, void* self) {
+    // Runs on the mixer's thread with this channel's samples for the buffer being mixed now: it
+    // only reads them, and never calls back into the mixer.
+    auto* d = static_cast<SdlAudioDevice*>(self);
+    if (!d->probeArmed_.load(std::memory_order_relaxed)) return;
+    const Uint64 now = SDL_GetPerformanceCounter();
+    const int bytesPerSample = SDL_AUDIO_BITSIZE(d->format_) / 8;
+    if (bytesPerSample <= 0) return;
+    const int frameBytes = bytesPerSample * d->outChannels_;
+    const auto* bytes = static_cast<const std::uint8_t*>(stream);
+    for (int off = 0; off + frameBytes <= len; off += frameBytes) {
+        for (int c = 0; c < d->outChannels_; ++c) {
+            if (magnitude(bytes + off + c * bytesPerSample, d->format_) > kAudible) {
+                // The sample leaves the mixer this many frames into the buffer.
+                const double seconds = static_cast<double>(off / frameBytes) / d->outRate_;
+                d->probeHit_.store(
+                    now + static_cast<Uint64>(seconds *
+                                              static_cast<double>(SDL_GetPerformanceFrequency())));
+                d->probeArmed_.store(false);
+                return;
+            }
+        }
+    }
+}
+
+std::unique_ptr<engine::AudioDevice> openAudioDevice(int bufferFrames) {
+    auto device = std::make_unique<SdlAudioDevice>(bufferFrames);
+    if (device->isOpen()) return device;
+    std::fprintf(stderr, "tinystage: no sound (%s); playing silently\n",
+                 device->openError().c_str());
+    return std::make_unique<engine::null::AudioDevice>();
+}
+
+}  // namespace engine::sdl

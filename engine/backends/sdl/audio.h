@@ -1,0 +1,90 @@
+// Sound on SDL2_mixer: one music track and up to 32 effects at once, mixed at 48 kHz with a short
+// buffer so that a tap sounds at once. Effects are decoded once and kept; music stays loaded when
+// it stops.
+#pragma once
+
+#include <atomic>
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "engine/core/audio.h"
+#include "engine/core/files.h"
+
+struct Mix_Chunk;
+typedef struct _Mix_Music Mix_Music;
+
+namespace engine::sdl {
+
+class SdlAudioDevice final : public engine::AudioDevice {
+  public:
+    static constexpr int kRate = 48000;
+    static constexpr int kChannels = 32;
+
+    // Opens the default output with a buffer of `bufferFrames` frames; check isOpen().
+    explicit SdlAudioDevice(int bufferFrames = 256);
+    ~SdlAudioDevice() override;
+    SdlAudioDevice(const SdlAudioDevice&) = delete;
+    SdlAudioDevice& operator=(const SdlAudioDevice&) = delete;
+
+    bool isOpen() const { return open_; }
+    const std::string& openError() const { return error_; }
+
+    bool playMusic(const std::string& path, bool loop) override;
+    void stopMusic() override;
+    void pauseMusic() override;
+    void resumeMusic() override;
+    void setMusicVolume(float volume) override;
+    bool playEffect(const std::string& path, bool loop, float pitch, float pan,
+                    float gain) override;
+    void stopAllEffects() override;
+    void pauseAllEffects() override;
+    void resumeAllEffects() override;
+    bool preloadEffect(const std::string& path) override;
+    void releaseEffectsExcept(const std::set<std::string>& keep) override;
+
+    // PCM bytes of the effects decoded and kept now.
+    std::size_t decodedBytes() const;
+
+    // Latency probe: after armProbe(), the next effect played is watched on the mixer's thread,
+    // which notes when its first sample louder than -40 dBFS is mixed (music and other effects
+    // are not counted). Times are SDL performance-counter ticks.
+    void armProbe();
+    // 0 while the watched effect has not sounded yet.
+    std::uint64_t probeHit() const { return probeHit_.load(); }
+    // Stops watching (call after a hit, from the game's thread).
+    void finishProbe();
+
+  private:
+    struct Effect {
+        Mix_Chunk* chunk = nullptr;
+        std::vector<std::uint8_t> samples;  // owned buffer for chunks made here (resampled)
+    };
+    Effect* effect(const std::string& path, float pitch);
+    Mix_Music* music(const std::string& path);
+    bool readSound(const std::string& name, Bytes& out);
+    void trimLeadingSilence(Mix_Chunk* chunk) const;
+    static void probeEffect(int channel, void* stream, int len, void* self);
+
+    bool open_ = false;
+    std::string error_;
+    int format_ = 0;
+    int outChannels_ = 2;
+    int outRate_ = kRate;
+    std::map<std::string, Effect, std::less<>> effects_;  // by path, and path + pitch
+    std::map<std::string, Mix_Music*, std::less<>> music_;
+    std::map<std::string, std::unique_ptr<Bytes>, std::less<>> musicBytes_;
+    std::map<std::string, bool, std::less<>> broken_;
+    float musicVolume_ = 1.0f;
+    std::atomic<bool> probeArmed_{false};
+    int probeChannel_ = -1;  // the channel being watched, -1 for none
+    std::atomic<std::uint64_t> probeHit_{0};
+};
+
+// The device the game plays through: SDL2_mixer when an output opens, otherwise a silent one (and
+// one line on standard error saying so).
+std::unique_ptr<engine::AudioDevice> openAudioDevice(int bufferFrames = 256);
+
+}  // namespace engine::sdl

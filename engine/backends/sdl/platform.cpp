@@ -1,0 +1,377 @@
+#include "engine/backends/sdl/platform.h"
+
+#include <SDL.h>
+
+#include <algorithm>
+#include <cctype>
+#include <cmath>
+#include <cstdio>
+#include <vector>
+
+#include "engine/backends/sdl/audio.h"
+#include "engine/core/application.h"
+#include "engine/core/engine.h"
+#include "engine/core/frame.h"
+
+namespace engine::sdl {
+
+bool isWebAddress(const std::string& url) {
+    std::string lower(url.size(), '\0');
+    std::transform(url.begin(), url.end(), lower.begin(),
+                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+    std::size_t rest = 0;
+    if (lower.rfind("https://", 0) == 0) {
+        rest = 8;
+    } else if (lower.rfind("http://", 0) == 0) {
+        rest = 7;
+    } else {
+        return false;
+    }
+    if (rest >= url.size() || url[rest] == '/' || url[rest] == '?' || url[rest] == '#')
+        return false;
+    return std::none_of(url.begin(), url.end(),
+                        [](unsigned char c) { return c <= ' ' || c == 0x7f; });
+}
+
+SdlPlatform::SdlPlatform(const WindowOptions& options) : options_(options) {
+    // A finger must not also arrive as a mouse click: it is a touch of its own.
+    SDL_SetHint(SDL_HINT_TOUCH_MOUSE_EVENTS, "0");
+    SDL_SetHint(SDL_HINT_MOUSE_TOUCH_EVENTS, "0");
+    // A child's first tap on a window that is behind another should still play.
+    SDL_SetHint(SDL_HINT_MOUSE_FOCUS_CLICKTHROUGH, "1");
+    SDL_SetHint(SDL_HINT_APP_NAME, "TinyStage");
+    SDL_SetHint(SDL_HINT_VIDEO_X11_NET_WM_BYPASS_COMPOSITOR, "0");
+
+    if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
+        error_ = SDL_GetError();
+        return;
+    }
+    videoStarted_ = true;
+    // SDL falls back to drawing into memory when there is no display; a player without a screen
+    // is of no use, unless someone asked for that driver by name.
+    const char* driver = SDL_GetCurrentVideoDriver();
+    const char* asked = SDL_getenv("SDL_VIDEODRIVER");
+    if (driver && (!asked || !*asked) &&
+        (SDL_strcmp(driver, "offscreen") == 0 || SDL_strcmp(driver, "dummy") == 0 ||
+         SDL_strcmp(driver, "evdev") == 0)) {
+        error_ = "no display";
+        return;
+    }
+    Uint32 flags = SDL_WINDOW_RESIZABLE;
+    if (options.fullscreen) flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
+    window_ = SDL_CreateWindow(options.title.c_str(), SDL_WINDOWPOS_CENTERED,
+                               SDL_WINDOWPOS_CENTERED, options.width, options.height, flags);
+    if (!window_) {
+        error_ = SDL_GetError();
+        return;
+    }
+    // No vsync: the loop paces its own frames, and a present that blocks until the next vertical
+    // blank (or SDL's simulated one on the software renderer) would hold back every tap that
+    // arrives meanwhile by up to a whole frame.
+    renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_ACCELERATED);
+    if (!renderer_) renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_SOFTWARE);
+    if (!renderer_) {
+        error_ = SDL_GetError();
+        return;
+    }
+    SDL_RenderSetVSync(renderer_, 0);
+    painter_ = std::make_unique<SdlRenderer>(renderer_);
+}
+
+SdlPlatform::~SdlPlatform() {
+    // The painter goes before the SDL renderer whose textures it hands out.
+    painter_.reset();
+    if (renderer_) SDL_DestroyRenderer(renderer_);
+    if (window_) SDL_DestroyWindow(window_);
+    if (videoStarted_) SDL_QuitSubSystem(SDL_INIT_VIDEO);
+    // Also closes what SDL opened on the side (its session-bus link, for one).
+    SDL_Quit();
+}
+
+std::string SdlPlatform::rendererDescription() const {
+    SDL_RendererInfo info{};
+    if (!renderer_ || SDL_GetRendererInfo(renderer_, &info) != 0) return "none";
+    std::string d = (info.flags & SDL_RENDERER_ACCELERATED) ? "accelerated" : "software";
+    d += " (";
+    d += info.name ? info.name : "?";
+    if (info.flags & SDL_RENDERER_PRESENTVSYNC) d += ", vsync";
+    d += ")";
+    return d;
+}
+
+engine::Size SdlPlatform::windowSize() const {
+    int w = 0;
+    int h = 0;
+    if (window_) SDL_GetWindowSize(window_, &w, &h);
+    return {static_cast<float>(w), static_cast<float>(h)};
+}
+
+engine::Size SdlPlatform::frameSize() const {
+    return options_.frame ? *options_.frame : windowSize();
+}
+
+double SdlPlatform::now() const {
+    return static_cast<double>(SDL_GetPerformanceCounter()) /
+           static_cast<double>(SDL_GetPerformanceFrequency());
+}
+
+bool SdlPlatform::openURL(const std::string& url) {
+    if (!isWebAddress(url)) return false;
+    if (!options_.openInBrowser) return true;
+    // SDL hands the address to the desktop's opener directly, never through a shell.
+    return SDL_OpenURL(url.c_str()) == 0;
+}
+
+void SdlPlatform::toggleFullscreen() {
+    if (!window_) return;
+    const bool full = (SDL_GetWindowFlags(window_) & SDL_WINDOW_FULLSCREEN_DESKTOP) != 0;
+    SDL_SetWindowFullscreen(window_, full ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP);
+}
+
+void SdlPlatform::touch(engine::Engine& engine, engine::TouchPhase phase, int id,
+                        engine::Vec2 windowPoint) {
+    const engine::Vec2 at = engine.stage().viewToDesign(windowPoint, windowSize());
+    engine.events().dispatchTouches(phase, {engine::Touch{id, at}});
+}
+
+void SdlPlatform::cancelTouches(engine::Engine& engine) {
+    // Touches still down when the window loses the user end as cancelled, never as taps.
+    std::vector<engine::Touch> open;
+    if (mouseDown_) open.push_back({0, {}});
+    for (const auto& [finger, id] : fingers_) open.push_back({id, {}});
+    mouseDown_ = false;
+    fingers_.clear();
+    if (!open.empty()) engine.events().dispatchTouches(engine::TouchPhase::Cancelled, open);
+}
+
+void SdlPlatform::updateBackground(engine::Engine& engine) {
+    const bool background = minimized_ || hidden_ || unfocused_;
+    if (background == background_) return;
+    background_ = background;
+    engine::Application* app = engine.application();
+    if (background) {
+        cancelTouches(engine);
+        if (app) app->applicationDidEnterBackground();
+    } else if (app) {
+        app->applicationWillEnterForeground();
+    }
+}
+
+void SdlPlatform::reportLatency() {
+    if (!probe_ || probeStart_ == 0) return;
+    const std::uint64_t hit = probe_->probeHit();
+    if (hit == 0) return;
+    if (probeReport_) {
+        probeReport_(probeStart_, hit);
+        probe_->finishProbe();
+        probeStart_ = 0;
+        return;
+    }
+    const double ms = static_cast<double>(hit - probeStart_) * 1000.0 /
+                      static_cast<double>(SDL_GetPerformanceFrequency());
+    std::fprintf(stderr,
+                 "tinystage: tap to first audible sample: %.1f ms (the press waited %u ms in SDL's "
+                 "queue before that)\n",
+                 ms, probeQueued_);
+    probe_->finishProbe();
+    probeStart_ = 0;
+}
+
+namespace {
+
+bool isBackKey(SDL_Keycode k) {
+    return k == SDLK_ESCAPE || k == SDLK_BACKSPACE || k == SDLK_AC_BACK;
+}
+
+}  // namespace
+
+void SdlPlatform::handle(engine::Engine& engine, const SDL_Event& e) {
+    switch (e.type) {
+        case SDL_QUIT:
+            quit_ = true;
+            break;
+        case SDL_MOUSEBUTTONDOWN:
+            if (e.button.which == SDL_TOUCH_MOUSEID || e.button.button != SDL_BUTTON_LEFT) break;
+            if (!allowPress(engine)) break;
+            if (probe_) {
+                probeStart_ = SDL_GetPerformanceCounter();
+                probeQueued_ = SDL_GetTicks() - e.button.timestamp;
+                probe_->armProbe();
+            }
+            mouseDown_ = true;
+            touch(engine, engine::TouchPhase::Began, 0,
+                  {static_cast<float>(e.button.x), static_cast<float>(e.button.y)});
+            break;
+        case SDL_MOUSEMOTION:
+            if (e.motion.which == SDL_TOUCH_MOUSEID || !mouseDown_) break;
+            touch(engine, engine::TouchPhase::Moved, 0,
+                  {static_cast<float>(e.motion.x), static_cast<float>(e.motion.y)});
+            break;
+        case SDL_MOUSEBUTTONUP:
+            if (e.button.which == SDL_TOUCH_MOUSEID || e.button.button != SDL_BUTTON_LEFT ||
+                !mouseDown_)
+                break;
+            mouseDown_ = false;
+            touch(engine, engine::TouchPhase::Ended, 0,
+                  {static_cast<float>(e.button.x), static_cast<float>(e.button.y)});
+            break;
+        case SDL_FINGERDOWN:
+        case SDL_FINGERMOTION:
+        case SDL_FINGERUP: {
+            const engine::Size win = windowSize();
+            const engine::Vec2 p{e.tfinger.x * win.width, e.tfinger.y * win.height};
+            const std::int64_t finger = static_cast<std::int64_t>(e.tfinger.fingerId);
+            auto it = fingers_.find(finger);
+            if (e.type == SDL_FINGERDOWN) {
+                if (it == fingers_.end() && !allowPress(engine)) break;
+                if (it == fingers_.end()) it = fingers_.emplace(finger, nextFingerId_++).first;
+                touch(engine, engine::TouchPhase::Began, it->second, p);
+            } else if (it != fingers_.end()) {
+                const int id = it->second;
+                if (e.type == SDL_FINGERUP) fingers_.erase(it);
+                touch(
+                    engine,
+                    e.type == SDL_FINGERUP ? engine::TouchPhase::Ended : engine::TouchPhase::Moved,
+                    id, p);
+            }
+            if (fingers_.empty()) nextFingerId_ = 1;
+            break;
+        }
+        case SDL_KEYDOWN:
+        case SDL_KEYUP: {
+            const SDL_Keycode key = e.key.keysym.sym;
+            const bool pressed = e.type == SDL_KEYDOWN;
+            if (key == SDLK_F11) {
+                if (pressed && !e.key.repeat) toggleFullscreen();
+                break;
+            }
+            if (e.key.repeat) break;
+            engine.events().dispatchKey(isBackKey(key) ? engine::kKeyBack : static_cast<int>(key),
+                                        pressed);
+            break;
+        }
+        case SDL_WINDOWEVENT:
+            switch (e.window.event) {
+                case SDL_WINDOWEVENT_MINIMIZED:
+                    minimized_ = true;
+                    break;
+                case SDL_WINDOWEVENT_RESTORED:
+                case SDL_WINDOWEVENT_MAXIMIZED:
+                    minimized_ = false;
+                    break;
+                case SDL_WINDOWEVENT_HIDDEN:
+                    hidden_ = true;
+                    break;
+                case SDL_WINDOWEVENT_SHOWN:
+                    hidden_ = false;
+                    break;
+                case SDL_WINDOWEVENT_FOCUS_LOST:
+                    unfocused_ = true;
+                    break;
+                case SDL_WINDOWEVENT_FOCUS_GAINED:
+                    unfocused_ = false;
+                    break;
+                case SDL_WINDOWEVENT_EXPOSED:
+                case SDL_WINDOWEVENT_SIZE_CHANGED:
+                    // A stopped loop draws nothing by itself; keep the window showing the last
+                    // frame.
+                    if (!engine.stage().isAnimating() && painter_)
+                        painter_->render(engine.stage().drawList());
+                    break;
+                default:
+                    break;
+            }
+            updateBackground(engine);
+            break;
+        case SDL_APP_WILLENTERBACKGROUND:
+            hidden_ = true;
+            updateBackground(engine);
+            break;
+        case SDL_APP_DIDENTERFOREGROUND:
+            hidden_ = false;
+            updateBackground(engine);
+            break;
+        default:
+            break;
+    }
+}
+
+bool SdlPlatform::allowPress(engine::Engine& engine) {
+    const long frame = engine.stage().frame();
+    if (frame != pressFrame_) {
+        pressFrame_ = frame;
+        pressesThisFrame_ = 0;
+    }
+    return ++pressesThisFrame_ <= kMaxPressesPerFrame;
+}
+
+void SdlPlatform::takeInput(engine::Engine& engine) {
+    SDL_Event event;
+    for (int n = 0; n < kMaxEventsPerTake && !quit_ && SDL_PollEvent(&event); ++n)
+        handle(engine, event);
+}
+
+void SdlPlatform::handlePendingInput(engine::Engine& engine) {
+    // Taken while a frame is painted: touches and mouse buttons, wherever they wait in the queue.
+    // Keys (F11 resizes the window) and window events (a repaint, the background) stay queued for
+    // the next take, which is never more than a frame away; a quit is noted at once, so the frame
+    // under way is the last.
+    SDL_PumpEvents();
+    if (SDL_HasEvent(SDL_QUIT)) quit_ = true;
+    SDL_Event event;
+    for (int n = 0; n < kMaxEventsPerTake && !quit_; ++n) {
+        if (SDL_PeepEvents(&event, 1, SDL_GETEVENT, SDL_MOUSEMOTION, SDL_MOUSEWHEEL) <= 0 &&
+            SDL_PeepEvents(&event, 1, SDL_GETEVENT, SDL_FINGERDOWN, SDL_FINGERMOTION) <= 0)
+            break;
+        handle(engine, event);
+    }
+}
+
+void SdlPlatform::run(engine::Engine& engine) {
+    engine::Stage& stage = engine.stage();
+    const bool oncePerFrame = inputTiming_ == InputTiming::OncePerFrame;
+    if (painter_) {
+        if (oncePerFrame) {
+            painter_->setPaintBreak({});
+        } else {
+            painter_->setPaintBreak([this, &engine] { handlePendingInput(engine); });
+        }
+    }
+    double next = now() + stage.animationInterval();
+    while (!quit_ && !stage.hasEnded()) {
+        const double interval = stage.animationInterval();
+        const double t = now();
+        if (stage.isAnimating() && t >= next) {
+            // The step takes the input first, so a late frame never leaves input waiting.
+            const bool goOn = engine::stepFrame(engine);
+            if (frameHook_) frameHook_();
+            if (!goOn) break;
+            next += interval;
+            // Far behind (a slow frame, a debugger): start afresh rather than race to catch up.
+            if (t > next + 4 * interval) next = t + interval;
+            reportLatency();
+            continue;
+        }
+        // Sleep until the next frame is due or an event comes; a stopped loop only waits.
+        int timeoutMs = 100;
+        if (stage.isAnimating()) {
+            timeoutMs = std::max(0, static_cast<int>(std::ceil((next - t) * 1000.0)));
+        }
+        if (oncePerFrame && stage.isAnimating()) {
+            // Events wait in SDL's queue until the step takes them.
+            SDL_Delay(static_cast<Uint32>(std::max(0, timeoutMs - 1)));
+            continue;
+        }
+        SDL_Event event;
+        if (SDL_WaitEventTimeout(&event, timeoutMs)) {
+            handle(engine, event);
+            takeInput(engine);
+        }
+        reportLatency();
+        if (!stage.isAnimating()) next = now() + stage.animationInterval();
+    }
+    // The break holds on to `engine`; a repaint after the loop must not call into it.
+    if (painter_) painter_->setPaintBreak({});
+}
+
+}  // namespace engine::sdl
