@@ -9,7 +9,8 @@ DEPS_TEST = libgtest-dev libgmock-dev libbenchmark-dev valgrind xvfb xauth xdoto
             sox libsox-fmt-mp3 mpg123 clang libclang-rt-14-dev clang-format libc++-14-dev libc++abi-14-dev
 DEPS_ASSETS = $(shell cat tools/assetgen/DEPENDS 2>/dev/null)
 
-.PHONY: all deps deps-build deps-test deps-assets build play test test-asan test-fuzz bench assets fuzz soak format clean
+.PHONY: all deps deps-build deps-test deps-assets build play test test-asan test-fuzz bench assets fuzz soak format clean \
+        web web-serve web-test
 
 all: build
 
@@ -36,6 +37,9 @@ test: deps-build deps-test
 	cmake --build --preset $(PRESET) -j $(JOBS)
 	ctest --preset $(PRESET) -j $(JOBS)
 	@if [ "$(PRESET)" = release ]; then $(MAKE) --no-print-directory test-fuzz; fi
+	@if [ "$(PRESET)" = release ]; then \
+	  if tools/web/build-deps --installable; then $(MAKE) --no-print-directory web-test; \
+	  else echo "web-test left out: emscripten cannot be installed here"; fi; fi
 
 test-asan:
 	$(MAKE) test PRESET=asan
@@ -72,6 +76,21 @@ soak: deps-build deps-test
 # Reformats every tracked C++ file with the repository's .clang-format (make test checks it).
 format: deps-test
 	git ls-files '*.cpp' '*.h' | xargs clang-format -i --style=file
+
+# The browser build: Debian's emscripten, the wasm libraries (built once per machine into
+# ~/.cache/tinystage and reused), then the game into build/web/.
+web:
+	@WEB_JOBS=$(JOBS) tools/web/build
+
+# Serves build/web/ on 127.0.0.1 (PORT, 8080 by default) and prints the address.
+web-serve: web
+	@tools/web/serve --port $(or $(PORT),8080)
+
+# The browser build in Debian's headless Chromium, driven over the DevTools protocol; the native
+# build is there to compare screenshots with.
+web-test: build web
+	@tools/install-deps chromium python3-websocket python3-pil iproute2 util-linux
+	tests/web/run
 
 clean:
 	rm -rf build

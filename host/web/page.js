@@ -150,19 +150,18 @@
       const veil = $('veil');
       veil.hidden = false;
       page.state = 'veil';
+      // Only these events count as the user's gesture (a touch counts when it ends), and the
+      // sound must be started inside one. A touch's end is also kept from turning into a mouse
+      // click, which would reach the game under the veil.
+      const gestures = [[veil, 'touchend'], [veil, 'mousedown'], [window, 'keydown']];
       const go = (e) => {
         e.preventDefault();
-        veil.removeEventListener('pointerdown', go);
-        veil.removeEventListener('touchstart', go);
-        window.removeEventListener('keydown', go);
-        // Inside the gesture, so the browser lets the sound start.
+        for (const [target, type] of gestures) target.removeEventListener(type, go);
         audioContext.resume();
         veil.hidden = true;
         done();
       };
-      veil.addEventListener('pointerdown', go);
-      veil.addEventListener('touchstart', go, { passive: false });
-      window.addEventListener('keydown', go);
+      for (const [target, type] of gestures) target.addEventListener(type, go, { passive: false });
     });
   }
 
@@ -209,20 +208,25 @@
   }
 
   // --- The page's life, passed to the game. -------------------------------------------------
+  // Registered after the launch, so that SDL's own listeners (on the same targets) have queued
+  // their events by the time these hand them to the game.
   function watchLifecycle() {
+    const takeInput = () => Module.ccall('tinystage_web_take_input', null, [], []);
+    // A tap is heard without waiting for the next animation frame.
+    for (const type of ['touchstart', 'touchend', 'mousedown', 'mouseup']) {
+      canvas.addEventListener(type, takeInput, { passive: true });
+    }
     const tell = () => {
-      const hidden = document.visibilityState === 'hidden';
-      Module.ccall('tinystage_web_set_hidden', null, ['number'], [hidden ? 1 : 0]);
+      // SDL has queued the window's hidden or shown: the game pauses or resumes its sound now,
+      // before the page is frozen, rather than at a next frame that may never come.
+      takeInput();
       if (audioContext) {
         // Nothing to hear while hidden; a suspended context also stops asking the mixer.
-        if (hidden) audioContext.suspend();
+        if (document.visibilityState === 'hidden') audioContext.suspend();
         else audioContext.resume();
       }
     };
     document.addEventListener('visibilitychange', tell);
-    // A frozen page runs no code; it is hidden already by then, and shown again after resume.
-    document.addEventListener('freeze', tell);
-    document.addEventListener('resume', tell);
     // The browser's Back is the game's Back key: one history entry of our own absorbs it.
     history.pushState({ tinystage: true }, '');
     window.addEventListener('popstate', () => {
@@ -270,17 +274,20 @@
     if (!scripted) fetchGroup(rest, () => {}, 4);
 
     if (await gesture) await waitForTap();
+    // SDL's audio takes the context the page has unlocked rather than making a locked one.
     if (audioContext) Module.SDL2 = { audioContext };
     page.audio = audioContext;
-    watchLifecycle();
     page.state = 'running';
+    if (scripted) Module.FS.writeFile('/run.script', scriptText);
     const until = query.get('until');
-    Module.ccall('tinystage_web_launch', null, ['string', 'number', 'number', 'number'], [
-      scriptText === null ? '' : scriptText,
+    if (until !== null && !(Number(until) >= 0)) throw new Error('until must be a number of seconds: ' + until);
+    Module.ccall('tinystage_web_launch', null, ['number', 'number', 'number', 'number'], [
       scripted ? 1 : 0,
+      traceOn ? 1 : 0,
       Number(seedText),
       until === null ? -1 : Number(until),
     ]);
+    if (!scripted && page.state === 'running') watchLifecycle();
   }
 
   main().catch((e) => fail(e && e.message ? e.message : e));

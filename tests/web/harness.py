@@ -61,3 +61,31 @@ def rmse(a, b, size=(256, 192)):
     diff = ImageStat.Stat(ImageChops.difference(a, b))
     squares = [s / (size[0] * size[1]) for s in diff.sum2]
     return (sum(squares) / len(squares)) ** 0.5 / 255
+
+
+E2E = os.path.join(ROOT, "tests", "e2e")
+SITE_DIR = os.path.join(WORK_DIR, "site")
+
+
+def site():
+    """The browser build with the runner's scripts beside the page (cases/, bad/, shots/)."""
+    if not os.path.isfile(os.path.join(WEB_DIR, "index.html")):
+        raise RuntimeError(f"{WEB_DIR} has no index.html: run make web first")
+    import shutil
+
+    shutil.rmtree(SITE_DIR, ignore_errors=True)
+    os.makedirs(SITE_DIR)
+    for name in os.listdir(WEB_DIR):
+        os.symlink(os.path.join(WEB_DIR, name), os.path.join(SITE_DIR, name))
+    for sub, src in [("cases", os.path.join(E2E, "cases")), ("bad", os.path.join(E2E, "bad")),
+                     ("shots", os.path.join(os.path.dirname(__file__), "shots"))]:
+        os.makedirs(os.path.join(SITE_DIR, sub))
+        for name in os.listdir(src):
+            if name.endswith(".script"):
+                shutil.copy(os.path.join(src, name), os.path.join(SITE_DIR, sub, name))
+    return SITE_DIR
+
+
+def trace_lines(console):
+    """The JSON Lines trace among a page's console messages, as the runner writes it."""
+    return "".join(text + "\n" for kind, text in console if kind == "log" and text.startswith('{"t":'))
