@@ -138,7 +138,7 @@
   // True when the browser holds the sound until the user touches the page.
   async function soundWaitsForGesture() {
     if (!AudioCtx) return false;
-    audioContext = new AudioCtx();
+    audioContext = page.audio = new AudioCtx();
     if (audioContext.state === 'running') return false;
     const started = audioContext.resume().then(() => true);
     const refused = new Promise((done) => setTimeout(() => done(false), 250));
@@ -276,7 +276,6 @@
     if (await gesture) await waitForTap();
     // SDL's audio takes the context the page has unlocked rather than making a locked one.
     if (audioContext) Module.SDL2 = { audioContext };
-    page.audio = audioContext;
     page.state = 'running';
     if (scripted) Module.FS.writeFile('/run.script', scriptText);
     const until = query.get('until');

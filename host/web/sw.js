@@ -11,10 +11,15 @@ const CACHE = 'tinystage-' + VERSION;
 
 self.addEventListener('install', (event) => {
   event.waitUntil(
-    caches.open(CACHE).then((cache) =>
+    caches
+      .open(CACHE)
       // Past the HTTP cache, so that an older copy of a file cannot slip into the new set.
-      cache.addAll(FILES.map((f) => new Request(f, { cache: 'reload' })))
-    )
+      .then((cache) => cache.addAll(FILES.map((f) => new Request(f, { cache: 'reload' }))))
+      .catch(async (e) => {
+        // A set that could not be had whole is not kept; the build in charge stays.
+        await caches.delete(CACHE);
+        throw e;
+      })
   );
 });
 

@@ -2,6 +2,7 @@
 // real time or on a script's simulated clock, the page's life (hidden, shown, Back) and what the
 // tests and benchmarks read. The game runs one frame step per animation frame; nothing here
 // loops.
+#include <SDL.h>
 #include <SDL_mixer.h>
 #include <emscripten.h>
 
@@ -15,6 +16,7 @@
 #include "engine/backends/sdl/audio.h"
 #include "engine/backends/sdl/host.h"
 #include "engine/backends/sdl/platform.h"
+#include "engine/backends/sdl/sound_edit.h"
 #include "engine/core/engine.h"
 #include "engine/core/frame.h"
 #include "engine/core/input.h"
@@ -127,6 +129,39 @@ class RealTime {
         setTraceTime(platform_.now());
         engine_->events().dispatchKey(engine::kKeyBack, true);
         engine_->events().dispatchKey(engine::kKeyBack, false);
+    }
+
+    // Milliseconds of quiet at the start of effect `name`: as SDL2_mixer's decoder gives it
+    // (`raw`), or as the game's audio device plays it, read off the mixer's channel. Stops every
+    // effect first, so that the one playing is the one measured.
+    double effectLeadMs(const std::string& name, bool raw) {
+        int rate = 0;
+        Uint16 format = 0;
+        int channels = 0;
+        if (!Mix_QuerySpec(&rate, &format, &channels) || format != AUDIO_S16SYS) return -1;
+        Mix_HaltChannel(-1);
+        Mix_Chunk* chunk = nullptr;
+        int playing = -1;
+        if (raw) {
+            engine::Bytes bytes;
+            std::string why;
+            if (!files().read(name, engine::kMaxSoundFileBytes, bytes, why)) return -1;
+            chunk = Mix_LoadWAV_RW(
+                SDL_RWFromConstMem(bytes.data(), static_cast<int>(bytes.size())), 1);
+        } else {
+            audio_->playEffect(name, false, 1.0f, 0.0f, 1.0f);
+            for (int c = 0; c < Mix_AllocateChannels(-1) && playing < 0; ++c)
+                if (Mix_Playing(c)) playing = c;
+            if (playing >= 0) chunk = Mix_GetChunk(playing);
+        }
+        if (!chunk) return -1;
+        const std::size_t frames = chunk->alen / (2 * static_cast<std::size_t>(channels));
+        const std::size_t lead = engine::sdl::quietLeadFrames(
+            reinterpret_cast<const std::int16_t*>(chunk->abuf), frames, channels,
+            static_cast<std::size_t>(rate));
+        if (raw) Mix_FreeChunk(chunk);
+        if (playing >= 0) Mix_HaltChannel(playing);
+        return 1000.0 * static_cast<double>(lead) / rate;
     }
 
     // Mean milliseconds of the frame steps since the last call, and how many there were.
@@ -243,6 +278,17 @@ EMSCRIPTEN_KEEPALIVE void tinystage_web_back() {
 EMSCRIPTEN_KEEPALIVE int tinystage_web_music_state() {
     if (!Mix_PlayingMusic()) return 0;
     return Mix_PausedMusic() ? 2 : 1;
+}
+
+// For tests: how many effects are sounding (playing and not paused).
+EMSCRIPTEN_KEEPALIVE int tinystage_web_effects_sounding() {
+    return Mix_Playing(-1) - Mix_Paused(-1);
+}
+
+// For tests: the quiet lead-in of an effect in milliseconds, as decoded (`raw`) or as the game
+// plays it; -1 when it cannot be measured (no game, no such sound).
+EMSCRIPTEN_KEEPALIVE double tinystage_web_effect_lead_ms(const char* name, int raw) {
+    return g_realTime ? g_realTime->effectLeadMs(name, raw != 0) : -1;
 }
 
 // For the benchmark: the mean frame step in milliseconds since the last call (-1 without game).

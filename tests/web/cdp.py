@@ -21,6 +21,15 @@ class CdpError(RuntimeError):
     pass
 
 
+def die_with_parent():
+    """For a child process: ends it when the test that started it dies, however it dies."""
+    import ctypes
+    import signal
+
+    PR_SET_PDEATHSIG = 1
+    ctypes.CDLL(None).prctl(PR_SET_PDEATHSIG, signal.SIGTERM)
+
+
 class Browser:
     """One headless Chromium with a fresh profile, reached on a debugging port of 127.0.0.1."""
 
@@ -49,7 +58,8 @@ class Browser:
             args.append("--no-sandbox")
         self.log = open(os.path.join(self.profile, "chromium.log"), "wb")
         self.proc = subprocess.Popen(
-            args + ["about:blank"], stdout=self.log, stderr=subprocess.STDOUT
+            args + ["about:blank"], stdout=self.log, stderr=subprocess.STDOUT,
+            stdin=subprocess.DEVNULL, preexec_fn=die_with_parent,
         )
         self.port = self._wait_for_port()
 
@@ -168,19 +178,40 @@ class Page:
             raise CdpError(d.get("exception", {}).get("description", d.get("text")))
         return r["result"].get("value")
 
-    def wait_for(self, expression, timeout=30, what=None):
+    def wait_for(self, expression, timeout=30, what=None, await_promise=False):
         """Polls a page expression until it is truthy; returns its value."""
         deadline = time.monotonic() + timeout
         while True:
-            value = self.evaluate(expression)
+            value = self.evaluate(expression, await_promise)
             if value:
                 return value
             if time.monotonic() > deadline:
                 raise CdpError(f"timed out after {timeout} s waiting for {what or expression}")
             self.pump(0.05)
 
+    def wait_event(self, method, since, timeout=30):
+        """Waits for an event `method` among those that came after the first `since`."""
+        deadline = time.monotonic() + timeout
+        while True:
+            for e in self.events[since:]:
+                if e["method"] == method:
+                    return e
+            if time.monotonic() > deadline:
+                raise CdpError(f"no {method} in {timeout} s")
+            self.pump(0.05)
+
     def navigate(self, url):
-        self.send("Page.navigate", url=url)
+        """Loads `url` and returns once its load event has fired."""
+        since = len(self.events)
+        r = self.send("Page.navigate", url=url)
+        if r.get("errorText"):
+            raise CdpError(f"{url}: {r['errorText']}")
+        self.wait_event("Page.loadEventFired", since)
+
+    def reload(self):
+        since = len(self.events)
+        self.send("Page.reload")
+        self.wait_event("Page.loadEventFired", since)
 
     def screenshot(self, path):
         data = self.send("Page.captureScreenshot", format="png")["data"]

@@ -4,6 +4,8 @@ import os
 import subprocess
 import sys
 
+import cdp
+
 ROOT = os.path.abspath(os.path.join(os.path.dirname(__file__), "..", ".."))
 WEB_DIR = os.environ.get("TINYSTAGE_WEB_DIR", os.path.join(ROOT, "build", "web"))
 WORK_DIR = os.path.join(ROOT, "build", "web-test")
@@ -22,7 +24,9 @@ class Server:
             [sys.executable, os.path.join(ROOT, "tools", "web", "serve"), "--dir", self.folder,
              "--port", str(port)],
             stdout=subprocess.PIPE,
+            stdin=subprocess.DEVNULL,
             text=True,
+            preexec_fn=cdp.die_with_parent,
         )
         line = self.proc.stdout.readline().strip()
         if not line.startswith("http://127.0.0.1:"):

@@ -77,8 +77,10 @@ def make_icons(source, out):
             icon.resize((size, size), Image.LANCZOS).save(os.path.join(out, f"icon-{size}.png"))
 
 
-def version_of(out, files):
-    h = hashlib.sha256()
+def version_of(out, files, worker):
+    """A name for this set of files and the worker that keeps them: a new worker with the same
+    files must not install into the cache that the old one serves from."""
+    h = hashlib.sha256(worker.encode())
     for name in files:
         h.update(name.encode() + b"\0")
         with open(os.path.join(out, name), "rb") as f:
@@ -130,9 +132,9 @@ def main():
     # Everything the game uses, so one visit is enough to play offline.
     offline = ["index.html", "page.js", "manifest.webmanifest", "assets.json", *MODULE_FILES,
                *[f"icon-{s}.png" for s in ICON_SIZES], *[f"assets/{n}" for n in ordered]]
-    version = version_of(out, offline)
     with open(os.path.join(web_src, "sw.js"), encoding="utf-8") as f:
         worker = f.read()
+    version = version_of(out, offline, worker)
     worker = worker.replace("'@VERSION@'", json.dumps(version))
     worker = worker.replace("['@FILES@']", json.dumps(["./", *offline]))
     with open(os.path.join(out, "sw.js"), "w", encoding="utf-8") as f:
