@@ -25,6 +25,8 @@
     exitCode: null,
     shots: {}, // screenshot path -> PNG data URL, in scripted mode
     lateAssets: [], // assets the game asked for before their download finished
+    assetsArrived: 0,
+    assetsAtFirstFrame: null,
     navigationToFirstFrameMs: null,
     audio: null,
   });
@@ -44,6 +46,9 @@
   }
 
   // --- Offline: a service worker keeps what the game uses. ---------------------------------
+  // Registered once the page has all its assets: its own download of them would otherwise
+  // compete on a slow line with the ones the first screens need, and it finds them in the
+  // HTTP cache instead.
   function registerWorker() {
     if (!('serviceWorker' in navigator)) return;
     navigator.serviceWorker.register('sw.js').catch((e) => console.warn('tinystage: no offline copy: ' + e));
@@ -71,13 +76,10 @@
     arrived.clear();
   }
 
-  const pending = new Set(); // names asked for and not yet here
   async function fetchAsset(name, onBytes) {
-    pending.add(name);
     const response = await fetch('assets/' + encodeURIComponent(name));
     if (!response.ok) {
       // A missing asset is the game's to handle (it shows without it), not the page's.
-      pending.delete(name);
       console.warn('tinystage: asset ' + name + ': HTTP ' + response.status);
       return;
     }
@@ -97,7 +99,7 @@
       bytes.set(c, at);
       at += c.length;
     }
-    pending.delete(name);
+    page.assetsArrived++;
     // The game may have fetched it itself meanwhile (see the module's late fetch).
     if (!lateSet.has(name)) deliver(name, bytes);
   }
@@ -181,7 +183,9 @@
       if (traceOn) console.log(line);
     },
     onFirstFrame: () => {
-      if (page.navigationToFirstFrameMs === null) page.navigationToFirstFrameMs = performance.now();
+      if (page.navigationToFirstFrameMs !== null) return;
+      page.navigationToFirstFrameMs = performance.now();
+      page.assetsAtFirstFrame = page.assetsArrived;
     },
     onScreenshot: (path) => {
       page.shots[path] = canvas.toDataURL('image/png');
@@ -251,7 +255,6 @@
   async function main() {
     const seedText = query.get('seed') || '1';
     if (!validSeed(seedText)) throw new Error('seed must be a whole number from 0 to 4294967295: ' + seedText);
-    registerWorker();
     const listing = await fetch('assets.json');
     if (!listing.ok) throw new Error('assets.json: HTTP ' + listing.status);
     const assets = await listing.json();
@@ -271,7 +274,7 @@
     await Promise.all([loadModule(), fetchGroup(first, progress(firstBytes), 6), scriptFetch]);
     flushArrived();
     $('loading').hidden = true;
-    if (!scripted) fetchGroup(rest, () => {}, 4);
+    const restDone = fetchGroup(rest, () => {}, 4);
 
     if (await gesture) await waitForTap();
     // SDL's audio takes the context the page has unlocked rather than making a locked one.
@@ -287,6 +290,7 @@
       until === null ? -1 : Number(until),
     ]);
     if (!scripted && page.state === 'running') watchLifecycle();
+    restDone.then(registerWorker);
   }
 
   main().catch((e) => fail(e && e.message ? e.message : e));

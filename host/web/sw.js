@@ -13,8 +13,9 @@ self.addEventListener('install', (event) => {
   event.waitUntil(
     caches
       .open(CACHE)
-      // Past the HTTP cache, so that an older copy of a file cannot slip into the new set.
-      .then((cache) => cache.addAll(FILES.map((f) => new Request(f, { cache: 'reload' }))))
+      // Each file checked with the server, so that an older copy cannot slip into the new set;
+      // one the page has just downloaded comes from the HTTP cache.
+      .then((cache) => cache.addAll(FILES.map((f) => new Request(f, { cache: 'no-cache' }))))
       .catch(async (e) => {
         // A set that could not be had whole is not kept; the build in charge stays.
         await caches.delete(CACHE);

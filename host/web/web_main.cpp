@@ -67,9 +67,9 @@ class RealTime {
         for (const char* m : kHostMethods)
             host_.addMethod(kHostActivityClass, m, kHostMethodSignature);
         if (trace) writer_.emplace(stdout);
-        engine_ = std::make_unique<engine::Engine>(engine::Backends{
-            platform_.renderer(), audio_.get(), &host_, writer_ ? &*writer_ : nullptr, &platform_,
-            &files()});
+        engine_ = std::make_unique<engine::Engine>(
+            engine::Backends{platform_.renderer(), audio_.get(), &host_,
+                             writer_ ? &*writer_ : nullptr, &platform_, &files()});
     }
     ~RealTime() { engine_->setApplication(nullptr); }
     RealTime(const RealTime&) = delete;
@@ -88,10 +88,9 @@ class RealTime {
         app_ = launchGame(*engine_);
         const engine::Size frame = platform_.frameSize();
         engine_->trace().emit(
-            "launch",
-            {{"frame", engine::JsonValue::array(
-                           {static_cast<int>(frame.width), static_cast<int>(frame.height)})},
-             {"i5_Width", static_cast<int>(i5_Width)}});
+            "launch", {{"frame", engine::JsonValue::array({static_cast<int>(frame.width),
+                                                           static_cast<int>(frame.height)})},
+                       {"i5_Width", static_cast<int>(i5_Width)}});
     }
 
     // One animation frame of the browser: the steps that fell due since the last one (one, at
@@ -146,8 +145,8 @@ class RealTime {
             engine::Bytes bytes;
             std::string why;
             if (!files().read(name, engine::kMaxSoundFileBytes, bytes, why)) return -1;
-            chunk = Mix_LoadWAV_RW(
-                SDL_RWFromConstMem(bytes.data(), static_cast<int>(bytes.size())), 1);
+            chunk =
+                Mix_LoadWAV_RW(SDL_RWFromConstMem(bytes.data(), static_cast<int>(bytes.size())), 1);
         } else {
             audio_->playEffect(name, false, 1.0f, 0.0f, 1.0f);
             for (int c = 0; c < Mix_AllocateChannels(-1) && playing < 0; ++c)
@@ -156,9 +155,9 @@ class RealTime {
         }
         if (!chunk) return -1;
         const std::size_t frames = chunk->alen / (2 * static_cast<std::size_t>(channels));
-        const std::size_t lead = engine::sdl::quietLeadFrames(
-            reinterpret_cast<const std::int16_t*>(chunk->abuf), frames, channels,
-            static_cast<std::size_t>(rate));
+        const std::size_t lead =
+            engine::sdl::quietLeadFrames(reinterpret_cast<const std::int16_t*>(chunk->abuf), frames,
+                                         channels, static_cast<std::size_t>(rate));
         if (raw) Mix_FreeChunk(chunk);
         if (playing >= 0) Mix_HaltChannel(playing);
         return 1000.0 * static_cast<double>(lead) / rate;
@@ -237,8 +236,7 @@ int runScripted(bool trace, std::uint32_t seed, double until) {
 extern "C" {
 
 // Takes asset `name`: `size` bytes at `data`, malloc'ed by the page and freed here.
-EMSCRIPTEN_KEEPALIVE void tinystage_web_add_asset(const char* name, std::uint8_t* data,
-                                                  int size) {
+EMSCRIPTEN_KEEPALIVE void tinystage_web_add_asset(const char* name, std::uint8_t* data, int size) {
     engine::Bytes bytes(data, data + (size > 0 ? size : 0));
     std::free(data);
     files().add(name, std::move(bytes));

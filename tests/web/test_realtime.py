@@ -3,6 +3,7 @@ default autoplay rules: the start veil, the jingle, the page going to the backgr
 fingers on the Play button, a level tile and the piano's keys, Escape and the browser's Back."""
 
 import json
+import time
 import unittest
 
 import cdp
@@ -48,8 +49,6 @@ def events():
 
 def wait_for_event(match, timeout=15, what=None, after=0):
     """Waits for a trace event for which match(event) holds, past the first `after` events."""
-    import time
-
     deadline = time.monotonic() + timeout
     while time.monotonic() < deadline:
         for e in events()[after:]:
@@ -161,8 +160,13 @@ class Visit(unittest.TestCase):
         page.pump(0.1)
         page.send("Input.dispatchTouchEvent", type="touchEnd", touchPoints=[])
         wait_for_event(lambda e: e.get("file") == "PianoView_Snd8.mp3", what="key 8", after=keys)
+        # And a mouse, as on a laptop.
+        at = on_screen(570, 286)
+        for kind in ("mousePressed", "mouseReleased"):
+            page.send("Input.dispatchMouseEvent", type=kind, button="left", clickCount=1, **at)
+        wait_for_event(lambda e: e.get("file") == "PianoView_Snd5.mp3", what="key 5", after=keys)
         played = [e["file"] for e in events()[keys:] if e["ev"] == "effect"]
-        self.assertEqual(played, ["PianoView_Snd1.mp3", "PianoView_Snd8.mp3"])
+        self.assertEqual(played, ["PianoView_Snd1.mp3", "PianoView_Snd8.mp3", "PianoView_Snd5.mp3"])
         route = [(e["ev"], e.get("name", e.get("method"))) for e in events()[before:]
                  if e["ev"] in ("scene", "host")]
         self.assertEqual(route, [("scene", "LoadingScreen"), ("host", "showInterstitial"),
@@ -200,3 +204,33 @@ class Visit(unittest.TestCase):
                   windowsVirtualKeyCode=27)
         page.wait_for("tinystage.state === 'ended'", what="Back on the main screen to end the game")
         self.assertEqual(events()[-1]["ev"], "end")
+
+
+class SlowNetwork(unittest.TestCase):
+    """On a slow line the game starts long before its assets are all there, and the main screen
+    finds what it shows already downloaded."""
+
+    def test_the_first_screen_waits_only_for_its_own_assets(self):
+        with cdp.Browser(["--autoplay-policy=no-user-gesture-required"]) as slow:
+            p = slow.page()
+            p.send("Network.enable")
+            # 4 Mbit/s: the 11 MB of assets take over 20 s.
+            p.send("Network.emulateNetworkConditions", offline=False, latency=20,
+                   downloadThroughput=500_000, uploadThroughput=500_000)
+            p.navigate(server.url)
+            p.wait_for("window.tinystage && tinystage.navigationToFirstFrameMs", timeout=30,
+                       what="the first frame")
+            total = p.evaluate("fetch('assets.json').then(r => r.json()).then(a => a.files.length)",
+                               await_promise=True)
+            self.assertLess(p.evaluate("tinystage.assetsAtFirstFrame"), total / 10)
+            # The main screen, one second in.
+            deadline = time.monotonic() + 15
+            while '"name":"MainScreen"' not in harness.trace_lines(p.console):
+                self.assertLess(time.monotonic(), deadline, "no main screen in 15 s")
+                p.pump(0.1)
+            p.pump(1.0)
+            self.assertEqual(p.evaluate("tinystage.lateAssets"), [],
+                             "the main screen had to wait for these")
+            self.assertLess(p.evaluate("tinystage.assetsArrived"), total,
+                            "the line was not slow: everything had arrived")
+            p.close()
