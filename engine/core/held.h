@@ -42,9 +42,9 @@ class HeldEntries {
     }
     template <class Match>
     std::size_t count(Match match) const {
-        return static_cast<std::size_t>(std::count_if(
-            entries_.begin(), entries_.end(),
-            [&](const auto& e) { return !e->removed && match(*e); }));
+        return static_cast<std::size_t>(
+            std::count_if(entries_.begin(), entries_.end(),
+                          [&](const auto& e) { return !e->removed && match(*e); }));
     }
     std::size_t size() const {
         return count([](const Entry&) { return true; });
