@@ -72,7 +72,7 @@ soak: deps-build deps-test
 
 # Reformats every tracked C++ file with the repository's .clang-format (make test checks it).
 format: deps-test
-	git ls-files '*.cpp' '*.h' | xargs clang-format -i --style=file
+	git ls-files --cached --others --exclude-standard '*.cpp' '*.h' | xargs clang-format -i --style=file
 
 clean:
 	rm -rf build

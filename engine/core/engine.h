@@ -18,6 +18,7 @@
 #include "engine/core/action.h"
 #include "engine/core/audio.h"
 #include "engine/core/files.h"
+#include "engine/core/held.h"
 #include "engine/core/host.h"
 #include "engine/core/images.h"
 #include "engine/core/input.h"
@@ -131,11 +132,11 @@ class Engine {
     Renderer* renderer_ = nullptr;
     Application* app_ = nullptr;
     struct ParticleEntry {
-        ParticleSystem* system;
+        ParticleSystem* target;
         long armedFrame;
+        bool removed = false;
     };
-    std::vector<ParticleEntry> particles_;
-    bool updatingParticles_ = false;
+    HeldEntries<ParticleEntry> particles_;
     // Declared last: scenes go first, while everything they unregister from still exists.
     std::unique_ptr<Stage> stage_;
     Engine* previous_ = nullptr;
