@@ -135,6 +135,8 @@ def check_dump(stem, dump, intended=INTENDED_OVERLAPS, spills=INTENDED_SPILLS):
             stem, dump.get("scene"), want))
         return problems, used
 
+    # A sprite scaled to nothing (a level tile of the other page, a folded-in settings button)
+    # can be neither seen nor tapped.
     items = [s for s in scene_dumps.sprites(dump) if s.area > 0]
     curtain = [s for s in items if fnmatch.fnmatchcase(s.image, CURTAIN)]
     items = [s for s in items if s not in curtain]

@@ -3,8 +3,8 @@
 The item positions live only in the screens' own tables (game/*.cpp). The tour plays
 the built game headless through every screen and dumps each one once it has settled;
 the layout check (tests/assets/check_layout.py) and the preview (preview.py) read
-those dumps. The pictures and sounds never need them: nothing here is imported by
-generate.py.
+those dumps. The pictures and sounds never need them: generate.py imports nothing
+of this, so `make assets` needs no build.
 
 A dump is named after the screen it must show: SCREEN.json or SCREEN-WHAT.json
 (for example LevelScreen-page2.json), SCREEN being the class the dump's "scene" names.
@@ -119,8 +119,9 @@ def times(m, n):
 
 
 def _local(node):
-    """The node's own move, turn and scale; the anchor's offset is the reader's to add (a
-    sprite's anchor is its centre, a layer's and a scene's their corner)."""
+    """The node's own move, turn and scale, about its anchor. A layer's and a scene's anchor is
+    their corner, so the chain from the stage down needs no anchor offset; a sprite's is its
+    centre, which the preview adds for the picture itself (no sprite of the game has children)."""
     x, y = node["pos"]
     sx, sy = node["scale"]
     r = -math.radians(node["rotation"])   # degrees clockwise, y up
