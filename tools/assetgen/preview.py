@@ -18,7 +18,7 @@ import cairo
 HERE = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, HERE)
 import scene_dumps  # noqa: E402
-from draw import text  # noqa: E402
+from draw import INK, text  # noqa: E402
 
 W, H = scene_dumps.STAGE
 # A drawn picture's box may differ from the dumped one by the dump's rounding only (scales have
@@ -91,7 +91,7 @@ def sheet(shots, path):
         ctx.set_source_surface(shot, 0, 0)
         ctx.paint()
         ctx.restore()
-        text(ctx, stem, x + cw / 2, y + ch + LABEL_H / 2, 14, fill=(0.16, 0.11, 0.22), outline=None,
+        text(ctx, stem, x + cw / 2, y + ch + LABEL_H / 2, 14, fill=INK, outline=None,
              weight="Regular", max_w=cw - 8)
     surf.write_to_png(path)
 
