@@ -3,10 +3,11 @@ JOBS ?= $(shell nproc)
 PRESET ?= release
 BUILD_DIR = build/$(PRESET)
 
-DEPS_BUILD = cmake g++ make pkg-config libsdl2-dev libsdl2-image-dev libsdl2-mixer-dev \
+DEPS_BUILD = cmake g++ make pkg-config libsdl2-dev libsdl2-mixer-dev \
              libpng-dev libplist-dev
 DEPS_TEST = libgtest-dev libgmock-dev libbenchmark-dev valgrind xvfb xauth xdotool imagemagick python3 python3-numpy \
-            sox libsox-fmt-mp3 mpg123 clang libclang-rt-14-dev clang-format libc++-14-dev libc++abi-14-dev
+            sox libsox-fmt-mp3 mpg123 clang libclang-rt-14-dev clang-format libc++-14-dev libc++abi-14-dev \
+            pocketsphinx pocketsphinx-en-us ffmpeg asterisk-core-sounds-en-g722 default-jdk-headless
 DEPS_ASSETS = $(shell cat tools/assetgen/DEPENDS 2>/dev/null)
 
 .PHONY: all deps deps-build deps-test deps-assets build play test test-asan test-fuzz bench assets fuzz soak format clean \
@@ -75,7 +76,7 @@ soak: deps-build deps-test
 
 # Reformats every tracked C++ file with the repository's .clang-format (make test checks it).
 format: deps-test
-	git ls-files '*.cpp' '*.h' | xargs clang-format -i --style=file
+	git ls-files --cached --others --exclude-standard '*.cpp' '*.h' | xargs clang-format -i --style=file
 
 # The browser build: Debian's emscripten, the wasm libraries (built once per machine into
 # ~/.cache/tinystage and reused), then the game into build/web/.

@@ -6,45 +6,12 @@
 #include "engine/backends/sdl/files.h"
 #include "engine/core/frame.h"
 #include "engine/core/particles.h"
-#include "game/AlphabetView.h"
-#include "game/AnimalInstrumentView.h"
-#include "game/AnimalSoundView.h"
-#include "game/BandView.h"
-#include "game/GuitarView.h"
-#include "game/LevelScreen.h"
-#include "game/LoadingScreen.h"
-#include "game/MainScreen.h"
-#include "game/NumbersView.h"
+#include "game/Navigation.h"
 #include "game/Particle.h"
-#include "game/PianoView.h"
-#include "game/Xylophone.h"
+#include "game/Screens.h"
 #include "game/globals.h"
 
 namespace bench {
-
-const std::vector<ScreenEntry>& screens() {
-    static const std::vector<ScreenEntry> all = {
-        {"LoadingScreen", &LoadingScreen::createScene, -1},
-        {"MainScreen", &MainScreen::createScene, 0},
-        {"LevelScreen", &LevelScreen::createScene, 9},
-        {"PianoView", &PianoView::createScene, 1},
-        {"Xylophone", &Xylophone::createScene, 3},
-        {"BandView", &BandView::createScene, 2},
-        {"GuitarView", &GuitarView::createScene, 4},
-        {"NumbersView", &NumbersView::createScene, 7},
-        {"AlphabetView", &AlphabetView::createScene, 8},
-        {"AnimalSoundView", &AnimalSoundView::createScene, 6},
-        {"AnimalInstrumentView", &AnimalInstrumentView::createScene, 5},
-    };
-    return all;
-}
-
-const ScreenEntry* screenNamed(const std::string& name) {
-    for (const auto& s : screens()) {
-        if (name == s.name) return &s;
-    }
-    return nullptr;
-}
 
 engine::FileAccess* assetFiles(const std::string& folder) {
     static std::map<std::string, std::unique_ptr<engine::sdl::FolderFileAccess>> readers;
@@ -55,6 +22,7 @@ engine::FileAccess* assetFiles(const std::string& folder) {
 
 void prepareStage(engine::Engine& e) {
     resetGlobals();
+    navigation::useScreens(screens());
     e.stage().setView(std::make_unique<engine::View>(engine::View{"bench", {1024, 768}}));
     e.stage().setAnimationInterval(engine::kAnimationInterval);
     e.stage().setDesignResolutionSize(1024, 768, engine::ResolutionPolicy::ExactFit);

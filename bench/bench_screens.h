@@ -1,5 +1,5 @@
-// What the benchmarks share: the eleven screens by name with their scene factories, a fresh
-// engine on the design resolution, and finding a screen's pictures in its scene graph.
+// What the benchmarks share: a fresh engine on the design resolution, and finding a screen's
+// pictures in its scene graph. The screens themselves are the game's list (game/Screens.h).
 #pragma once
 
 #include <functional>
@@ -12,18 +12,11 @@
 
 namespace bench {
 
-struct ScreenEntry {
-    const char* name;
-    std::unique_ptr<engine::Scene> (*factory)();
-    int routerCode;  // the loading screen's code for it, -1 for the loading screen itself
-};
-const std::vector<ScreenEntry>& screens();
-const ScreenEntry* screenNamed(const std::string& name);
-
 // The asset folder as the benchmarks read it: one reader per folder, alive for the whole run.
 engine::FileAccess* assetFiles(const std::string& folder);
 
-// 1024 x 768 frame and design size, 60 frames a second, fresh globals.
+// 1024 x 768 frame and design size, 60 frames a second, fresh globals, and the game's list of
+// screens (Screens.h) for the screens to find one another in.
 void prepareStage(engine::Engine& e);
 
 // Every sprite under `root` whose picture name satisfies `match`, in arrival order.

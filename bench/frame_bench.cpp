@@ -16,6 +16,7 @@
 #include "engine/backends/sdl/renderer.h"
 #include "engine/core/frame.h"
 #include "engine/core/particles.h"
+#include "game/Screens.h"
 
 // Live heap bytes, as the allocator really hands them out (usable size, not the asked size).
 namespace {
@@ -50,18 +51,18 @@ std::string g_assets;
 
 struct Stage {
     std::unique_ptr<engine::Engine> engine;
-    explicit Stage(const bench::ScreenEntry& s) {
+    explicit Stage(const ScreenEntry& s) {
         engine = std::make_unique<engine::Engine>(engine::Backends{
             nullptr, nullptr, nullptr, nullptr, nullptr, bench::assetFiles(g_assets)});
         bench::prepareStage(*engine);
-        engine->stage().runWithScene(s.factory());
+        engine->stage().runWithScene(s.createScene());
     }
     void until(double seconds) {
         while (engine->stage().time() < seconds - 1e-9) engine::stepFrame(*engine);
     }
 };
 
-void busiest(benchmark::State& state, const bench::ScreenEntry* screen) {
+void busiest(benchmark::State& state, const ScreenEntry* screen) {
     double worst = 0;
     std::size_t quads = 0;
     for (auto _ : state) {
@@ -91,7 +92,7 @@ void busiest(benchmark::State& state, const bench::ScreenEntry* screen) {
 // The piano showing, its curtain gone; with `taps`, after that many key taps whose bursts have
 // all finished (the particle layer keeps every one, as the game does).
 struct Piano {
-    Stage stage{*bench::screenNamed("PianoView")};
+    Stage stage{*screens().named("PianoView")};
     long long heapBefore = 0, heapHalf = 0, heapAfter = 0;
     std::size_t kept = 0;
     explicit Piano(int taps) {
@@ -145,7 +146,7 @@ void touchDispatch(benchmark::State& state, int taps) {
     for (auto _ : state) bench::tapAt(e, empty);
 }
 
-void softwarePaint(benchmark::State& state, const bench::ScreenEntry* screen, bool busy) {
+void softwarePaint(benchmark::State& state, const ScreenEntry* screen, bool busy) {
     Stage s(*screen);
     s.until(busy ? kBusyFrom : 5.0);
     if (busy) bench::addBursts(*s.engine, kBursts);
@@ -170,7 +171,7 @@ void softwarePaint(benchmark::State& state, const bench::ScreenEntry* screen, bo
 int main(int argc, char** argv) {
     const char* assets = std::getenv("TINYSTAGE_ASSETS");
     g_assets = assets ? assets : TINYSTAGE_BENCH_ASSETS;
-    for (const auto& s : bench::screens()) {
+    for (const auto& s : screens()) {
         benchmark::RegisterBenchmark((std::string("busiest/") + s.name).c_str(), busiest, &s)
             ->UseManualTime()
             ->Unit(benchmark::kMicrosecond)
@@ -184,7 +185,7 @@ int main(int argc, char** argv) {
         ->Unit(benchmark::kMicrosecond);
     benchmark::RegisterBenchmark("touch/PianoView/after_10k_taps", touchDispatch, kTaps)
         ->Unit(benchmark::kMicrosecond);
-    for (const auto& s : bench::screens()) {
+    for (const auto& s : screens()) {
         benchmark::RegisterBenchmark((std::string("paint/") + s.name).c_str(), softwarePaint, &s,
                                      true)
             ->Unit(benchmark::kMillisecond)

@@ -10,6 +10,7 @@
 
 #include "bench/bench_screens.h"
 #include "engine/core/frame.h"
+#include "game/Screens.h"
 
 namespace {
 
@@ -31,7 +32,7 @@ int main() {
     engine::Engine e(engine::Backends{nullptr, nullptr, nullptr, nullptr, nullptr,
                                       bench::assetFiles(assets ? assets : TINYSTAGE_BENCH_ASSETS)});
     bench::prepareStage(e);
-    e.stage().runWithScene(bench::screenNamed("PianoView")->factory());
+    e.stage().runWithScene(screens().named("PianoView")->createScene());
     bench::runFrames(e, 5 * 60);  // curtain open
     measure(e, "fresh");
     const auto keys = bench::tapTargets(e, "PianoView");

@@ -25,6 +25,7 @@
 #include "engine/backends/sdl/audio.h"
 #include "engine/backends/sdl/platform.h"
 #include "engine/core/frame.h"
+#include "game/Screens.h"
 
 namespace {
 
@@ -83,7 +84,7 @@ int main(int argc, char** argv) {
     }
     TimedRenderer painter(platform.renderer());
     engine::Engine engine(
-        engine::Backends{&painter, &audio, nullptr, nullptr, nullptr, bench::assetFiles(assets)});
+        engine::Backends{&painter, &audio, nullptr, nullptr, &platform, bench::assetFiles(assets)});
     bench::prepareStage(engine);
     engine.stage().setFrameSize(platform.windowSize());
     platform.setInputTiming(baseline ? engine::sdl::SdlPlatform::InputTiming::OncePerFrame
@@ -124,7 +125,7 @@ int main(int argc, char** argv) {
         }
         const int want = wantScreen.load();
         if (want != shown && want >= 0) {
-            stage.replaceScene(bench::screenNamed(kTapScreens[want])->factory(), 0);
+            stage.replaceScene(screens().named(kTapScreens[want])->createScene(), 0);
             shown = want;
             shownAt = stage.time();
         }

@@ -14,6 +14,7 @@
 #include "engine/backends/sdl/audio.h"
 #include "engine/backends/sdl/renderer.h"
 #include "engine/core/frame.h"
+#include "game/Screens.h"
 
 namespace {
 
@@ -54,9 +55,9 @@ int main(int argc, char** argv) {
         std::printf("{\"screens\":[");
         double texturePeak = 0;
         bool first = true;
-        for (const auto& s : bench::screens()) {
+        for (const auto& s : screens()) {
             const auto t0 = Clock::now();
-            auto scene = s.factory();
+            auto scene = s.createScene();
             const double createMs = msSince(t0);
             // Its pictures become textures the first time they are painted.
             engine::DrawList list;

@@ -5,27 +5,10 @@
 #include "engine/core/actions.h"
 #include "engine/core/engine.h"
 #include "engine/core/input.h"
-#include "game/AlphabetView.h"
-#include "game/AnimalInstrumentView.h"
-#include "game/AnimalSoundView.h"
-#include "game/BandView.h"
-#include "game/GuitarView.h"
-#include "game/NumbersView.h"
-#include "game/PianoView.h"
-#include "game/Xylophone.h"
-#include "game/globals.h"
+#include "game/Navigation.h"
+#include "game/NumberedFile.h"
 
 namespace {
-
-using SceneFactory = std::unique_ptr<engine::Scene> (*)();
-
-// Where each bar button leads, by bar and button index (slot 0 unused).
-const SceneFactory kInstrumentTargets[5] = {nullptr, &PianoView::createScene,
-                                            &Xylophone::createScene, &BandView::createScene,
-                                            &GuitarView::createScene};
-const SceneFactory kLearningTargets[5] = {nullptr, &NumbersView::createScene,
-                                          &AlphabetView::createScene, &AnimalSoundView::createScene,
-                                          &AnimalInstrumentView::createScene};
 
 const char* const kInstrumentButton = "InstrumentLevelBtn%d.png";
 const char* const kLearningButton = "LevelsBtn%d.png";
@@ -43,27 +26,29 @@ constexpr float kCurtainWait = 0.5f;
 constexpr float kCurtainOpening = 3.0f;
 constexpr int kCurtainZ = 10;
 
-constexpr int kLevelScreen = 9;
-
 }  // namespace
 
-void MusicToggle::flip(const screen::Scale& scale) {
+void MusicToggle::flip(const kit::Scale& scale) {
     auto& audio = engine::Engine::current().audio();
     soundOff = !soundOff;
     audio.setBackgroundMusicVolume(soundOff ? 0.0f : 1.0f);
     sprite->setTexture(soundOff ? offImage : onImage);
-    screen::buttonPop(sprite, scale.sx, scale.sy);
+    kit::buttonPop(sprite, scale.sx, scale.sy);
 }
 
 void ActivityFrame::begin(engine::Layer* screen, const FrameRow& row) {
     screen_ = screen;
     row_ = row;
+    if (const ScreenEntry* self = navigation::entryOf(screen)) {
+        bar_ = self->bar;
+        ownSlot_ = self->slot;
+    }
     auto addParticles = [this] {
-        particles = screen_->addChild(Particle::create(), screen::kParticleZ);
+        particles = screen_->addChild(Particle::create(), kit::kParticleZ);
     };
     if (row_.particleLayerFirst) addParticles();
-    screen::listenForKeys(screen_, [this](int code) { onBackKey(code); });
-    scale = screen::scaleFactors();
+    kit::listenForKeys(screen_, [this](int code) { onBackKey(code); });
+    scale = kit::scaleFactors();
     if (!row_.particleLayerFirst) addParticles();
 }
 
@@ -74,23 +59,24 @@ void ActivityFrame::setUp(engine::Layer* screen, const FrameRow& row) {
 }
 
 void ActivityFrame::addBackground() {
-    background = screen::addSprite(screen_, row_.background, {512, 384}, scale);
+    background = kit::addSprite(screen_, row_.background, {512, 384}, scale);
 }
 
 void ActivityFrame::addControls() {
     keepSoundReady("buttons.mp3");
-    backButton = screen::addSprite(screen_, "Back.png", kBackButtonAt, scale);
-    const char* pattern = row_.bar == SwitcherBar::Instrument ? kInstrumentButton : kLearningButton;
+    backButton = kit::addSprite(screen_, "Back.png", kBackButtonAt, scale);
+    if (bar_ == SwitcherBar::None) return;
+    const char* pattern = bar_ == SwitcherBar::Instrument ? kInstrumentButton : kLearningButton;
     for (int i = 1; i <= 4; ++i)
         switcherButtons[i] =
-            screen::addSprite(screen_, numberedFile(pattern, i), kBarButtonAt[i], scale);
+            kit::addSprite(screen_, numberedFile(pattern, i), kBarButtonAt[i], scale);
 }
 
 void ActivityFrame::addCurtain() {
     using namespace engine;
     for (int k = 1; k <= 2; ++k)
-        curtain[k] = screen::addSprite(screen_, numberedFile("Curtain_%d.png", k), kCurtainAt[k],
-                                       scale, kCurtainZ);
+        curtain[k] = kit::addSprite(screen_, numberedFile("Curtain_%d.png", k), kCurtainAt[k],
+                                    scale, kCurtainZ);
     const Vec2 left = curtain[1]->position();
     const Vec2 right = curtain[2]->position();
     curtain[1]->runAction(
@@ -104,39 +90,34 @@ void ActivityFrame::addCurtain() {
     keepSoundReady("Curtain Open.mp3");
 }
 
-void ActivityFrame::finish(std::function<void(engine::Vec2)> content) {
-    screen::TouchHandlers h;
+void ActivityFrame::listen(std::function<void(engine::Vec2)> content) {
+    kit::TouchHandlers h;
     h.began = [this, content = std::move(content)](const std::vector<engine::Touch>& touches) {
-        const engine::Vec2 p = screen::firstTouchIn(screen_, touches);
+        const engine::Vec2 p = kit::firstTouchIn(screen_, touches);
         if (handleControls(p)) return;
         if (content) content(p);
     };
     h.moved = [](const std::vector<engine::Touch>&) {};
     h.ended = [](const std::vector<engine::Touch>&) {};
-    screen::listenForTouches(screen_, std::move(h));
-    screen::TouchOn();
+    kit::listenForTouches(screen_, std::move(h));
 }
 
 bool ActivityFrame::handleControls(engine::Vec2 p) {
-    if (screen::hits(backButton, p)) {
+    if (kit::hits(backButton, p)) {
         stop(row_.onBackButton);
-        screen::playClick();
-        screen::buttonPop(backButton, scale.sx, scale.sy);
-        screen::leaveTo(kLevelScreen);
+        kit::playClick();
+        kit::buttonPop(backButton, scale.sx, scale.sy);
+        navigation::leaveTo(RouterCode::LevelScreen);
         return true;
     }
     for (int i = 1; i <= 4; ++i) {
         engine::Sprite* button = switcherButtons[i];
-        if (!screen::hits(button, p)) continue;
+        if (!kit::hits(button, p)) continue;
         stop(row_.onBarButton);
-        screen::playClick();
-        screen::buttonPop(button, scale.sx, scale.sy);
-        if (i == row_.ownIndex) return true;
-        const SceneFactory target =
-            row_.bar == SwitcherBar::Instrument ? kInstrumentTargets[i] : kLearningTargets[i];
-        // A sibling that cannot be built leaves the child where it is rather than on a blank stage.
-        if (auto scene = target())
-            engine::Engine::current().stage().replaceScene(std::move(scene), screen::kFade);
+        kit::playClick();
+        kit::buttonPop(button, scale.sx, scale.sy);
+        if (i == ownSlot_) return true;
+        navigation::switchTo(bar_, i);
         return false;
     }
     return false;
@@ -144,8 +125,8 @@ bool ActivityFrame::handleControls(engine::Vec2 p) {
 
 void ActivityFrame::onBackKey(int keyCode) {
     if (keyCode != engine::kKeyBack) return;
-    screen::stopForBack(screen_);
-    screen::leaveTo(kLevelScreen);
+    navigation::stopForBack(screen_);
+    navigation::leaveTo(RouterCode::LevelScreen);
 }
 
 void ActivityFrame::burstAt(engine::Vec2 at) {
@@ -158,7 +139,7 @@ void ActivityFrame::soundTap(engine::Sprite* item, const std::string& effect, Ta
     audio.stopAllEffects();
     audio.playEffect(effect);
     if (motion == TapMotion::Stop) item->stopAllActions();
-    screen::buttonPop(item, scale.sx, scale.sy);
+    kit::buttonPop(item, scale.sx, scale.sy);
 }
 
 void ActivityFrame::songTap(engine::Sprite* button, const std::string& song) {
@@ -166,7 +147,16 @@ void ActivityFrame::songTap(engine::Sprite* button, const std::string& song) {
     burstAt(button->position());
     audio.stopBackgroundMusic();
     audio.playBackgroundMusic(song, true);
-    screen::buttonPop(button, scale.sx, scale.sy);
+    kit::buttonPop(button, scale.sx, scale.sy);
+}
+
+void ActivityFrame::soundKey(engine::Sprite* key, int i, const KeyRow& row) {
+    soundTap(key, numberedFile(row.sound, i));
+    key->setTexture(numberedFile(row.struckImage, i));
+}
+
+void ActivityFrame::restoreKeys(engine::Sprite* const* keys, const KeyRow& row) {
+    for (int i = 1; i <= row.count; ++i) keys[i]->setTexture(numberedFile(row.image, i));
 }
 
 void ActivityFrame::keepSoundReady(const std::string& file) {
@@ -180,6 +170,11 @@ void ActivityFrame::keepSoundsReady(const char* pattern, int count) {
 void ActivityFrame::keepPicturesReady(const char* pattern, int count) {
     auto& images = engine::Engine::current().images();
     for (int i = 1; i <= count; ++i) keptPictures_.push_back(images.get(numberedFile(pattern, i)));
+}
+
+void ActivityFrame::keepKeysReady(const KeyRow& row) {
+    keepSoundsReady(row.sound, row.count);
+    keepPicturesReady(row.struckImage, row.count);
 }
 
 void ActivityFrame::EntrySound() {

@@ -1,13 +1,12 @@
 #include "game/AlphabetView.h"
 
-#include "game/ScreenFrame.h"
+#include "game/NumberedFile.h"
+#include "game/ScreenKit.h"
 #include "game/TileDrop.h"
 
 namespace {
 
-const FrameRow kFrame{.bar = SwitcherBar::Learning,
-                      .ownIndex = 2,
-                      .background = "AlphabetView_Bg.png",
+const FrameRow kFrame{.background = "AlphabetView_Bg.png",
                       .onBackButton = {Stops::Effects},
                       .onBarButton = {Stops::Effects}};
 
@@ -22,29 +21,28 @@ const engine::Vec2 kTileSlot[kTiles + 1] = {
     {895, 300}, {260, 179}, {387, 179}, {514, 179}, {641, 179}, {768, 179}};
 
 // Tile n shows the capital letter with code 64 + n.
-const tiles::Layout kLayout{kTileSlot, kTiles, "%c.png", 64};
+const TileDrop kDrop{kTileSlot, kTiles, "%c.png", 64};
 
 }  // namespace
 
-std::unique_ptr<AlphabetView> AlphabetView::create() { return screen::make<AlphabetView>(); }
-std::unique_ptr<engine::Scene> AlphabetView::createScene() {
-    return screen::sceneOf<AlphabetView>();
-}
+std::unique_ptr<AlphabetView> AlphabetView::create() { return kit::make<AlphabetView>(); }
+std::unique_ptr<engine::Scene> AlphabetView::createScene() { return kit::sceneOf<AlphabetView>(); }
 
 bool AlphabetView::init() {
     frame.setUp(this, kFrame);
-    tiles::add(this, frame.scale, kLayout, letterTiles, tileSlots);
+    kDrop.addTiles(this, frame.scale, letterTiles, tileSlots);
 
     frame.addCurtain();
-    scheduleOnce(&AlphabetView::entryEffect, tiles::kDropAfter);
+    scheduleOnce(&AlphabetView::entryEffect, TileDrop::kStartsAfter);
     frame.keepSoundsReady(kTileSound, kTiles);
-    frame.finish([this](engine::Vec2 p) { onTouch(p); });
+    frame.listen([this](engine::Vec2 p) { onTouch(p); });
+    kit::TouchOn();
     return true;
 }
 
-void AlphabetView::entryEffect() { tiles::drop(letterTiles, tileSlots, kTiles); }
+void AlphabetView::entryEffect() { kDrop.drop(letterTiles, tileSlots); }
 
 void AlphabetView::onTouch(engine::Vec2 p) {
-    if (const int n = screen::hitAt(letterTiles, kTiles, p))
+    if (const int n = kit::hitAt(letterTiles, kTiles, p))
         frame.soundTap(letterTiles[n], numberedFile(kTileSound, n));
 }

@@ -2,14 +2,13 @@
 
 #include "engine/core/actions.h"
 #include "engine/core/engine.h"
-#include "game/ScreenFrame.h"
+#include "game/NumberedFile.h"
+#include "game/ScreenKit.h"
 
 namespace {
 
 // A song is an effect over the screen's music; leaving by a button silences both, music first.
-const FrameRow kFrame{.bar = SwitcherBar::Learning,
-                      .ownIndex = 4,
-                      .background = "AnimalInstrumentView_Bg.png",
+const FrameRow kFrame{.background = "AnimalInstrumentView_Bg.png",
                       .onBackButton = {Stops::Music, Stops::Effects},
                       .onBarButton = {Stops::Music, Stops::Effects}};
 
@@ -48,10 +47,10 @@ constexpr double kFlight = 1.0;
 }  // namespace
 
 std::unique_ptr<AnimalInstrumentView> AnimalInstrumentView::create() {
-    return screen::make<AnimalInstrumentView>();
+    return kit::make<AnimalInstrumentView>();
 }
 std::unique_ptr<engine::Scene> AnimalInstrumentView::createScene() {
-    return screen::sceneOf<AnimalInstrumentView>();
+    return kit::sceneOf<AnimalInstrumentView>();
 }
 
 bool AnimalInstrumentView::init() {
@@ -59,23 +58,24 @@ bool AnimalInstrumentView::init() {
 
     frame.begin(this, kFrame);
     frame.addBackground();
-    const screen::Scale& s = frame.scale;
+    const kit::Scale& s = frame.scale;
 
-    overlay = screen::addSprite(this, "black.png", {512, 384}, s, kOverlayZ);
+    overlay = kit::addSprite(this, "black.png", {512, 384}, s, kOverlayZ);
     overlay->setVisible(false);
 
     frame.addControls();
 
-    for (int j = 1; j <= kAnimals; ++j) homePositions[j] = screen::scaled(kAnimal[j].home, s);
+    for (int j = 1; j <= kAnimals; ++j) homePositions[j] = kit::scaled(kAnimal[j].home, s);
     for (int j = 1; j <= kAnimals; ++j)
-        animals[j] = screen::addSpriteAt(this, numberedFile(kAnimalImage, j),
-                                         {kAnimal[j].startX, homePositions[j].y}, s, kAnimalZ);
+        animals[j] = kit::addSpriteAt(this, numberedFile(kAnimalImage, j),
+                                      {kAnimal[j].startX, homePositions[j].y}, s, kAnimalZ);
 
     frame.addCurtain();
     scheduleOnce(&AnimalInstrumentView::entryEffect, kFlyInAfter);
     // The songs are long (tens of seconds each): decoding all nine here would hold up the
     // screen, so each is decoded on its first tap.
-    frame.finish([this](engine::Vec2 p) { onTouch(p); });
+    frame.listen([this](engine::Vec2 p) { onTouch(p); });
+    kit::TouchOn();
     return true;
 }
 
@@ -94,7 +94,7 @@ void AnimalInstrumentView::reOrderAnimal() {
 
 void AnimalInstrumentView::onTouch(engine::Vec2 p) {
     using namespace engine;
-    const int j = screen::hitAt(animals, kAnimals, p);
+    const int j = kit::hitAt(animals, kAnimals, p);
     if (!j) return;
     // Whatever the animal was doing stops, so one caught in its fly-in stays where it is.
     frame.soundTap(animals[j], numberedFile(kAnimalSong, j), ActivityFrame::TapMotion::Stop);

@@ -2,13 +2,12 @@
 
 #include "engine/core/actions.h"
 #include "engine/core/engine.h"
-#include "game/ScreenFrame.h"
+#include "game/NumberedFile.h"
+#include "game/ScreenKit.h"
 
 namespace {
 
-const FrameRow kFrame{.bar = SwitcherBar::Learning,
-                      .ownIndex = 3,
-                      .background = "AlphabetView_Bg.png",
+const FrameRow kFrame{.background = "AlphabetView_Bg.png",
                       .onBackButton = {Stops::Effects},
                       .onBarButton = {Stops::Effects}};
 
@@ -43,27 +42,26 @@ constexpr double kWobbleStep = 0.5;
 
 }  // namespace
 
-std::unique_ptr<AnimalSoundView> AnimalSoundView::create() {
-    return screen::make<AnimalSoundView>();
-}
+std::unique_ptr<AnimalSoundView> AnimalSoundView::create() { return kit::make<AnimalSoundView>(); }
 std::unique_ptr<engine::Scene> AnimalSoundView::createScene() {
-    return screen::sceneOf<AnimalSoundView>();
+    return kit::sceneOf<AnimalSoundView>();
 }
 
 bool AnimalSoundView::init() {
     frame.setUp(this, kFrame);
-    const screen::Scale& s = frame.scale;
+    const kit::Scale& s = frame.scale;
 
     for (int j = 1; j <= kAnimals; ++j)
-        homePositions[j] = screen::scaled({kColumnX[columnOf(j)], kRow[rowOf(j)].homeY}, s);
+        homePositions[j] = kit::scaled({kColumnX[columnOf(j)], kRow[rowOf(j)].homeY}, s);
     for (int j = 1; j <= kAnimals; ++j)
-        animals[j] = screen::addSpriteAt(this, numberedFile(kAnimalImage, j),
-                                         {kRow[rowOf(j)].startX, homePositions[j].y}, s);
+        animals[j] = kit::addSpriteAt(this, numberedFile(kAnimalImage, j),
+                                      {kRow[rowOf(j)].startX, homePositions[j].y}, s);
 
     frame.addCurtain();
     scheduleOnce(&AnimalSoundView::entryEffect, kFlyInAfter);
     frame.keepSoundsReady(kAnimalSound, kAnimals);
-    frame.finish([this](engine::Vec2 p) { onTouch(p); });
+    frame.listen([this](engine::Vec2 p) { onTouch(p); });
+    kit::TouchOn();
     return true;
 }
 
@@ -87,6 +85,6 @@ void AnimalSoundView::randomEffect() {
 
 void AnimalSoundView::onTouch(engine::Vec2 p) {
     // Whatever the animal was doing stops, so one caught in its fly-in stays where it is.
-    if (const int j = screen::hitAt(animals, kAnimals, p))
+    if (const int j = kit::hitAt(animals, kAnimals, p))
         frame.soundTap(animals[j], numberedFile(kAnimalSound, j), ActivityFrame::TapMotion::Stop);
 }

@@ -1,5 +1,5 @@
 // The game's one run-time setting (the maker's store page) and the desktop player's demo
-// switches. Filled by the host before launch.
+// switches. Held by the engine context; filled by the host after making the engine, before launch.
 #pragma once
 
 #include <string>

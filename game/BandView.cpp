@@ -2,14 +2,13 @@
 
 #include "engine/core/actions.h"
 #include "engine/core/engine.h"
-#include "game/ScreenFrame.h"
+#include "game/NumberedFile.h"
+#include "game/ScreenKit.h"
 
 namespace {
 
 // The band leaves the music alone: only the drums are cut off by its buttons.
-const FrameRow kFrame{.bar = SwitcherBar::Instrument,
-                      .ownIndex = 3,
-                      .background = "BandView_Bg.png",
+const FrameRow kFrame{.background = "BandView_Bg.png",
                       .onBackButton = {Stops::Effects},
                       .onBarButton = {Stops::Effects},
                       .particleLayerFirst = true};
@@ -32,19 +31,20 @@ constexpr float kBounceScale = 1.1f;
 
 }  // namespace
 
-std::unique_ptr<BandView> BandView::create() { return screen::make<BandView>(); }
-std::unique_ptr<engine::Scene> BandView::createScene() { return screen::sceneOf<BandView>(); }
+std::unique_ptr<BandView> BandView::create() { return kit::make<BandView>(); }
+std::unique_ptr<engine::Scene> BandView::createScene() { return kit::sceneOf<BandView>(); }
 
 bool BandView::init() {
     frame.setUp(this, kFrame);
     for (int j = 1; j <= kInstruments; ++j) imageNames[j] = kImageName[j];
     for (int j = 1; j <= kInstruments; ++j)
-        instruments[j] = screen::addSprite(this, imageNames[j], kInstrumentAt[j], frame.scale);
+        instruments[j] = kit::addSprite(this, imageNames[j], kInstrumentAt[j], frame.scale);
     instruments[10]->setRotation(kInstrument10Rotation);
 
     frame.addCurtain();
     frame.keepSoundsReady(kDrumSound, kInstruments);
-    frame.finish([this](engine::Vec2 p) { onTouch(p); });
+    frame.listen([this](engine::Vec2 p) { onTouch(p); });
+    kit::TouchOn();
     return true;
 }
 
@@ -52,7 +52,7 @@ void BandView::onTouch(engine::Vec2 p) {
     using namespace engine;
     const float sx = frame.scale.sx, sy = frame.scale.sy;
     // The boxes include the bounce's scale and instrument 10's lean.
-    if (const int j = screen::hitAt(instruments, kInstruments, p)) {
+    if (const int j = kit::hitAt(instruments, kInstruments, p)) {
         Sprite* instrument = instruments[j];
         frame.burstAt(instrument->position());
         // A quick second tap restarts the bounce from wherever the first one had got to.

@@ -2,7 +2,7 @@
 
 #include "game/AppSettings.h"
 #include "game/Hint.h"
-#include "game/ScreenFrame.h"
+#include "game/ScreenKit.h"
 #include "game/setting_penal.h"
 
 namespace {
@@ -21,7 +21,7 @@ void addDemoComponents(engine::Layer* mainScreen) {
     if (settings.demoHints) {
         if (Hint* hint = mainScreen->addChild(Hint::create(), kHintZ)) {
             // The main screen's Play button and more-apps button (top right corner).
-            const screen::Scale s = screen::scaleFactors();
+            const kit::Scale s = kit::scaleFactors();
             const engine::Vec2 play{525 * s.sx, 195 * s.sy};
             const engine::Vec2 moreApps{1024 - 60 * s.sx, 768 - 60 * s.sy};
             hint->ShowRoundHint(2, play);

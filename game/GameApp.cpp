@@ -5,7 +5,8 @@
 
 #include "engine/core/engine.h"
 #include "engine/core/launch.h"
-#include "game/LoadingScreen.h"
+#include "game/Navigation.h"
+#include "game/Screens.h"
 #include "game/globals.h"
 
 namespace {
@@ -58,7 +59,9 @@ bool GameApp::applicationDidFinishLaunching() {
     if (match) i5_Width = 60;
 
     stage.setDesignResolutionSize(1024, 768, engine::ResolutionPolicy::ExactFit);
-    stage.runWithScene(LoadingScreen::createScene());
+    // Screens find one another in the list of screens, which only the application may include.
+    navigation::useScreens(screens());
+    stage.runWithScene(navigation::loadingScene());
     return true;
 }
 

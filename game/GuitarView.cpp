@@ -1,12 +1,11 @@
 #include "game/GuitarView.h"
 
-#include "game/ScreenFrame.h"
+#include "game/NumberedFile.h"
+#include "game/ScreenKit.h"
 
 namespace {
 
-const FrameRow kFrame{.bar = SwitcherBar::Instrument,
-                      .ownIndex = 4,
-                      .background = "GuitarView_Bg.png",
+const FrameRow kFrame{.background = "GuitarView_Bg.png",
                       .onBackButton = {Stops::Effects, Stops::Music},
                       .onBarButton = {Stops::Effects, Stops::Music},
                       .particleLayerFirst = true};
@@ -34,40 +33,41 @@ const engine::Vec2 kToggleAt{608, 330};
 
 }  // namespace
 
-std::unique_ptr<GuitarView> GuitarView::create() { return screen::make<GuitarView>(); }
-std::unique_ptr<engine::Scene> GuitarView::createScene() { return screen::sceneOf<GuitarView>(); }
+std::unique_ptr<GuitarView> GuitarView::create() { return kit::make<GuitarView>(); }
+std::unique_ptr<engine::Scene> GuitarView::createScene() { return kit::sceneOf<GuitarView>(); }
 
 bool GuitarView::init() {
     frame.setUp(this, kFrame);
-    const screen::Scale& s = frame.scale;
+    const kit::Scale& s = frame.scale;
 
-    guitar = screen::addSprite(this, "GuitarBig.png", kGuitarAt, s);
+    guitar = kit::addSprite(this, "GuitarBig.png", kGuitarAt, s);
     for (int i = 1; i <= kNotes; ++i) noteNames[i] = kNoteName[i];
     for (int i = 1; i <= kNotes; ++i)
-        noteButtons[i] = screen::addSprite(this, noteNames[i] + ".png", kNoteAt[i], s);
-    sound.sprite = screen::addSprite(this, sound.onImage, kToggleAt, s);
+        noteButtons[i] = kit::addSprite(this, noteNames[i] + ".png", kNoteAt[i], s);
+    sound.sprite = kit::addSprite(this, sound.onImage, kToggleAt, s);
     for (int j = 1; j <= kSongs; ++j)
-        songButtons[j] = screen::addSprite(this, numberedFile(kSongImage, j), kSongAt[j], s);
+        songButtons[j] = kit::addSprite(this, numberedFile(kSongImage, j), kSongAt[j], s);
     for (int w = 1; w <= kWires; ++w)
-        wires[w] = screen::addSprite(this, numberedFile(kWireImage, w), kWireAt[w], s);
+        wires[w] = kit::addSprite(this, numberedFile(kWireImage, w), kWireAt[w], s);
 
     frame.addCurtain();
     for (int i = 1; i <= kNotes; ++i) frame.keepSoundReady(noteNames[i] + ".mp3");
-    frame.finish([this](engine::Vec2 p) { onTouch(p); });
+    frame.listen([this](engine::Vec2 p) { onTouch(p); });
+    kit::TouchOn();
     return true;
 }
 
 void GuitarView::onTouch(engine::Vec2 p) {
     // The toggle overlaps song 1; a tap on both flips the toggle and still starts the song.
-    if (screen::hits(sound.sprite, p)) sound.flip(frame.scale);
+    if (kit::hits(sound.sprite, p)) sound.flip(frame.scale);
 
-    if (const int j = screen::hitAt(songButtons, kSongs, p)) {
+    if (const int j = kit::hitAt(songButtons, kSongs, p)) {
         frame.songTap(songButtons[j], numberedFile(kSong, j));
         return;
     }
 
     // The guitar and the wires are never tested: a wire over a note still plays the note, one note
     // at a time.
-    if (const int i = screen::hitAt(noteButtons, kNotes, p))
+    if (const int i = kit::hitAt(noteButtons, kNotes, p))
         frame.soundTap(noteButtons[i], noteNames[i] + ".mp3");
 }

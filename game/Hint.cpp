@@ -1,7 +1,7 @@
 #include "game/Hint.h"
 
 #include "engine/core/actions.h"
-#include "game/ScreenFrame.h"
+#include "game/ScreenKit.h"
 
 // Where a host adds the layer and when it shows or hides the hints is up to the host. The desktop
 // player's demo adds it over the main screen, above everything, with the ring on Play and the hand
@@ -19,13 +19,13 @@ constexpr double kPush = 0.5;   // each half of the hand's press
 
 }  // namespace
 
-std::unique_ptr<Hint> Hint::create() { return screen::make<Hint>(); }
-std::unique_ptr<engine::Scene> Hint::createScene() { return screen::sceneOf<Hint>(); }
+std::unique_ptr<Hint> Hint::create() { return kit::make<Hint>(); }
+std::unique_ptr<engine::Scene> Hint::createScene() { return kit::sceneOf<Hint>(); }
 
 bool Hint::init() {
     sx = sy = savg = 1.0f;
     // The layer has no listener of its own, but it must not leave a host deaf: input goes on.
-    screen::TouchOn();
+    kit::TouchOn();
 
     auto r = engine::Sprite::create("RoundHint.png");
     r->setScale(static_cast<float>(savg * 0.4));

@@ -6,12 +6,14 @@
 #include "engine/core/actions.h"
 #include "engine/core/engine.h"
 #include "game/HostCalls.h"
-#include "game/ScreenFrame.h"
+#include "game/Navigation.h"
+#include "game/NumberedFile.h"
+#include "game/Routes.h"
+#include "game/ScreenKit.h"
 #include "game/globals.h"
 
 namespace {
 
-constexpr int kMainScreenCode = 0;
 constexpr int kTiles = 8;
 constexpr int kTilesPerPage = 4;
 constexpr int kAnimals = 4;
@@ -39,8 +41,8 @@ void popIn(engine::Node* tile) {
 
 }  // namespace
 
-std::unique_ptr<LevelScreen> LevelScreen::create() { return screen::make<LevelScreen>(); }
-std::unique_ptr<engine::Scene> LevelScreen::createScene() { return screen::sceneOf<LevelScreen>(); }
+std::unique_ptr<LevelScreen> LevelScreen::create() { return kit::make<LevelScreen>(); }
+std::unique_ptr<engine::Scene> LevelScreen::createScene() { return kit::sceneOf<LevelScreen>(); }
 
 bool LevelScreen::init() {
     using namespace engine;
@@ -50,23 +52,23 @@ bool LevelScreen::init() {
     e.audio().stopBackgroundMusic();
     e.audio().setBackgroundMusicVolume(1);
 
-    start = screen::startMenu(this, "LevelScreenBg.png");
-    const screen::Scale& s = start.scale;
+    frame.begin(this, "LevelScreenBg.png");
+    const kit::Scale& s = frame.scale;
     const float sx = s.sx, sy = s.sy;
 
-    title = screen::addSprite(this, "Level_Title.png", {502, 439}, s);
+    title = kit::addSprite(this, "Level_Title.png", {502, 439}, s);
 
-    for (int i = 1; i <= kTiles; ++i) tilePositions[i] = screen::scaled(kTilePositions[i], s);
-    for (int i = 1; i <= kAnimals; ++i) animalPositions[i] = screen::scaled(kAnimalPositions[i], s);
-    for (int i = 1; i <= kNotes; ++i) notePositions[i] = screen::scaled(kNotePositions[i], s);
+    for (int i = 1; i <= kTiles; ++i) tilePositions[i] = kit::scaled(kTilePositions[i], s);
+    for (int i = 1; i <= kAnimals; ++i) animalPositions[i] = kit::scaled(kAnimalPositions[i], s);
+    for (int i = 1; i <= kNotes; ++i) notePositions[i] = kit::scaled(kNotePositions[i], s);
 
     for (int i = 1; i <= kTiles; ++i) {
         tiles[i] = addChild(Sprite::create(numberedFile("Level_%d.png", i)), 0);
         tiles[i]->setScale(0, 0);
         tiles[i]->setPosition(tilePositions[i]);
         if (i <= kAnimals) {
-            animals[i] = screen::addSpriteAt(this, numberedFile("Level_Animal_%d.png", i),
-                                             animalPositions[i], s, 1);
+            animals[i] = kit::addSpriteAt(this, numberedFile("Level_Animal_%d.png", i),
+                                          animalPositions[i], s, 1);
             popIn(tiles[i]);
             animals[i]->runAction(RepeatForever::create(
                 Sequence::create(DelayTime::create(randomDelay()), ScaleTo::create(0.3, 1.1f),
@@ -75,8 +77,7 @@ bool LevelScreen::init() {
         }
         if (i <= kNotes) {
             const Vec2 at = notePositions[i];
-            notes[i] =
-                screen::addSpriteAt(this, numberedFile("Level_Music_Notes_%d.png", i), at, s);
+            notes[i] = kit::addSpriteAt(this, numberedFile("Level_Music_Notes_%d.png", i), at, s);
             // Drifts up while fading, then reappears in place.
             notes[i]->runAction(RepeatForever::create(Sequence::create(
                 DelayTime::create(randomDelay()),
@@ -85,24 +86,23 @@ bool LevelScreen::init() {
         }
     }
 
-    nextButton =
-        screen::addSpriteAt(this, "Level_NextButton.png", {1024 - 60 * sx, 421 * sy}, s, 10);
-    prevButton = screen::addSpriteAt(this, "Level_PrevButton.png", {60 * sx, 421 * sy}, s, 10);
+    nextButton = kit::addSpriteAt(this, "Level_NextButton.png", {1024 - 60 * sx, 421 * sy}, s, 10);
+    prevButton = kit::addSpriteAt(this, "Level_PrevButton.png", {60 * sx, 421 * sy}, s, 10);
     prevButton->setOpacity(kDimmed);
     moreAppsButton =
-        screen::addSpriteAt(this, "more-apps.png", {1024 - 60 * sx, 768 - 60 * sy}, s, 10);
-    homeButton = screen::addSpriteAt(this, "Setting_2.png", {60 * sx, 768 - 60 * sy}, s, 10);
+        kit::addSpriteAt(this, "more-apps.png", {1024 - 60 * sx, 768 - 60 * sy}, s, 10);
+    homeButton = kit::addSpriteAt(this, "Setting_2.png", {60 * sx, 768 - 60 * sy}, s, 10);
 
     // Coming back from an activity of the second page opens on that page.
     if (selLevel >= 5 && selLevel <= 8) showPage(2);
 
-    screen::listenForOwnTouches(this);
+    kit::listenForOwnTouches(this);
     TouchOn();
     return true;
 }
 
-void LevelScreen::TouchOn() { screen::TouchOn(); }
-void LevelScreen::TouchOff() { screen::TouchOff(); }
+void LevelScreen::TouchOn() { kit::TouchOn(); }
+void LevelScreen::TouchOff() { kit::TouchOff(); }
 
 void LevelScreen::showPage(int page) {
     using namespace engine;
@@ -122,43 +122,40 @@ void LevelScreen::showPage(int page) {
 }
 
 void LevelScreen::onTouchesBegan(const std::vector<engine::Touch>& touches) {
-    const engine::Vec2 p = screen::firstTouchIn(this, touches);
+    const engine::Vec2 p = kit::firstTouchIn(this, touches);
     const auto answers = [&](engine::Sprite* button) {
-        return screen::hits(button, p) && button->opacity() == kActive &&
+        return kit::hits(button, p) && button->opacity() == kActive &&
                button->numberOfRunningActions() == 0;
     };
-    if (screen::hits(moreAppsButton, p)) {
-        screen::menuTap(this, moreAppsButton, &LevelScreen::MoreApp);
-    } else if (screen::hits(homeButton, p)) {
-        screen::menuTap(this, homeButton, &LevelScreen::redirectToMain);
+    if (kit::hits(moreAppsButton, p)) {
+        navigation::menuTap(this, moreAppsButton, &LevelScreen::MoreApp);
+    } else if (kit::hits(homeButton, p)) {
+        navigation::menuTap(this, homeButton, &LevelScreen::redirectToMain);
     } else if (answers(nextButton)) {
-        screen::playClick();
+        kit::playClick();
         showPage(2);
     } else if (answers(prevButton)) {
-        screen::playClick();
+        kit::playClick();
         showPage(1);
     }
 
     // Hidden tiles have no area, so at most the shown tile under the finger answers.
     for (int i = 1; i <= kTiles; ++i) {
-        if (!screen::hits(tiles[i], p)) continue;
-        screen::selectionBurst(this, tilePositions[i]);
+        if (!kit::hits(tiles[i], p)) continue;
+        frame.selectionBurst(tilePositions[i]);
         whichLevel = i;
         selLevel = i;
-        screen::menuTap(this, tiles[i], &LevelScreen::redirectToPlayArea);
+        navigation::menuTap(this, tiles[i], &LevelScreen::redirectToPlayArea);
     }
 }
 
-void LevelScreen::onTouchesMoved(const std::vector<engine::Touch>& touches) {
-    screen::firstTouchIn(this, touches);
-}
-void LevelScreen::onTouchesEnded(const std::vector<engine::Touch>& touches) {
-    screen::firstTouchIn(this, touches);
-}
+// A tap is a touch's start: moving and lifting the finger do nothing.
+void LevelScreen::onTouchesMoved(const std::vector<engine::Touch>&) {}
+void LevelScreen::onTouchesEnded(const std::vector<engine::Touch>&) {}
 
-void LevelScreen::redirectToPlayArea() { screen::showLoadingScreen(); }
+void LevelScreen::redirectToPlayArea() { navigation::showLoadingScreen(); }
 
-void LevelScreen::redirectToMain() { screen::leaveTo(kMainScreenCode); }
+void LevelScreen::redirectToMain() { navigation::leaveTo(RouterCode::MainScreen); }
 
 void LevelScreen::MoreApp() {
     TouchOn();
@@ -167,6 +164,6 @@ void LevelScreen::MoreApp() {
 
 void LevelScreen::onKeyReleased(int keyCode) {
     if (keyCode != engine::kKeyBack) return;
-    screen::stopForBack(this);
+    navigation::stopForBack(this);
     redirectToMain();
 }

@@ -8,7 +8,7 @@
 #include "engine/core/node.h"
 #include "engine/core/sprite.h"
 #include "engine/core/types.h"
-#include "game/ScreenFrame.h"
+#include "game/MenuFrame.h"
 
 class LevelScreen : public engine::Layer {
   public:
@@ -32,7 +32,7 @@ class LevelScreen : public engine::Layer {
     // Page 1 shows tiles 1..4, page 2 tiles 5..8; the page itself lives in the buttons' opacity.
     void showPage(int page);
 
-    screen::MenuStart start;  // scale factors, particle layer, background
+    MenuFrame frame;
     engine::Sprite* title = nullptr;
     // Indexed from 1: tiles 1..8, animals 1..4, notes 1..5.
     engine::Sprite* tiles[10] = {};

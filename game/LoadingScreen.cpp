@@ -1,42 +1,16 @@
 #include "game/LoadingScreen.h"
 
-#include <iterator>
 #include <string>
 
 #include "engine/core/actions.h"
 #include "engine/core/engine.h"
-#include "game/AlphabetView.h"
-#include "game/AnimalInstrumentView.h"
-#include "game/AnimalSoundView.h"
-#include "game/BandView.h"
-#include "game/GuitarView.h"
 #include "game/HostCalls.h"
-#include "game/LevelScreen.h"
-#include "game/MainScreen.h"
-#include "game/NumbersView.h"
-#include "game/PianoView.h"
-#include "game/ScreenFrame.h"
-#include "game/Xylophone.h"
+#include "game/Navigation.h"
+#include "game/Routes.h"
+#include "game/ScreenKit.h"
 #include "game/globals.h"
 
 namespace {
-
-using SceneFactory = std::unique_ptr<engine::Scene> (*)();
-
-// Indexed by the router code in whichLevel.
-constexpr SceneFactory kRoutes[] = {
-    &MainScreen::createScene,            // 0
-    &PianoView::createScene,             // 1
-    &BandView::createScene,              // 2
-    &Xylophone::createScene,             // 3
-    &GuitarView::createScene,            // 4
-    &AnimalInstrumentView::createScene,  // 5
-    &AnimalSoundView::createScene,       // 6
-    &NumbersView::createScene,           // 7
-    &AlphabetView::createScene,          // 8
-    &LevelScreen::createScene,           // 9
-};
-constexpr int kLevelScreenCode = 9;
 
 // How long the loading screen shows before it routes, and when the interstitial is asked for.
 constexpr float kShowSeconds = 6.0f;
@@ -47,9 +21,9 @@ constexpr engine::Vec2 kDotPositions[] = {{}, {603, 326}, {631, 326}, {659, 326}
 
 }  // namespace
 
-std::unique_ptr<LoadingScreen> LoadingScreen::create() { return screen::make<LoadingScreen>(); }
+std::unique_ptr<LoadingScreen> LoadingScreen::create() { return kit::make<LoadingScreen>(); }
 std::unique_ptr<engine::Scene> LoadingScreen::createScene() {
-    return screen::sceneOf<LoadingScreen>();
+    return kit::sceneOf<LoadingScreen>();
 }
 
 bool LoadingScreen::init() {
@@ -59,7 +33,7 @@ bool LoadingScreen::init() {
     const Size win = e.stage().winSize();
     w = win.width;
     h = win.height;
-    const screen::Scale s = screen::scaleFactors();
+    const kit::Scale s = kit::scaleFactors();
     sx = s.sx;
     sy = s.sy;
     savg = s.savg;
@@ -72,19 +46,17 @@ bool LoadingScreen::init() {
         playSound();
     }
 
-    // Touches do nothing here; a cancelled touch is not even looked at.
-    const auto onlyConvert = [this](const std::vector<Touch>& touches) {
-        screen::firstTouchIn(this, touches);
-    };
-    screen::listenForTouches(this,
-                             {onlyConvert, onlyConvert, onlyConvert, /*cancelledAsEnded=*/false});
+    // Heard and ignored: nothing on this screen answers a touch, and a cancelled one is not even
+    // heard.
+    const auto ignore = [](const std::vector<Touch>&) {};
+    kit::listenForTouches(this, {ignore, ignore, ignore, /*cancelledAsEnded=*/false});
 
-    background = screen::addSpriteAt(this, "loading_LandScape_background.png", {w / 2, h / 2}, s);
-    title = screen::addSpriteAt(this, "Loading_Landscape_Title.png", {w / 2, h / 2}, s, 2);
-    caption = screen::addSprite(this, "Loading_loading.png", {436, 339}, s);
+    background = kit::addSpriteAt(this, "loading_LandScape_background.png", {w / 2, h / 2}, s);
+    title = kit::addSpriteAt(this, "Loading_Landscape_Title.png", {w / 2, h / 2}, s, 2);
+    caption = kit::addSprite(this, "Loading_loading.png", {436, 339}, s);
 
     for (int i = 1; i <= 3; ++i) {
-        dotPositions[i] = screen::scaled(kDotPositions[i], s);
+        dotPositions[i] = kit::scaled(kDotPositions[i], s);
         dots[i] = addChild(Sprite::create("Loading_dot_animation.png"), 0);
         dots[i]->setPosition(dotPositions[i]);
         dots[i]->setScale(0);
@@ -101,7 +73,7 @@ bool LoadingScreen::init() {
                              DelayTime::create(4 - i), CallFunc::create([this] { dotAction(); }))));
     }
 
-    if (whichLevel == kLevelScreenCode) {
+    if (whichLevel == static_cast<std::int32_t>(RouterCode::LevelScreen)) {
         scheduleOnce(&LoadingScreen::ads_show, kInterstitialSeconds);
     } else {
         callHostMethod("cache_Interstitial");
@@ -112,11 +84,11 @@ bool LoadingScreen::init() {
 }
 
 void LoadingScreen::levelRedirect() {
-    if (whichLevel < 0 || whichLevel >= static_cast<int>(std::size(kRoutes))) return;
-    // A screen that could not be made leaves the loading screen showing rather than a blank one.
-    auto scene = kRoutes[whichLevel]();
+    // A code no screen has, or a screen that could not be made, leaves the loading screen showing
+    // rather than a blank one.
+    auto scene = navigation::sceneFor(static_cast<RouterCode>(whichLevel));
     if (!scene || scene->children().empty()) return;
-    engine::Engine::current().stage().replaceScene(std::move(scene), screen::kFade);
+    engine::Engine::current().stage().replaceScene(std::move(scene), navigation::kFade);
 }
 
 void LoadingScreen::ads_show() { callHostMethod("showInterstitial"); }

@@ -6,12 +6,14 @@
 #include "engine/core/engine.h"
 #include "game/DemoComponents.h"
 #include "game/HostCalls.h"
-#include "game/ScreenFrame.h"
+#include "game/Navigation.h"
+#include "game/NumberedFile.h"
+#include "game/Routes.h"
+#include "game/ScreenKit.h"
 #include "game/globals.h"
 
 namespace {
 
-constexpr int kLevelScreenCode = 9;
 constexpr int kTitlePieces = 5;
 constexpr int kAnimals = 7;
 
@@ -23,8 +25,8 @@ constexpr engine::Vec2 kTitlePositions[] = {{},         {580, 598}, {277, 455},
 
 }  // namespace
 
-std::unique_ptr<MainScreen> MainScreen::create() { return screen::make<MainScreen>(); }
-std::unique_ptr<engine::Scene> MainScreen::createScene() { return screen::sceneOf<MainScreen>(); }
+std::unique_ptr<MainScreen> MainScreen::create() { return kit::make<MainScreen>(); }
+std::unique_ptr<engine::Scene> MainScreen::createScene() { return kit::sceneOf<MainScreen>(); }
 
 bool MainScreen::init() {
     using namespace engine;
@@ -36,72 +38,69 @@ bool MainScreen::init() {
     e.audio().stopBackgroundMusic();
     e.audio().playBackgroundMusic("bg_music.mp3", true);
 
-    start = screen::startMenu(this, "MainScreen_Bg.png");
-    const screen::Scale& s = start.scale;
+    frame.begin(this, "MainScreen_Bg.png");
+    const kit::Scale& s = frame.scale;
     const float sx = s.sx, sy = s.sy;
 
-    for (int i = 1; i <= kAnimals; ++i) animalPositions[i] = screen::scaled(kAnimalPositions[i], s);
-    for (int i = 1; i <= kTitlePieces; ++i)
-        titlePositions[i] = screen::scaled(kTitlePositions[i], s);
+    for (int i = 1; i <= kAnimals; ++i) animalPositions[i] = kit::scaled(kAnimalPositions[i], s);
+    for (int i = 1; i <= kTitlePieces; ++i) titlePositions[i] = kit::scaled(kTitlePositions[i], s);
 
     for (int i = 1; i <= kAnimals; ++i) {
         if (i <= kTitlePieces) {
-            titlePieces[i] = screen::addSpriteAt(this, numberedFile("MainScreen_Title_%d.png", i),
-                                                 titlePositions[i], s);
+            titlePieces[i] = kit::addSpriteAt(this, numberedFile("MainScreen_Title_%d.png", i),
+                                              titlePositions[i], s);
             // A 6 s cycle in which piece i pulses at i seconds, so the pulse runs across the title.
             titlePieces[i]->runAction(RepeatForever::create(
                 Sequence::create(DelayTime::create(i), ScaleTo::create(0.5, 1.1f),
                                  ScaleTo::create(0.5, 1.0f), DelayTime::create(kTitlePieces - i))));
         }
-        animals[i] = screen::addSpriteAt(this, numberedFile("MainScreen_Animal_%d_%d.png", i, 1),
-                                         animalPositions[i], s, 1);
+        animals[i] = kit::addSpriteAt(this, numberedFile("MainScreen_Animal_%d_%d.png", i, 1),
+                                      animalPositions[i], s, 1);
         animals[i]->runAction(RepeatForever::create(
             Animate::create({numberedFile("MainScreen_Animal_%d_%d.png", i, 1),
                              numberedFile("MainScreen_Animal_%d_%d.png", i, 2)},
                             0.2)));
     }
 
-    playButton = screen::addSprite(this, "MainScreen_PlayBtn.png", {525, 195}, s, 10);
+    playButton = kit::addSprite(this, "MainScreen_PlayBtn.png", {525, 195}, s, 10);
     playButton->runAction(RepeatForever::create(
         Sequence::create(ScaleTo::create(0.5, 1.2f),
                          Spawn::create(ScaleTo::create(1, 1.0f), RotateBy::create(1, 360)),
                          DelayTime::create(0.5))));
 
     moreAppsButton =
-        screen::addSpriteAt(this, "more-apps.png", {1024 - 60 * sx, 768 - 60 * sy}, s, 10);
-    videoButton = screen::addSpriteAt(this, "videoBtn.png", {60 * sx, 768 - 60 * sy}, s, 10);
+        kit::addSpriteAt(this, "more-apps.png", {1024 - 60 * sx, 768 - 60 * sy}, s, 10);
+    videoButton = kit::addSpriteAt(this, "videoBtn.png", {60 * sx, 768 - 60 * sy}, s, 10);
 
-    screen::listenForOwnTouches(this);
+    kit::listenForOwnTouches(this);
     TouchOn();
     addDemoComponents(this);
     return true;
 }
 
-void MainScreen::TouchOn() { screen::TouchOn(); }
-void MainScreen::TouchOff() { screen::TouchOff(); }
+void MainScreen::TouchOn() { kit::TouchOn(); }
+void MainScreen::TouchOff() { kit::TouchOff(); }
 
 void MainScreen::onTouchesBegan(const std::vector<engine::Touch>& touches) {
-    const engine::Vec2 p = screen::firstTouchIn(this, touches);
-    if (screen::hits(moreAppsButton, p)) {
-        screen::menuTap(this, moreAppsButton, &MainScreen::MoreApp);
-    } else if (screen::hits(videoButton, p)) {
-        screen::menuTap(this, videoButton, &MainScreen::showVideoAd);
-    } else if (screen::hits(playButton, p)) {
+    const engine::Vec2 p = kit::firstTouchIn(this, touches);
+    if (kit::hits(moreAppsButton, p)) {
+        navigation::menuTap(this, moreAppsButton, &MainScreen::MoreApp);
+    } else if (kit::hits(videoButton, p)) {
+        navigation::menuTap(this, videoButton, &MainScreen::showVideoAd);
+    } else if (kit::hits(playButton, p)) {
         // Play answers with its burst instead of the click.
-        screen::menuTap(this, playButton, &MainScreen::redirectToLevel, screen::ClickSound::None);
-        screen::selectionBurst(this, playButton->position());
+        navigation::menuTap(this, playButton, &MainScreen::redirectToLevel,
+                            navigation::ClickSound::None);
+        frame.selectionBurst(playButton->position());
     }
 }
 
-void MainScreen::onTouchesMoved(const std::vector<engine::Touch>& touches) {
-    screen::firstTouchIn(this, touches);
-}
-void MainScreen::onTouchesEnded(const std::vector<engine::Touch>& touches) {
-    screen::firstTouchIn(this, touches);
-}
+// A tap is a touch's start: moving and lifting the finger do nothing.
+void MainScreen::onTouchesMoved(const std::vector<engine::Touch>&) {}
+void MainScreen::onTouchesEnded(const std::vector<engine::Touch>&) {}
 
 // Input stays off: the fade to the loading screen switches it back on at its end.
-void MainScreen::redirectToLevel() { screen::leaveTo(kLevelScreenCode); }
+void MainScreen::redirectToLevel() { navigation::leaveTo(RouterCode::LevelScreen); }
 
 // Input goes back on before calling out, so the screen answers when the user returns.
 void MainScreen::MoreApp() {
@@ -117,6 +116,6 @@ void MainScreen::showVideoAd() {
 void MainScreen::onKeyReleased(int keyCode) {
     if (keyCode != engine::kKeyBack) return;
     // The music is left to the end of the application.
-    screen::stopForBack(this);
+    navigation::stopForBack(this);
     engine::Engine::current().stage().end();
 }

@@ -8,7 +8,7 @@
 #include "engine/core/node.h"
 #include "engine/core/sprite.h"
 #include "engine/core/types.h"
-#include "game/ScreenFrame.h"
+#include "game/MenuFrame.h"
 
 class MainScreen : public engine::Layer {
   public:
@@ -29,7 +29,7 @@ class MainScreen : public engine::Layer {
     void onTouchesEnded(const std::vector<engine::Touch>& touches);
 
   private:
-    screen::MenuStart start;  // scale factors, particle layer, background
+    MenuFrame frame;
     engine::Sprite* playButton = nullptr;
     engine::Sprite* moreAppsButton = nullptr;
     engine::Sprite* videoButton = nullptr;

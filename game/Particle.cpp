@@ -7,7 +7,8 @@
 #include "engine/core/engine.h"
 #include "engine/core/particles.h"
 #include "engine/core/sprite.h"
-#include "game/ScreenFrame.h"
+#include "game/NumberedFile.h"
+#include "game/ScreenKit.h"
 
 namespace {
 
@@ -22,15 +23,15 @@ std::vector<std::string> rainbowFrames() {
 
 }  // namespace
 
-std::unique_ptr<Particle> Particle::create() { return screen::make<Particle>(); }
-std::unique_ptr<engine::Scene> Particle::createScene() { return screen::sceneOf<Particle>(); }
+std::unique_ptr<Particle> Particle::create() { return kit::make<Particle>(); }
+std::unique_ptr<engine::Scene> Particle::createScene() { return kit::sceneOf<Particle>(); }
 
 bool Particle::init() {
-    const screen::Scale s = screen::scaleFactors();
+    const kit::Scale s = kit::scaleFactors();
     sx = s.sx;
     sy = s.sy;
     savg = s.savg;
-    screen::TouchOn();
+    kit::TouchOn();
     return true;
 }
 

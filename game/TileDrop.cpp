@@ -1,8 +1,7 @@
 #include "game/TileDrop.h"
 
 #include "engine/core/actions.h"
-
-namespace tiles {
+#include "game/NumberedFile.h"
 
 namespace {
 
@@ -12,27 +11,26 @@ constexpr float kFirstWait = 0.1f;
 constexpr double kWaitStep = 0.1;
 constexpr double kFall = 1.0;
 
-}  // namespace
-
+// Where a tile waits before its drop: its own column, above the stage.
 engine::Vec2 waitingPlace(engine::Vec2 slot, float sy) { return {slot.x, kWaitingY * sy}; }
 
-void add(engine::Node* screen, const screen::Scale& s, const Layout& layout, engine::Sprite** tiles,
-         engine::Vec2* slots) {
-    for (int n = 1; n <= layout.count; ++n) slots[n] = screen::scaled(layout.slots[n], s);
-    for (int n = 1; n <= layout.count; ++n) {
-        tiles[n] = screen::addSpriteAt(screen, numberedFile(layout.image, layout.imageBefore + n),
-                                       waitingPlace(slots[n], s.sy), s);
+}  // namespace
+
+void TileDrop::addTiles(engine::Node* screen, const kit::Scale& s, engine::Sprite** tiles,
+                        engine::Vec2* slotsAt) const {
+    for (int n = 1; n <= count; ++n) slotsAt[n] = kit::scaled(slots[n], s);
+    for (int n = 1; n <= count; ++n) {
+        tiles[n] = kit::addSpriteAt(screen, numberedFile(image, imageBefore + n),
+                                    waitingPlace(slotsAt[n], s.sy), s);
     }
 }
 
-void drop(engine::Sprite* const* tiles, const engine::Vec2* slots, int count) {
+void TileDrop::drop(engine::Sprite* const* tiles, const engine::Vec2* slotsAt) const {
     using namespace engine;
     float d = kFirstWait;
     for (int n = 1; n <= count; ++n) {
-        tiles[n]->runAction(Sequence::create(DelayTime::create(d),
-                                             EaseBackOut::create(MoveTo::create(kFall, slots[n]))));
+        tiles[n]->runAction(Sequence::create(
+            DelayTime::create(d), EaseBackOut::create(MoveTo::create(kFall, slotsAt[n]))));
         d = static_cast<float>(static_cast<double>(d) + kWaitStep);
     }
 }
-
-}  // namespace tiles

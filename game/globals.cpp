@@ -1,5 +1,6 @@
 #include "game/globals.h"
 
+#include "engine/core/engine.h"
 #include "game/AppSettings.h"
 
 std::int32_t whichLevel = 0;
@@ -14,7 +15,4 @@ void resetGlobals() {
     i5_Width = 0;
 }
 
-AppSettings& appSettings() {
-    static AppSettings settings;
-    return settings;
-}
+AppSettings& appSettings() { return engine::Engine::current().context<AppSettings>(); }

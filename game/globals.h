@@ -4,9 +4,8 @@
 
 #include <cstdint>
 
-// The router code: which screen the next loading screen leads to (0 main, 1 piano, 2 band,
-// 3 xylophone, 4 guitar, 5 animal instruments, 6 animal sounds, 7 numbers, 8 alphabet, 9 level
-// selection).
+// The router code: which screen the next loading screen leads to, one of RouterCode's values
+// (Routes.h); any other value leaves the loading screen showing.
 extern std::int32_t whichLevel;
 // The last level tile tapped (1..8); the level screen opens on that tile's page.
 extern std::int32_t selLevel;

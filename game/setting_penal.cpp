@@ -5,7 +5,8 @@
 #include "engine/core/actions.h"
 #include "engine/core/engine.h"
 #include "game/HostCalls.h"
-#include "game/ScreenFrame.h"
+#include "game/NumberedFile.h"
+#include "game/ScreenKit.h"
 #include "game/globals.h"
 
 // Where a host puts the panel is its own business: the panel is placed from the host's bottom left
@@ -36,13 +37,13 @@ double now() { return engine::Engine::current().stage().time(); }
 
 }  // namespace
 
-std::unique_ptr<setting_penal> setting_penal::create() { return screen::make<setting_penal>(); }
+std::unique_ptr<setting_penal> setting_penal::create() { return kit::make<setting_penal>(); }
 std::unique_ptr<engine::Scene> setting_penal::createScene() {
-    return screen::sceneOf<setting_penal>();
+    return kit::sceneOf<setting_penal>();
 }
 
 bool setting_penal::init() {
-    const screen::Scale s = screen::scaleFactors();
+    const kit::Scale s = kit::scaleFactors();
     sx = s.sx;
     sy = s.sy;
     savg = s.savg;
@@ -65,7 +66,7 @@ bool setting_penal::init() {
     // Only a began touch does anything; the panel never stops the host's own listener from hearing
     // the same tap.
     auto ignore = [](const std::vector<engine::Touch>&) {};
-    screen::listenForTouches(
+    kit::listenForTouches(
         this, {[this](const std::vector<engine::Touch>& t) { onTouchesBegan(t); }, ignore, ignore,
                /*cancelledAsEnded=*/true});
     return true;
@@ -155,7 +156,7 @@ std::unique_ptr<engine::Action> setting_penal::press() const {
 void setting_penal::onTouchesBegan(const std::vector<engine::Touch>& touches) {
     using namespace engine;
     if (touches.empty() || busy) return;
-    const Vec2 p = screen::firstTouchIn(this, touches);
+    const Vec2 p = kit::firstTouchIn(this, touches);
     int hit = 0;
     for (int i = 1; i <= 4 && !hit; ++i) {
         if (buttons[i]->tag() == kActive && buttons[i]->boundingBox().contains(p)) hit = i;

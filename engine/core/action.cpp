@@ -37,55 +37,34 @@ double InstantAction::step(double dt) {
 Action* ActionManager::add(std::unique_ptr<Action> action, Node* target, long frame) {
     Action* raw = action.get();
     raw->start(target);
-    entries_.push_back(std::make_unique<Entry>(Entry{target, std::move(action), frame}));
+    entries_.add(std::make_unique<Entry>(Entry{target, std::move(action), frame}));
     return raw;
 }
 
 void ActionManager::removeAllFor(Node* target) {
-    for (auto& e : entries_) {
-        if (e->target == target && !e->removed) {
-            e->removed = true;
-            graveyard_.push_back(std::move(e->action));
-        }
-    }
-    if (!updating_) {
-        std::erase_if(entries_, [](const auto& e) { return e->removed; });
-        graveyard_.clear();
-    }
+    entries_.remove([&](const Entry& e) { return e.target == target; },
+                    [&](Entry& e) { graveyard_.push_back(std::move(e.action)); });
+    if (!entries_.updating()) graveyard_.clear();
 }
 
 std::size_t ActionManager::runningCountFor(const Node* target) const {
-    return static_cast<std::size_t>(std::count_if(
-        entries_.begin(), entries_.end(),
-        [&](const auto& e) { return e->target == target && !e->removed && !e->action->isDone(); }));
+    return entries_.count(
+        [&](const Entry& e) { return e.target == target && !e.action->isDone(); });
 }
 
-std::size_t ActionManager::size() const {
-    return static_cast<std::size_t>(
-        std::count_if(entries_.begin(), entries_.end(), [](const auto& e) { return !e->removed; }));
-}
+std::size_t ActionManager::size() const { return entries_.size(); }
 
-void ActionManager::arm(Node* target, long frame) {
-    for (auto& e : entries_) {
-        if (e->target == target) e->armedFrame = frame;
-    }
-}
+void ActionManager::arm(Node* target, long frame) { entries_.arm(target, frame); }
 
 void ActionManager::update(long frame, double dt) {
-    updating_ = true;
-    const std::size_t n = entries_.size();
-    for (std::size_t i = 0; i < n; ++i) {
-        Entry* e = entries_[i].get();
-        if (e->removed || e->armedFrame >= frame || !e->target->isRunning()) continue;
-        e->action->step(dt);
+    entries_.update(frame, [&](Entry& e) {
+        e.action->step(dt);
         // The step may have stopped this very action (a call-back that stops its node's actions).
-        if (!e->removed && e->action->isDone()) {
-            e->removed = true;
-            graveyard_.push_back(std::move(e->action));
+        if (!e.removed && e.action->isDone()) {
+            e.removed = true;
+            graveyard_.push_back(std::move(e.action));
         }
-    }
-    updating_ = false;
-    std::erase_if(entries_, [](const auto& e) { return e->removed; });
+    });
     graveyard_.clear();
 }
 

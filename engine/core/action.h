@@ -8,6 +8,8 @@
 #include <memory>
 #include <vector>
 
+#include "engine/core/held.h"
+
 namespace engine {
 
 class Node;
@@ -80,10 +82,9 @@ class ActionManager {
         bool started = false;
         bool removed = false;
     };
-    std::vector<std::unique_ptr<Entry>> entries_;
+    HeldEntries<Entry> entries_;
     // Actions stopped while a step is running die after the step, not inside it.
     std::vector<std::unique_ptr<Action>> graveyard_;
-    bool updating_ = false;
 };
 
 }  // namespace engine

@@ -190,7 +190,7 @@ void EaseAction::update(double t) {
     double e = t;
     switch (curve_) {
         case Curve::Out:
-            e = ease::out(t, param_);
+            e = ease::powerOut(t, param_);
             break;
         case Curve::BackOut:
             e = ease::backOut(t);

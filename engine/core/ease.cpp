@@ -5,7 +5,7 @@
 
 namespace engine::ease {
 
-double out(double t, double rate) {
+double powerOut(double t, double rate) {
     if (t <= 0) return 0;
     if (t >= 1) return 1;
     return std::pow(t, 1.0 / rate);

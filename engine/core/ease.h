@@ -5,7 +5,7 @@
 namespace engine::ease {
 
 // t^(1/rate): rate 1 is linear, larger rates start fast and slow down.
-double out(double t, double rate);
+double powerOut(double t, double rate);
 // Overshoots by about 10% (the usual 1.70158 constant) and settles back.
 double backOut(double t);
 // A spring that passes the target and settles; `period` in units of t (0.3 is the usual).

@@ -94,25 +94,16 @@ std::shared_ptr<const ParticleDescription> Engine::particleDescription(const std
     return result;
 }
 
-void Engine::registerParticles(ParticleSystem* p) { particles_.push_back({p, stage_->frame()}); }
+void Engine::registerParticles(ParticleSystem* p) {
+    particles_.add(std::make_unique<ParticleEntry>(ParticleEntry{p, stage_->frame()}));
+}
 
 void Engine::unregisterParticles(ParticleSystem* p) {
-    for (auto& e : particles_) {
-        if (e.system == p) e.system = nullptr;
-    }
-    if (!updatingParticles_) std::erase_if(particles_, [](const auto& e) { return !e.system; });
+    particles_.remove([p](const ParticleEntry& e) { return e.target == p; });
 }
 
 void Engine::updateParticles(long frame, double dt) {
-    updatingParticles_ = true;
-    const std::size_t n = particles_.size();
-    for (std::size_t i = 0; i < n; ++i) {
-        ParticleSystem* p = particles_[i].system;
-        if (!p || particles_[i].armedFrame >= frame || !p->isRunning()) continue;
-        p->update(dt);
-    }
-    updatingParticles_ = false;
-    std::erase_if(particles_, [](const auto& e) { return !e.system; });
+    particles_.update(frame, [dt](ParticleEntry& e) { e.target->update(dt); });
 }
 
 std::size_t Engine::activeParticleSystems() const { return particles_.size(); }

@@ -7,6 +7,8 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <typeindex>
+#include <typeinfo>
 #include <vector>
 
 #include "engine/backends/null/audio.h"
@@ -16,6 +18,7 @@
 #include "engine/core/action.h"
 #include "engine/core/audio.h"
 #include "engine/core/files.h"
+#include "engine/core/held.h"
 #include "engine/core/host.h"
 #include "engine/core/images.h"
 #include "engine/core/input.h"
@@ -90,6 +93,15 @@ class Engine {
     void updateParticles(long frame, double dt);
     std::size_t activeParticleSystems() const;
 
+    // One object of each type for the application's own state (its settings), made on first use
+    // and gone with the context, so a fresh engine starts from the defaults.
+    template <class T>
+    T& context() {
+        std::shared_ptr<void>& slot = context_[std::type_index(typeid(T))];
+        if (!slot) slot = std::make_shared<T>();
+        return *static_cast<T*>(slot.get());
+    }
+
     // Nodes alive in this context, for soak tests and benchmarks.
     std::size_t liveNodes() const { return liveNodes_; }
     void nodeCreated() { ++liveNodes_; }
@@ -106,6 +118,7 @@ class Engine {
     Platform* platform_ = &nullPlatform_;
     FileAccess* files_ = &nullFiles_;
     std::size_t liveNodes_ = 0;
+    std::map<std::type_index, std::shared_ptr<void>> context_;
     Log log_;
     Trace trace_;
     Random random_;
@@ -119,11 +132,11 @@ class Engine {
     Renderer* renderer_ = nullptr;
     Application* app_ = nullptr;
     struct ParticleEntry {
-        ParticleSystem* system;
+        ParticleSystem* target;
         long armedFrame;
+        bool removed = false;
     };
-    std::vector<ParticleEntry> particles_;
-    bool updatingParticles_ = false;
+    HeldEntries<ParticleEntry> particles_;
     // Declared last: scenes go first, while everything they unregister from still exists.
     std::unique_ptr<Stage> stage_;
     Engine* previous_ = nullptr;

@@ -16,32 +16,19 @@ EventListener* EventDispatcher::addListenerWithSceneGraphPriority(
     std::unique_ptr<EventListener> listener, Node* node) {
     if (!listener || !node) return nullptr;
     EventListener* raw = listener.get();
-    entries_.push_back(std::make_unique<Entry>(Entry{node, std::move(listener)}));
+    entries_.add(std::make_unique<Entry>(Entry{node, std::move(listener)}));
     return raw;
 }
 
 void EventDispatcher::removeListenersFor(Node* node) {
-    for (auto& e : entries_) {
-        if (e->node == node) e->removed = true;
-    }
-    if (dispatching_ == 0) collect();
+    entries_.remove([node](const Entry& e) { return e.target == node; });
 }
 
 void EventDispatcher::removeListener(EventListener* listener) {
-    for (auto& e : entries_) {
-        if (e->listener.get() == listener) e->removed = true;
-    }
-    if (dispatching_ == 0) collect();
+    entries_.remove([listener](const Entry& e) { return e.listener.get() == listener; });
 }
 
-std::size_t EventDispatcher::listenerCount() const {
-    return static_cast<std::size_t>(
-        std::count_if(entries_.begin(), entries_.end(), [](const auto& e) { return !e->removed; }));
-}
-
-void EventDispatcher::collect() {
-    std::erase_if(entries_, [](const auto& e) { return e->removed; });
-}
+std::size_t EventDispatcher::listenerCount() const { return entries_.size(); }
 
 namespace {
 
@@ -92,15 +79,15 @@ std::vector<EventDispatcher::Entry*> EventDispatcher::orderedTargets() {
         std::vector<long> path;
     };
     std::vector<Target> found;
-    for (auto& e : entries_) {
-        if (e->removed || !e->node->isRunning()) continue;
-        const Node* root = rootOf(e->node);
+    for (const auto& e : entries_.entries()) {
+        if (e->removed || !e->target->isRunning()) continue;
+        const Node* root = rootOf(e->target);
         // The incoming scene of a fade lies over the outgoing one.
         long sceneIndex = -1;
         if (root == stage.outgoingScene()) sceneIndex = 0;
         if (root == stage.runningScene()) sceneIndex = 1;
         if (sceneIndex < 0) continue;
-        found.push_back({e.get(), walkPath(e->node, sceneIndex)});
+        found.push_back({e.get(), walkPath(e->target, sceneIndex)});
     }
     // Top-most first; listeners of one node keep the order they were added in.
     std::stable_sort(found.begin(), found.end(),
@@ -116,12 +103,12 @@ bool EventDispatcher::dispatch(F&& call) {
     if (!enabled_) return false;
     auto targets = orderedTargets();
     bool reached = false;
-    ++dispatching_;
+    // Listeners removed by a handler stay (marked) until the dispatch is over.
+    typename HeldEntries<Entry>::Updating guard(entries_);
     for (Entry* e : targets) {
         if (e->removed) continue;
         if (auto* l = dynamic_cast<L*>(e->listener.get())) reached |= call(*l);
     }
-    if (--dispatching_ == 0) collect();
     return reached;
 }
 

@@ -8,6 +8,7 @@
 #include <memory>
 #include <vector>
 
+#include "engine/core/held.h"
 #include "engine/core/types.h"
 
 namespace engine {
@@ -77,19 +78,17 @@ class EventDispatcher {
 
   private:
     struct Entry {
-        Node* node;
+        Node* target;
         std::unique_ptr<EventListener> listener;
         bool removed = false;
     };
     template <class L, class F>
     bool dispatch(F&& call);
     std::vector<Entry*> orderedTargets();
-    void collect();
 
     Engine& engine_;
     bool enabled_ = true;
-    int dispatching_ = 0;
-    std::vector<std::unique_ptr<Entry>> entries_;
+    HeldEntries<Entry> entries_;
 };
 
 }  // namespace engine

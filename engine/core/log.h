@@ -1,5 +1,5 @@
 // The engine's log: one line per message, tagged, to standard error unless a sink is set.
-// logOnce lets the engine report a broken asset a single time however often it is asked for.
+// writeOnce lets the engine report a broken asset a single time however often it is asked for.
 #pragma once
 
 #include <functional>

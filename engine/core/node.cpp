@@ -121,20 +121,7 @@ Affine Node::nodeToWorldTransform() const {
     return t;
 }
 
-Rect Node::boundingBox() const {
-    const Size size = contentSize();
-    const Affine t = nodeToParentTransform();
-    const Vec2 corners[4] = {t.apply({0, 0}), t.apply({size.width, 0}), t.apply({0, size.height}),
-                             t.apply({size.width, size.height})};
-    Rect r{corners[0].x, corners[0].y, corners[0].x, corners[0].y};
-    for (const Vec2& c : corners) {
-        r.minX = std::min(r.minX, c.x);
-        r.minY = std::min(r.minY, c.y);
-        r.maxX = std::max(r.maxX, c.x);
-        r.maxY = std::max(r.maxY, c.y);
-    }
-    return r;
-}
+Rect Node::boundingBox() const { return nodeToParentTransform().boxOf(contentSize()); }
 
 Vec2 Node::convertToNodeSpace(Vec2 worldPoint) const {
     return nodeToWorldTransform().inverse().apply(worldPoint);

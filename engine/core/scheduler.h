@@ -17,6 +17,8 @@
 #include <string>
 #include <vector>
 
+#include "engine/core/held.h"
+
 namespace engine {
 
 class Node;
@@ -44,8 +46,7 @@ class Scheduler {
         long armedFrame;
         bool removed = false;
     };
-    std::vector<std::unique_ptr<Timer>> timers_;
-    bool updating_ = false;
+    HeldEntries<Timer> timers_;
 };
 
 }  // namespace engine

@@ -22,7 +22,6 @@ class JsonValue {
     JsonValue(long v) : text_(std::to_string(v)) {}
     JsonValue(double v);
     JsonValue(float v) : JsonValue(static_cast<double>(v)) {}
-    static JsonValue null() { return raw("null"); }
     static JsonValue raw(std::string json) {
         JsonValue v(0);
         v.text_ = std::move(json);

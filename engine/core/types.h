@@ -66,6 +66,8 @@ struct Affine {
                 b * o.c + d * o.d, a * o.tx + c * o.ty + tx, b * o.tx + d * o.ty + ty};
     }
     Affine inverse() const;
+    // The axis-aligned box around the rectangle (0, 0)-(size) once transformed.
+    Rect boxOf(Size size) const;
 };
 
 }  // namespace engine

@@ -50,6 +50,7 @@ int runDesktop(const Options& options) {
         });
     }
 
+    applySettings(options);
     std::unique_ptr<GameApp> app = launchGame(engine);
     platform.run(engine);
     engine.setApplication(nullptr);

@@ -140,6 +140,7 @@ int runHeadless(const Options& options, const HeadlessBackends& backends) {
     eng.random().seed(options.seed);
 
     resetGlobals();
+    applySettings(options);
     std::unique_ptr<GameApp> app = launchGame(eng);
     eng.trace().emit(
         "launch", {{"frame", engine::JsonValue::array(

@@ -3,7 +3,6 @@
 #include <filesystem>
 #include <system_error>
 
-#include "game/AppSettings.h"
 #include "host/desktop/desktop_paths.h"
 #include "host/desktop/desktop_player.h"
 #include "host/desktop/headless_runner.h"
@@ -33,11 +32,6 @@ int main(int argc, char** argv) {
         }
     }
     options.assets = findAssetsFolder(options);
-
-    AppSettings& settings = appSettings();
-    if (!options.storeUrl.empty()) settings.storeUrl = options.storeUrl;
-    settings.demoSettings = options.demoSettings;
-    settings.demoHints = options.demoHints;
 
     if (options.headless) return runHeadless(options);
     return runDesktop(options);

@@ -123,18 +123,7 @@ std::string sceneName(const engine::Scene* scene) { return scene ? scene->screen
 void visibleSprites(const engine::Node* node, std::vector<engine::Rect>& out) {
     if (!node->isVisible()) return;
     if (dynamic_cast<const engine::Sprite*>(node)) {
-        const engine::Size size = node->contentSize();
-        const engine::Affine t = node->nodeToWorldTransform();
-        const engine::Vec2 corners[] = {t.apply({0, 0}), t.apply({size.width, 0}),
-                                        t.apply({0, size.height}),
-                                        t.apply({size.width, size.height})};
-        engine::Rect box{corners[0].x, corners[0].y, corners[0].x, corners[0].y};
-        for (const engine::Vec2& c : corners) {
-            box.minX = std::min(box.minX, c.x);
-            box.minY = std::min(box.minY, c.y);
-            box.maxX = std::max(box.maxX, c.x);
-            box.maxY = std::max(box.maxY, c.y);
-        }
+        engine::Rect box = node->nodeToWorldTransform().boxOf(node->contentSize());
         box.minX = std::max(box.minX, 0.0f);
         box.minY = std::max(box.minY, 0.0f);
         box.maxX = std::min(box.maxX, kWidth);

@@ -6,6 +6,7 @@
 #include <cstdlib>
 
 #include "engine/backends/sdl/platform.h"
+#include "game/AppSettings.h"
 
 namespace {
 
@@ -181,4 +182,11 @@ std::string usageText() {
            "\n"
            "Keys: Escape or Backspace is Back; F11 switches full screen.\n"
            "The asset folder defaults to $TINYSTAGE_ASSETS, then the installed folder.\n";
+}
+
+void applySettings(const Options& options) {
+    AppSettings& settings = appSettings();
+    if (!options.storeUrl.empty()) settings.storeUrl = options.storeUrl;
+    settings.demoSettings = options.demoSettings;
+    settings.demoHints = options.demoHints;
 }

@@ -27,6 +27,9 @@ struct Options {
     std::optional<long> monkey;   // --monkey EVENTS
 };
 
+// The game's settings from the options, into the current engine's (call before launching).
+void applySettings(const Options& options);
+
 // Fills `out` from the arguments; on a bad option or value returns false with a one-line reason.
 bool parseOptions(int argc, char** argv, Options& out, std::string& error);
 std::string usageText();

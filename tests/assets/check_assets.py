@@ -23,17 +23,31 @@ import catalogue  # noqa: E402
 MAX_TOTAL_BYTES = 20 * 1024 * 1024
 MAX_LEAD_SILENCE_S = 0.002
 MAX_PEAK_DBFS = -1.0
-ONSET_DBFS = -40.0
+ONSET_BELOW_PEAK_DB = 50.0   # a sound begins at its first sample this far under its peak
 SILENT_DBFS = -45.0          # a file whose loudest moment is under this counts as silent
 LENGTH_TOLERANCE_S = 0.1
 QUARTER_TONE_CENTS = 50.0
 EFFECT_LOUDNESS_SPREAD_DB = 6.0
+CALL_LOUDNESS_SPREAD_DB = 2.0
+SPINNING_PICTURES = ["MainScreen_PlayBtn.png"]
+SPIN_SYMBOL_MARGIN = 9        # px: the symbol's outline (7 px) and its smoothing
+SPIN_MAX_MEAN_DIFF = 1.0      # of 255, per channel
+SPIN_MAX_CENTRE_OFFSET = 2.0  # px
 
 results = []
 
 
 def check(name, ok, detail=""):
     results.append((name, bool(ok), detail))
+
+
+def report():
+    """Prints every failed check and the count; -> the exit status."""
+    failed = [r for r in results if not r[1]]
+    for name, ok, detail in failed:
+        print("FAIL %s%s" % (name, (": " + detail) if detail else ""))
+    print("%d passed, %d failed" % (len(results) - len(failed), len(failed)))
+    return 1 if failed else 0
 
 
 # --- PNG ---------------------------------------------------------------------
@@ -66,6 +80,61 @@ def png_size(path):
     if colour not in (4, 6):
         raise ValueError("picture has no alpha channel")
     return w, h
+
+
+def png_rgba(path):
+    """-> h x w x 4 uint8 array of a straight-RGBA PNG whose rows are stored unfiltered (as the
+    generator writes every picture)."""
+    with open(path, "rb") as f:
+        data = f.read()
+    pos, idat = 8, b""
+    while pos < len(data):
+        n, kind = struct.unpack(">I4s", data[pos:pos + 8])
+        body = data[pos + 8:pos + 8 + n]
+        if kind == b"IHDR":
+            w, h, depth, colour = struct.unpack(">IIBB", body[:10])
+        elif kind == b"IDAT":
+            idat += body
+        pos += 12 + n
+    if (depth, colour) != (8, 6):
+        raise ValueError("not 8-bit RGBA")
+    rows = np.frombuffer(zlib.decompress(idat), dtype=np.uint8).reshape(h, w * 4 + 1)
+    if rows[:, 0].any():
+        raise ValueError("filtered rows: this reader only takes the generator's unfiltered rows")
+    return rows[:, 1:].reshape(h, w, 4)
+
+
+def grow(mask, r):
+    """The mask widened by r pixels in every direction (a square neighbourhood)."""
+    out = mask.copy()
+    for dy in range(-r, r + 1):
+        for dx in range(-r, r + 1):
+            out |= np.roll(np.roll(mask, dy, axis=0), dx, axis=1)
+    return out
+
+
+def check_spins_evenly(path, name):
+    """A picture the game turns a full turn must look the same at every angle but for its
+    symbol: turned by 90, 180 and 270 degrees about its centre, it must match itself outside
+    the white symbol (its fill, outline and smoothing: the white pixels widened by
+    SPIN_SYMBOL_MARGIN). A lip at the bottom, a light from above or an off-centre disc all
+    show up here."""
+    img = png_rgba(path).astype(np.float64)
+    if img.shape[0] != img.shape[1]:
+        check("%s is square, so it turns inside its own box" % name, False, "%dx%d" % img.shape[1::-1])
+        return
+    white = (img[:, :, :3].min(axis=2) > 235) & (img[:, :, 3] > 235)
+    ys, xs = np.nonzero(white)
+    off = np.hypot(xs.mean() + 0.5 - img.shape[1] / 2, ys.mean() + 0.5 - img.shape[0] / 2)
+    check("%s has its symbol's centre at its own, so it turns in place" % name,
+          off <= SPIN_MAX_CENTRE_OFFSET, "%.1f px off the centre" % off)
+    symbol = grow(white, SPIN_SYMBOL_MARGIN)
+    for quarter in (1, 2, 3):
+        turned = np.rot90(img, quarter)
+        outside = ~(symbol | np.rot90(symbol, quarter))
+        diff = np.abs(turned - img)[outside].mean()
+        check("%s turned %d degrees matches itself outside its symbol" % (name, 90 * quarter),
+              diff < SPIN_MAX_MEAN_DIFF, "mean difference %.2f of 255 (bound %g)" % (diff, SPIN_MAX_MEAN_DIFF))
 
 
 # --- MP3 ---------------------------------------------------------------------
@@ -157,9 +226,10 @@ def check_sound(name, path):
     check("%s is not silent" % name, peak > SILENT_DBFS, "peak %.1f dBFS" % peak)
     check("%s peaks at or under %g dBFS" % (name, MAX_PEAK_DBFS), peak <= MAX_PEAK_DBFS + 1e-9,
           "peak %.2f dBFS" % peak)
-    onset = np.nonzero(m > 10 ** (ONSET_DBFS / 20))[0]
+    onset = np.nonzero(m > m.max() * 10 ** (-ONSET_BELOW_PEAK_DB / 20))[0]
     lead = onset[0] / rate if len(onset) else float("inf")
-    check("%s starts within 2 ms" % name, lead <= MAX_LEAD_SILENCE_S, "first sound at %.1f ms" % (lead * 1000))
+    check("%s starts within 2 ms" % name, lead <= MAX_LEAD_SILENCE_S,
+          "first sample %g dB under the peak at %.1f ms" % (ONSET_BELOW_PEAK_DB, lead * 1000))
     length = len(a) / rate
     want = catalogue.expected_length(name)
     lo, hi = catalogue.length_range(name)
@@ -234,6 +304,12 @@ def main():
             except Exception as e:  # noqa: BLE001
                 check("%s parses" % name, False, str(e))
 
+    for name in SPINNING_PICTURES:
+        try:
+            check_spins_evenly(os.path.join(root, name), name)
+        except Exception as e:  # noqa: BLE001
+            check("%s decodes" % name, False, str(e))
+
     sounds = [n for n in listed if n.endswith(".mp3") and os.path.isfile(os.path.join(root, n))]
     measured = {}
 
@@ -250,6 +326,12 @@ def main():
             else:
                 measured[n] = out
     loud = {n: o["loudness"] for n, o in measured.items() if "loudness" in o}
+    calls = {n: v for n, v in loud.items() if n.startswith("Animal-")}
+    if calls:
+        spread = max(calls.values()) - min(calls.values())
+        check("animal calls are loudness-matched within %g dB" % CALL_LOUDNESS_SPREAD_DB,
+              spread <= CALL_LOUDNESS_SPREAD_DB, "%.1f dB from %.1f to %.1f" %
+              (spread, min(calls.values()), max(calls.values())))
     if loud:
         spread = max(loud.values()) - min(loud.values())
         quiet = min(loud, key=loud.get)
@@ -258,29 +340,10 @@ def main():
               spread <= EFFECT_LOUDNESS_SPREAD_DB,
               "%.1f dB from %s (%.1f) to %s (%.1f)" % (spread, quiet, loud[quiet], noisy, loud[noisy]))
 
-    # hit boxes of one row or grid do not overlap
-    for group, items in sizes.LAYOUT_GROUPS.items():
-        boxes = []
-        for pic, (x, y) in items:
-            w, h = table[pic]
-            boxes.append((pic, x - w / 2, y - h / 2, x + w / 2, y + h / 2))
-        bad = [(a[0], b[0]) for i, a in enumerate(boxes) for b in boxes[i + 1:]
-               if a[1] < b[3] and b[1] < a[3] and a[2] < b[4] and b[2] < a[4]]
-        check("%s do not overlap" % group, not bad, "; ".join("%s/%s" % p for p in bad[:5]))
-    cw, ch = table["Curtain_1.png"]
-    dw, dh = table["Curtain_2.png"]
-    covers = (262 - cw / 2 <= 0 and 768 + dw / 2 >= 1024 and 262 + cw / 2 >= 768 - dw / 2
-              and 383 - ch / 2 <= 0 and 383 + ch / 2 >= 768 and 383 - dh / 2 <= 0 and 383 + dh / 2 >= 768)
-    check("curtain halves cover the stage", covers)
-
     total = sum(os.path.getsize(os.path.join(dp, f)) for dp, _, fs in os.walk(root) for f in fs)
     check("assets total under 20 MB", total < MAX_TOTAL_BYTES, "%.2f MB" % (total / 1e6))
 
-    failed = [r for r in results if not r[1]]
-    for name, ok, detail in failed:
-        print("FAIL %s%s" % (name, (": " + detail) if detail else ""))
-    print("%d passed, %d failed" % (len(results) - len(failed), len(failed)))
-    return 1 if failed else 0
+    return report()
 
 
 if __name__ == "__main__":

@@ -231,10 +231,10 @@ TEST(SoundEdit, QuietLeadInIsCutUpToALimit) {
         const std::vector<std::int16_t> s = tone(c.lead, c.toneFrames, 0.5);
         EXPECT_EQ(quietLeadFrames(s.data(), s.size() / 2, 2, c.limit), c.expected) << c.name;
     }
-    // -60 dBFS is the line: a sample of 40 (-58 dBFS) counts as sound, one of 20 does not.
+    // -70 dBFS is the line: a sample of 12 (-69 dBFS) counts as sound, one of 6 does not.
     std::vector<std::int16_t> s(200, 0);
-    s[101] = 20;
-    s[151] = 40;
+    s[101] = 6;
+    s[151] = 12;
     EXPECT_EQ(quietLeadFrames(s.data(), 100, 2, 100), 75u);
 }
 

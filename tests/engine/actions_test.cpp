@@ -16,8 +16,8 @@ TEST(Ease, EveryCurveStartsAtZeroAndEndsExactlyAtOne) {
         double (*f)(double);
     };
     const Case cases[] = {
-        {"out rate 1", [](double t) { return ease::out(t, 1); }},
-        {"out rate 3", [](double t) { return ease::out(t, 3); }},
+        {"power out rate 1", [](double t) { return ease::powerOut(t, 1); }},
+        {"power out rate 3", [](double t) { return ease::powerOut(t, 3); }},
         {"back out", [](double t) { return ease::backOut(t); }},
         {"elastic out 0.3", [](double t) { return ease::elasticOut(t, 0.3); }},
     };
@@ -25,7 +25,7 @@ TEST(Ease, EveryCurveStartsAtZeroAndEndsExactlyAtOne) {
         EXPECT_EQ(c.f(0.0), 0.0) << c.name;
         EXPECT_EQ(c.f(1.0), 1.0) << c.name;
     }
-    EXPECT_DOUBLE_EQ(ease::out(0.5, 1), 0.5) << "rate 1 stays linear";
+    EXPECT_DOUBLE_EQ(ease::powerOut(0.5, 1), 0.5) << "rate 1 stays linear";
 }
 
 TEST(Ease, BackAndElasticOvershootAsTheStandardCurves) {

@@ -1,76 +1,79 @@
 // The game with one activity put straight on the stage (no loading screen, no fade), and the
-// helpers the frame and instrument tests share: the four instrument screens as table rows, the
-// audio calls as short strings, and a sprite's scale at a glance.
+// helpers the frame and instrument tests share: the instruments by their place on their bar in
+// the game's list of screens, what the frame shows, the audio calls as short strings, and a
+// sprite's scale at a glance.
 #pragma once
 
 #include <string>
 #include <vector>
 
 #include "engine/core/sprite.h"
-#include "game/ActivityFrame.h"
 #include "game/BandView.h"
 #include "game/GuitarView.h"
+#include "game/NumberedFile.h"
+#include "game/Particle.h"
 #include "game/PianoView.h"
+#include "game/Screens.h"
 #include "game/Xylophone.h"
 #include "game_fixture.h"
 
-enum class Instrument { Piano, Xylophone, Band, Guitar };
+// Numbered as the instrument switcher bar numbers them.
+enum class Instrument { Piano = 1, Xylophone = 2, Band = 3, Guitar = 4 };
 
+// The screen an instrument (or a learning screen) is, in the game's list of screens.
+inline const ScreenEntry* entryOn(SwitcherBar bar, int slot) { return screens().onBar(bar, slot); }
 inline const char* screenClass(Instrument i) {
-    switch (i) {
-        case Instrument::Piano:
-            return "PianoView";
-        case Instrument::Xylophone:
-            return "Xylophone";
-        case Instrument::Band:
-            return "BandView";
-        case Instrument::Guitar:
-            return "GuitarView";
-    }
-    return "";
+    const ScreenEntry* e = entryOn(SwitcherBar::Instrument, static_cast<int>(i));
+    return e ? e->name : "";
 }
 
-// What the instrument switcher bar's buttons lead to, in index order (slot 0 unused).
-inline const Instrument kBarTarget[5] = {Instrument::Piano, Instrument::Piano,
-                                         Instrument::Xylophone, Instrument::Band,
-                                         Instrument::Guitar};
+// What the activity frame shows, found by its pictures: the Back button, the bar's four buttons,
+// the curtain halves, the background (the screen's first picture) and the particle layer.
+struct FrameParts {
+    engine::Sprite* background = nullptr;
+    engine::Sprite* backButton = nullptr;
+    engine::Sprite* switcherButtons[5] = {};  // 1..4
+    engine::Sprite* curtain[3] = {};          // 1 left, 2 right
+    Particle* particles = nullptr;
+};
 
 class ActivityFixture : public GameFixture {
   protected:
-    // Launches once, then shows a new T at once. The screen starts counting at the clock's
-    // current time; the call returns one frame later with the audio record cleared.
-    template <class T>
-    T* open() {
-        if (!launched_) {
-            launch();
-            launched_ = true;
+    // Launches once, then shows a new screen of the entry at once. The screen starts counting at
+    // the clock's current time; the call returns one frame later with the audio record cleared.
+    engine::Layer* open(const ScreenEntry* entry) {
+        if (!entry) {
+            ADD_FAILURE() << "no such screen in the list";
+            return nullptr;
         }
-        stage().runWithScene(T::createScene());
-        step();
-        audio.clear();
-        return screen<T>();
+        return show(entry->createScene);
     }
     engine::Layer* open(Instrument i) {
-        switch (i) {
-            case Instrument::Piano:
-                return open<PianoView>();
-            case Instrument::Xylophone:
-                return open<Xylophone>();
-            case Instrument::Band:
-                return open<BandView>();
-            case Instrument::Guitar:
-                return open<GuitarView>();
-        }
-        return nullptr;
+        return open(entryOn(SwitcherBar::Instrument, static_cast<int>(i)));
+    }
+    template <class T>
+    T* open() {
+        show(&T::createScene);
+        return screen<T>();
     }
 
-    // The frame of the running instrument screen.
-    ActivityFrame* frame() {
-        if (auto* s = screen<PianoView>()) return &s->frame;
-        if (auto* s = screen<Xylophone>()) return &s->frame;
-        if (auto* s = screen<BandView>()) return &s->frame;
-        if (auto* s = screen<GuitarView>()) return &s->frame;
-        return nullptr;
+    // The frame of the running activity.
+    FrameParts frame() {
+        FrameParts f;
+        engine::Layer* layer = screen<engine::Layer>();
+        if (!layer) return f;
+        for (const auto& c : layer->children()) {
+            if (!f.background) f.background = dynamic_cast<engine::Sprite*>(c.get());
+            if (auto* p = dynamic_cast<Particle*>(c.get())) f.particles = p;
+        }
+        f.backButton = sprite("Back.png");
+        for (int i = 1; i <= 4; ++i) {
+            f.switcherButtons[i] = sprite(numberedFile("InstrumentLevelBtn%d.png", i));
+            if (!f.switcherButtons[i])
+                f.switcherButtons[i] = sprite(numberedFile("LevelsBtn%d.png", i));
+        }
+        for (int k = 1; k <= 2; ++k) f.curtain[k] = sprite(numberedFile("Curtain_%d.png", k));
+        return f;
     }
 
     // Each instrument's first playable item and the sound it makes.
@@ -133,6 +136,17 @@ class ActivityFixture : public GameFixture {
     void tapOn(const engine::Node* n) { tap(n->position()); }
 
   private:
+    engine::Layer* show(SceneFactory make) {
+        if (!launched_) {
+            launch();
+            launched_ = true;
+        }
+        stage().runWithScene(make());
+        step();
+        audio.clear();
+        return screen<engine::Layer>();
+    }
+
     bool launched_ = false;
 };
 

@@ -2,12 +2,12 @@
 // the scale, and shows that run beside one another.
 #include "engine/core/stage.h"
 #include "game/Hint.h"
-#include "game/ScreenFrame.h"
+#include "game/ScreenKit.h"
 #include "game_fixture.h"
 
 namespace {
 
-constexpr double kFrame = 1.0 / 60;
+constexpr double kFrame = engine::kAnimationInterval;
 const engine::Vec2 kParked{100000, 100000};
 const engine::Vec2 kA{200, 300};
 const engine::Vec2 kB{600, 500};
@@ -23,7 +23,7 @@ class HintOverlay : public GameFixture {
         GameFixture::SetUp();
         stage().setFrameSize({1024, 768});
         stage().setDesignResolutionSize(1024, 768, engine::ResolutionPolicy::ExactFit);
-        screen::TouchOff();  // the layer must switch input back on
+        kit::TouchOff();  // the layer must switch input back on
         stage().runWithScene(Hint::createScene());
         hint = screen<Hint>();
         ASSERT_NE(hint, nullptr);

@@ -3,13 +3,13 @@
 #include <algorithm>
 
 #include "engine/core/stage.h"
-#include "game/ScreenFrame.h"
+#include "game/ScreenKit.h"
 #include "game/setting_penal.h"
 #include "game_fixture.h"
 
 namespace {
 
-constexpr double kFrame = 1.0 / 60;
+constexpr double kFrame = engine::kAnimationInterval;
 constexpr float kRowY = 630;
 // Folded-out centres of slots 1..5 before the small-screen offset.
 constexpr float kOutX[6] = {0, 60, 150, 240, 330, 420};
@@ -135,7 +135,7 @@ TEST_F(SettingsPanel, MoreAppsOpensTheStorePageAfterFourTenthsAndLeavesInputAsIt
     EXPECT_EQ(clicks(), 2);
     EXPECT_TRUE(panel->isBusy());
     // A host that switched input off keeps it off: the panel's store call does not switch it on.
-    screen::TouchOff();
+    kit::TouchOff();
 
     runUntil(t0 + 0.3);
     EXPECT_EQ(panel->button(4)->scaleX(), static_cast<float>(1.0 * (1.0 - 0.05)));
@@ -145,7 +145,7 @@ TEST_F(SettingsPanel, MoreAppsOpensTheStorePageAfterFourTenthsAndLeavesInputAsIt
     ASSERT_EQ(platform.urls().size(), 1u);
     EXPECT_EQ(platform.urls()[0], appSettings().storeUrl);
     EXPECT_FALSE(eng->events().isEnabled());
-    screen::TouchOn();
+    kit::TouchOn();
 
     runUntil(t0 + 0.8 - kFrame);
     tapSlot(4);

@@ -35,13 +35,13 @@ void PrintTo(const StopCase& c, std::ostream* os) { *os << c.tag; }
 
 std::string caseName(const ::testing::TestParamInfo<StopCase>& info) { return info.param.tag; }
 
-class FrameStops : public ActivityFixture, public ::testing::WithParamInterface<StopCase> {};
+class InstrumentStops : public ActivityFixture, public ::testing::WithParamInterface<StopCase> {};
 
-TEST_P(FrameStops, BackButtonStopsPerTablePopsAndLeavesForTheLevelScreen) {
+TEST_P(InstrumentStops, BackButtonStopsPerTablePopsAndLeavesForTheLevelScreen) {
     const StopCase& c = GetParam();
     open(c.screen);
     whichLevel = c.routerCode;
-    engine::Sprite* back = frame()->backButton;
+    engine::Sprite* back = frame().backButton;
 
     tapOn(back);
     EXPECT_EQ(callsThroughButtonSound(), c.onBackButton);
@@ -53,11 +53,11 @@ TEST_P(FrameStops, BackButtonStopsPerTablePopsAndLeavesForTheLevelScreen) {
     EXPECT_EQ(screenName(), "LoadingScreen");
 }
 
-TEST_P(FrameStops, OwnBarButtonStopsPerTableAndPopsButKeepsTheScreen) {
+TEST_P(InstrumentStops, OwnBarButtonStopsPerTableAndPopsButKeepsTheScreen) {
     const StopCase& c = GetParam();
     engine::Layer* before = open(c.screen);
     whichLevel = c.routerCode;
-    engine::Sprite* own = frame()->switcherButtons[c.ownIndex];
+    engine::Sprite* own = frame().switcherButtons[c.ownIndex];
 
     tapOn(own);
     EXPECT_EQ(calls(), c.onBarButton);
@@ -70,33 +70,33 @@ TEST_P(FrameStops, OwnBarButtonStopsPerTableAndPopsButKeepsTheScreen) {
     EXPECT_EQ(whichLevel, c.routerCode);
 }
 
-TEST_P(FrameStops, OwnBarButtonEndsTheTouchEvenOverAnItem) {
+TEST_P(InstrumentStops, OwnBarButtonEndsTheTouchEvenOverAnItem) {
     const StopCase& c = GetParam();
     open(c.screen);
-    engine::Sprite* own = frame()->switcherButtons[c.ownIndex];
+    engine::Sprite* own = frame().switcherButtons[c.ownIndex];
     firstItem(c.screen)->setPosition(own->position());
 
     tapOn(own);
     EXPECT_EQ(calls(), c.onBarButton);
 }
 
-TEST_P(FrameStops, SiblingBarButtonSwitchesAndTheTouchGoesOnToTheItemBelow) {
+TEST_P(InstrumentStops, SiblingBarButtonSwitchesAndTheTouchGoesOnToTheItemBelow) {
     const StopCase& c = GetParam();
     open(c.screen);
     whichLevel = c.routerCode;
     const int sibling = c.ownIndex % 4 + 1;
-    engine::Sprite* button = frame()->switcherButtons[sibling];
+    engine::Sprite* button = frame().switcherButtons[sibling];
     firstItem(c.screen)->setPosition(button->position());
 
     tapOn(button);
     EXPECT_EQ(callsThroughButtonSound(), c.onBarButton);
     EXPECT_EQ(count(std::string("effect ") + firstItemSound(c.screen)), 1);
     advance(0.55);
-    EXPECT_EQ(screenName(), screenClass(kBarTarget[sibling]));
+    EXPECT_EQ(screenName(), screenClass(static_cast<Instrument>(sibling)));
     EXPECT_EQ(whichLevel, c.routerCode);
 }
 
-TEST_P(FrameStops, BackKeyStopsEffectsCancelsTimersAndKeepsTheMusic) {
+TEST_P(InstrumentStops, BackKeyStopsEffectsCancelsTimersAndKeepsTheMusic) {
     const StopCase& c = GetParam();
     open(c.screen);
     eng->audio().playBackgroundMusic("song1lite.mp3", true);
@@ -120,46 +120,46 @@ TEST_P(FrameStops, BackKeyStopsEffectsCancelsTimersAndKeepsTheMusic) {
     EXPECT_TRUE(audio.musicPlaying());
 }
 
-TEST_P(FrameStops, CurtainOpensFromHalfASecondWithItsSound) {
+TEST_P(InstrumentStops, CurtainOpensFromHalfASecondWithItsSound) {
     const StopCase& c = GetParam();
     open(c.screen);
-    ActivityFrame* f = frame();
-    ASSERT_NE(f->curtain[1], nullptr);
-    ASSERT_NE(f->curtain[2], nullptr);
-    EXPECT_EQ(f->curtain[1]->file(), "Curtain_1.png");
-    EXPECT_EQ(f->curtain[2]->file(), "Curtain_2.png");
-    EXPECT_EQ(f->curtain[1]->localZOrder(), 10);
-    EXPECT_EQ(f->curtain[2]->localZOrder(), 10);
-    EXPECT_EQ(f->particles->localZOrder(), 100);
-    EXPECT_EQ(f->background->localZOrder(), 0);
+    const FrameParts f = frame();
+    ASSERT_NE(f.curtain[1], nullptr);
+    ASSERT_NE(f.curtain[2], nullptr);
+    EXPECT_EQ(f.curtain[1]->file(), "Curtain_1.png");
+    EXPECT_EQ(f.curtain[2]->file(), "Curtain_2.png");
+    EXPECT_EQ(f.curtain[1]->localZOrder(), 10);
+    EXPECT_EQ(f.curtain[2]->localZOrder(), 10);
+    EXPECT_EQ(f.particles->localZOrder(), 100);
+    EXPECT_EQ(f.background->localZOrder(), 0);
 
     runUntil(0.48);  // the last frame before 0.5 s
-    EXPECT_FLOAT_EQ(f->curtain[1]->position().x, 262);
-    EXPECT_FLOAT_EQ(f->curtain[2]->position().x, 768);
+    EXPECT_FLOAT_EQ(f.curtain[1]->position().x, 262);
+    EXPECT_FLOAT_EQ(f.curtain[2]->position().x, 768);
     EXPECT_EQ(count("effect Curtain Open.mp3"), 0);
     runUntil(0.5);
     EXPECT_EQ(calls(), Calls{"effect Curtain Open.mp3"});
     runUntil(2.0);  // halfway through the slide
-    EXPECT_NEAR(f->curtain[1]->position().x, 262 - 600, 0.5);
-    EXPECT_NEAR(f->curtain[2]->position().x, 768 + 600, 0.5);
+    EXPECT_NEAR(f.curtain[1]->position().x, 262 - 600, 0.5);
+    EXPECT_NEAR(f.curtain[2]->position().x, 768 + 600, 0.5);
     runUntil(4.0);
-    EXPECT_FLOAT_EQ(f->curtain[1]->position().x, 262 - 1200);
-    EXPECT_FLOAT_EQ(f->curtain[2]->position().x, 768 + 1200);
-    EXPECT_FLOAT_EQ(f->curtain[1]->position().y, 383);
-    EXPECT_FLOAT_EQ(f->curtain[2]->position().y, 383);
+    EXPECT_FLOAT_EQ(f.curtain[1]->position().x, 262 - 1200);
+    EXPECT_FLOAT_EQ(f.curtain[2]->position().x, 768 + 1200);
+    EXPECT_FLOAT_EQ(f.curtain[1]->position().y, 383);
+    EXPECT_FLOAT_EQ(f.curtain[2]->position().y, 383);
 }
 
-TEST_P(FrameStops, ItemUnderTheClosedCurtainPlays) {
+TEST_P(InstrumentStops, ItemUnderTheClosedCurtainPlays) {
     const StopCase& c = GetParam();
     open(c.screen);
     advance(0.1);
-    ASSERT_TRUE(frame()->curtain[1]->boundingBox().contains(firstItem(c.screen)->position()) ||
-                frame()->curtain[2]->boundingBox().contains(firstItem(c.screen)->position()));
+    ASSERT_TRUE(frame().curtain[1]->boundingBox().contains(firstItem(c.screen)->position()) ||
+                frame().curtain[2]->boundingBox().contains(firstItem(c.screen)->position()));
     tapOn(firstItem(c.screen));
     EXPECT_EQ(count(std::string("effect ") + firstItemSound(c.screen)), 1);
 }
 
-INSTANTIATE_TEST_SUITE_P(Instruments, FrameStops, ::testing::ValuesIn(kStopCases), caseName);
+INSTANTIATE_TEST_SUITE_P(ActivityFrame, InstrumentStops, ::testing::ValuesIn(kStopCases), caseName);
 
 // Every instrument's bar leads to every sibling directly, without the loading screen, and the
 // sibling's Back button still routes to the level screen.
@@ -180,35 +180,37 @@ std::vector<SwitchCase> switchCases() {
 
 void PrintTo(const SwitchCase& c, std::ostream* os) { *os << c.from.tag << " button " << c.index; }
 
-class BarSwitch : public ActivityFixture, public ::testing::WithParamInterface<SwitchCase> {};
+class InstrumentBar : public ActivityFixture, public ::testing::WithParamInterface<SwitchCase> {};
 
-TEST_P(BarSwitch, ReachesTheSiblingInAHalfSecondFadeKeepingWhichLevel) {
+TEST_P(InstrumentBar, ReachesTheSiblingInAHalfSecondFadeKeepingWhichLevel) {
     const SwitchCase& c = GetParam();
     open(c.from.screen);
     whichLevel = c.from.routerCode;
 
-    tapOn(frame()->switcherButtons[c.index]);
+    tapOn(frame().switcherButtons[c.index]);
     EXPECT_EQ(calls(), c.from.onBarButton);
     advance(0.45);
     EXPECT_TRUE(stage().inTransition());
     advance(0.1);
     EXPECT_FALSE(stage().inTransition());
-    EXPECT_EQ(screenName(), screenClass(kBarTarget[c.index]));
+    EXPECT_EQ(screenName(), screenClass(static_cast<Instrument>(c.index)));
     EXPECT_EQ(whichLevel, c.from.routerCode);
 
-    tapOn(frame()->backButton);
+    tapOn(frame().backButton);
     EXPECT_EQ(whichLevel, 9);
 }
 
-INSTANTIATE_TEST_SUITE_P(Instruments, BarSwitch, ::testing::ValuesIn(switchCases()),
+INSTANTIATE_TEST_SUITE_P(ActivityFrame, InstrumentBar, ::testing::ValuesIn(switchCases()),
                          [](const ::testing::TestParamInfo<SwitchCase>& info) {
                              return std::string(info.param.from.tag) + "To" +
-                                    screenClass(kBarTarget[info.param.index]);
+                                    screenClass(static_cast<Instrument>(info.param.index));
                          });
+
+class ActivityFrameTest : public ActivityFixture {};
 
 // The Back button leaves the screen's timers alone (they die with the screen after the fade);
 // the Back key cancels them at once.
-TEST_F(ActivityFixture, BackButtonLeavesAPendingKeyRestoreBackKeyCancelsIt) {
+TEST_F(ActivityFrameTest, BackButtonLeavesAPendingKeyRestoreBackKeyCancelsIt) {
     PianoView* piano = open<PianoView>();
     engine::Sprite* key = piano->keys[4];
     tapOn(key);

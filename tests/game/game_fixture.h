@@ -27,7 +27,6 @@ class GameFixture : public ::testing::Test {
   protected:
     void SetUp() override {
         resetGlobals();
-        appSettings() = AppSettings{};
         eng = std::make_unique<engine::Engine>(
             engine::Backends{nullptr, &audio, &host, nullptr, &platform, &files});
         eng->log().setSink([this](std::string_view tag, std::string_view msg) {

@@ -12,6 +12,11 @@ namespace {
 
 using Calls = std::vector<std::string>;
 
+class PianoViewTest : public ActivityFixture {};
+class XylophoneTest : public ActivityFixture {};
+class GuitarViewTest : public ActivityFixture {};
+class BandViewTest : public ActivityFixture {};
+
 // ---- keys (piano and xylophone) ------------------------------------------------------------
 
 struct KeyCase {
@@ -30,7 +35,8 @@ const KeyCase kKeyCases[] = {
 
 void PrintTo(const KeyCase& c, std::ostream* os) { *os << c.tag; }
 
-class Keys : public ActivityFixture, public ::testing::WithParamInterface<KeyCase> {
+class PianoAndXylophoneKeys : public ActivityFixture,
+                              public ::testing::WithParamInterface<KeyCase> {
   protected:
     engine::Sprite* key(int i) {
         if (auto* p = screen<PianoView>()) return p->keys[i];
@@ -38,7 +44,7 @@ class Keys : public ActivityFixture, public ::testing::WithParamInterface<KeyCas
     }
 };
 
-TEST_P(Keys, EachKeyCutsTheLastNotePlaysItsOwnAndPops) {
+TEST_P(PianoAndXylophoneKeys, EachKeyCutsTheLastNotePlaysItsOwnAndPops) {
     const KeyCase& c = GetParam();
     open(c.screen);
     for (int i = 1; i <= 8; ++i) {
@@ -54,7 +60,8 @@ TEST_P(Keys, EachKeyCutsTheLastNotePlaysItsOwnAndPops) {
     }
 }
 
-TEST_P(Keys, TwoKeysATenthApartBothComeBackAFifthAfterTheFirstAndLeaveNoSecondRestore) {
+TEST_P(PianoAndXylophoneKeys,
+       TwoKeysATenthApartBothComeBackAFifthAfterTheFirstAndLeaveNoSecondRestore) {
     const KeyCase& c = GetParam();
     open(c.screen);
     runUntil(1.0);
@@ -80,18 +87,18 @@ TEST_P(Keys, TwoKeysATenthApartBothComeBackAFifthAfterTheFirstAndLeaveNoSecondRe
     EXPECT_EQ(key(7)->file(), numberedFile(c.image, 7));
 }
 
-INSTANTIATE_TEST_SUITE_P(Instruments, Keys, ::testing::ValuesIn(kKeyCases),
+INSTANTIATE_TEST_SUITE_P(Instruments, PianoAndXylophoneKeys, ::testing::ValuesIn(kKeyCases),
                          [](const ::testing::TestParamInfo<KeyCase>& info) {
                              return info.param.tag;
                          });
 
 // The xylophone's keys are numbered from the right.
-TEST_F(ActivityFixture, XylophoneKeyOneIsTheRightmost) {
+TEST_F(XylophoneTest, XylophoneKeyOneIsTheRightmost) {
     Xylophone* x = open<Xylophone>();
     for (int i = 1; i < 8; ++i) EXPECT_GT(x->keys[i]->position().x, x->keys[i + 1]->position().x);
 }
 
-TEST_F(ActivityFixture, XylophoneSticksNeverReact) {
+TEST_F(XylophoneTest, XylophoneSticksNeverReact) {
     Xylophone* x = open<Xylophone>();
     for (engine::Sprite* stick : {x->sticks[1], x->sticks[2]}) {
         // The rails run under the bars; tap a rail end, clear of every bar.
@@ -106,7 +113,7 @@ TEST_F(ActivityFixture, XylophoneSticksNeverReact) {
 
 // ---- songs and the music toggle (piano and guitar) --------------------------------------------
 
-TEST_F(ActivityFixture, PianoSongTapNeverReachesKeysOrToggle) {
+TEST_F(PianoViewTest, PianoSongTapNeverReachesKeysOrToggle) {
     PianoView* piano = open<PianoView>();
     // Song 3 sits on the front board over the top of key 3.
     const engine::Rect song = piano->songButtons[3]->boundingBox();
@@ -123,7 +130,7 @@ TEST_F(ActivityFixture, PianoSongTapNeverReachesKeysOrToggle) {
     expectScale(piano->songButtons[3], 0.9f, 0.9f, "pop");
 }
 
-TEST_F(ActivityFixture, PianoKeyTapStillReachesTheToggle) {
+TEST_F(PianoViewTest, PianoKeyTapStillReachesTheToggle) {
     PianoView* piano = open<PianoView>();
     piano->sound.sprite->setPosition(piano->keys[5]->position());
 
@@ -132,7 +139,7 @@ TEST_F(ActivityFixture, PianoKeyTapStillReachesTheToggle) {
     EXPECT_EQ(piano->sound.sprite->file(), "PainoView_Sound_off.png");
 }
 
-TEST_F(ActivityFixture, GuitarToggleThenSongOnOneTap) {
+TEST_F(GuitarViewTest, GuitarToggleThenSongOnOneTap) {
     GuitarView* guitar = open<GuitarView>();
     // With the generated pictures the two stand apart; lay the toggle over song 1 to see the order.
     guitar->sound.sprite->setPosition(guitar->songButtons[1]->position());
@@ -156,7 +163,7 @@ const SongCase kSongCases[] = {
 
 void PrintTo(const SongCase& c, std::ostream* os) { *os << c.tag; }
 
-class Songs : public ActivityFixture, public ::testing::WithParamInterface<SongCase> {
+class PianoAndGuitarSongs : public ActivityFixture, public ::testing::WithParamInterface<SongCase> {
   protected:
     engine::Sprite* song(int j) {
         if (auto* p = screen<PianoView>()) return p->songButtons[j];
@@ -168,7 +175,7 @@ class Songs : public ActivityFixture, public ::testing::WithParamInterface<SongC
     }
 };
 
-TEST_P(Songs, EachButtonReplacesTheMusicWithItsSongLooped) {
+TEST_P(PianoAndGuitarSongs, EachButtonReplacesTheMusicWithItsSongLooped) {
     const SongCase& c = GetParam();
     open(c.screen);
     tapOn(firstItem(c.screen));  // a note rings on under a song
@@ -189,7 +196,7 @@ TEST_P(Songs, EachButtonReplacesTheMusicWithItsSongLooped) {
     EXPECT_TRUE(audio.musicPlaying());
 }
 
-TEST_P(Songs, MutedSongStillStartsAndTheToggleActsOnTheMusicOnly) {
+TEST_P(PianoAndGuitarSongs, MutedSongStillStartsAndTheToggleActsOnTheMusicOnly) {
     const SongCase& c = GetParam();
     open(c.screen);
     tapOn(toggle().sprite);
@@ -208,7 +215,7 @@ TEST_P(Songs, MutedSongStillStartsAndTheToggleActsOnTheMusicOnly) {
     EXPECT_EQ(toggle().sprite->file(), toggle().onImage);
 }
 
-INSTANTIATE_TEST_SUITE_P(Instruments, Songs, ::testing::ValuesIn(kSongCases),
+INSTANTIATE_TEST_SUITE_P(Instruments, PianoAndGuitarSongs, ::testing::ValuesIn(kSongCases),
                          [](const ::testing::TestParamInfo<SongCase>& info) {
                              return info.param.tag;
                          });
@@ -232,7 +239,8 @@ const HandOverCase kHandOverCases[] = {
 
 void PrintTo(const HandOverCase& c, std::ostream* os) { *os << c.tag; }
 
-class ToggleHandOver : public ActivityFixture, public ::testing::WithParamInterface<HandOverCase> {
+class PianoAndGuitarToggleHandOver : public ActivityFixture,
+                                     public ::testing::WithParamInterface<HandOverCase> {
   protected:
     MusicToggle& toggle() {
         if (auto* p = screen<PianoView>()) return p->sound;
@@ -240,12 +248,12 @@ class ToggleHandOver : public ActivityFixture, public ::testing::WithParamInterf
     }
 };
 
-TEST_P(ToggleHandOver, NewToggleShowsOnWhileTheVolumeStaysZero) {
+TEST_P(PianoAndGuitarToggleHandOver, NewToggleShowsOnWhileTheVolumeStaysZero) {
     const HandOverCase& c = GetParam();
     open(c.from);
     tapOn(toggle().sprite);
     ASSERT_FLOAT_EQ(eng->audio().backgroundMusicVolume(), 0);
-    tapOn(frame()->switcherButtons[c.barIndexOfTo]);
+    tapOn(frame().switcherButtons[c.barIndexOfTo]);
     advance(0.6);
     ASSERT_EQ(screenName(), screenClass(c.to));
 
@@ -259,14 +267,15 @@ TEST_P(ToggleHandOver, NewToggleShowsOnWhileTheVolumeStaysZero) {
     EXPECT_FLOAT_EQ(eng->audio().backgroundMusicVolume(), 1);
 }
 
-INSTANTIATE_TEST_SUITE_P(Instruments, ToggleHandOver, ::testing::ValuesIn(kHandOverCases),
+INSTANTIATE_TEST_SUITE_P(Instruments, PianoAndGuitarToggleHandOver,
+                         ::testing::ValuesIn(kHandOverCases),
                          [](const ::testing::TestParamInfo<HandOverCase>& info) {
                              return info.param.tag;
                          });
 
 // ---- guitar --------------------------------------------------------------------------------
 
-TEST_F(ActivityFixture, GuitarNotesArePlayedByName) {
+TEST_F(GuitarViewTest, GuitarNotesArePlayedByName) {
     GuitarView* guitar = open<GuitarView>();
     const char* names[] = {"", "Do", "Re", "Mi", "Fa", "Ti", "La", "Sal", "Do2"};
     for (int i = 1; i <= 8; ++i) {
@@ -283,7 +292,7 @@ TEST_F(ActivityFixture, GuitarNotesArePlayedByName) {
     for (int i = 5; i <= 8; ++i) EXPECT_GT(guitar->noteButtons[i]->position().x, 512);
 }
 
-TEST_F(ActivityFixture, GuitarBodyAndWiresNeverReact) {
+TEST_F(GuitarViewTest, GuitarBodyAndWiresNeverReact) {
     GuitarView* guitar = open<GuitarView>();
     std::vector<engine::Vec2> points{guitar->guitar->position()};
     for (int w = 1; w <= 6; ++w) points.push_back(guitar->wires[w]->position());
@@ -298,7 +307,7 @@ TEST_F(ActivityFixture, GuitarBodyAndWiresNeverReact) {
 
 // ---- band ----------------------------------------------------------------------------------
 
-TEST_F(ActivityFixture, BandInstrumentsPlayTheirOwnDrums) {
+TEST_F(BandViewTest, BandInstrumentsPlayTheirOwnDrums) {
     BandView* band = open<BandView>();
     const char* images[] = {"",           "Drum_1.png", "Drum_2.png", "Drum_3.png",
                             "Drum_4.png", "Drum_5.png", "Drum_6.png", "Bazz.png",
@@ -319,7 +328,7 @@ TEST_F(ActivityFixture, BandInstrumentsPlayTheirOwnDrums) {
     EXPECT_FLOAT_EQ(band->instruments[10]->rotation(), 50);
 }
 
-TEST_F(ActivityFixture, BandBounceRestartsFromTheCurrentScale) {
+TEST_F(BandViewTest, BandBounceRestartsFromTheCurrentScale) {
     BandView* band = open<BandView>();
     engine::Sprite* drum = band->instruments[2];
     tapOn(drum);
@@ -340,7 +349,7 @@ TEST_F(ActivityFixture, BandBounceRestartsFromTheCurrentScale) {
     EXPECT_EQ(count("effects_stop"), 2);
 }
 
-TEST_F(ActivityFixture, BandInstrumentTenIsHitInTheBoxAroundItsLeaningPicture) {
+TEST_F(BandViewTest, BandInstrumentTenIsHitInTheBoxAroundItsLeaningPicture) {
     BandView* band = open<BandView>();
     engine::Sprite* bell = band->instruments[10];
     const engine::Size size = bell->contentSize();
@@ -362,7 +371,7 @@ TEST_F(ActivityFixture, BandInstrumentTenIsHitInTheBoxAroundItsLeaningPicture) {
     EXPECT_EQ(calls(), (Calls{"effects_stop", "effect drum10.mp3"}));
 }
 
-TEST_F(ActivityFixture, BandOverlapSoundsTheLowerNumber) {
+TEST_F(BandViewTest, BandOverlapSoundsTheLowerNumber) {
     BandView* band = open<BandView>();
     const engine::Rect a = band->instruments[9]->boundingBox();
     const engine::Rect b = band->instruments[10]->boundingBox();

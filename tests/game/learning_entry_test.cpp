@@ -43,8 +43,7 @@ TEST_P(LearningEntry, EachItemWaitsUntilItsStartTimeThenRestsAtHome) {
                      [](const Check& a, const Check& b) { return a.t < b.t; });
 
     for (int n = 1; n <= count; ++n) {
-        ASSERT_NE(item(n), nullptr) << n;
-        EXPECT_EQ(item(n)->file(), plan(l, n).picture) << "item " << n;
+        ASSERT_NE(item(n), nullptr) << "no picture " << plan(l, n).picture;
         expectScale(item(n), 1, 1, "on creation");
     }
     for (const Check& c : checks) {

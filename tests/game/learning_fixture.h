@@ -1,6 +1,6 @@
-// The four learning screens put straight on the stage, as table rows by their learning-bar index,
-// with their items (tiles or animals) reached alike: where each waits, where it belongs, when its
-// entry move starts and what a tap on it plays.
+// The four learning screens put straight on the stage, by their place on the learning bar in the
+// game's list of screens, with their items (tiles or animals) reached alike: where each waits,
+// where it belongs, when its entry move starts and what a tap on it plays.
 #pragma once
 
 #include <optional>
@@ -10,26 +10,15 @@
 
 #include "activity_fixture.h"
 #include "engine/core/particles.h"
-#include "game/AlphabetView.h"
 #include "game/AnimalInstrumentView.h"
 #include "game/AnimalSoundView.h"
-#include "game/NumbersView.h"
 
 // Numbered as the learning switcher bar numbers them.
 enum class Learning { Numbers = 1, Alphabet = 2, AnimalSound = 3, AnimalInstrument = 4 };
 
 inline const char* learningClass(Learning l) {
-    switch (l) {
-        case Learning::Numbers:
-            return "NumbersView";
-        case Learning::Alphabet:
-            return "AlphabetView";
-        case Learning::AnimalSound:
-            return "AnimalSoundView";
-        case Learning::AnimalInstrument:
-            return "AnimalInstrumentView";
-    }
-    return "";
+    const ScreenEntry* e = entryOn(SwitcherBar::Learning, static_cast<int>(l));
+    return e ? e->name : "";
 }
 
 inline void PrintTo(Learning l, std::ostream* os) { *os << learningClass(l); }
@@ -48,7 +37,7 @@ inline int itemCount(Learning l) {
     return 0;
 }
 
-inline constexpr double kFrameTime = 1.0 / 60;
+inline constexpr double kFrameTime = engine::kAnimationInterval;
 
 // What a child sees of item n: where it waits, where it comes to rest, when (seconds since the
 // screen started) it leaves its waiting place, its picture and what a tap on it plays. Written out
@@ -116,46 +105,27 @@ class LearningFixture : public ActivityFixture {
   protected:
     using ActivityFixture::open;
     engine::Layer* open(Learning l) {
-        switch (l) {
-            case Learning::Numbers:
-                return open<NumbersView>();
-            case Learning::Alphabet:
-                return open<AlphabetView>();
-            case Learning::AnimalSound:
-                return open<AnimalSoundView>();
-            case Learning::AnimalInstrument:
-                return open<AnimalInstrumentView>();
-        }
-        return nullptr;
+        opened_ = l;
+        return open(entryOn(SwitcherBar::Learning, static_cast<int>(l)));
     }
 
-    ActivityFrame* learningFrame() {
-        if (auto* s = screen<NumbersView>()) return &s->frame;
-        if (auto* s = screen<AlphabetView>()) return &s->frame;
-        if (auto* s = screen<AnimalSoundView>()) return &s->frame;
-        if (auto* s = screen<AnimalInstrumentView>()) return &s->frame;
-        return nullptr;
-    }
-
-    // Item n (1-based) of the running learning screen.
-    engine::Sprite* item(int n) {
-        if (auto* s = screen<NumbersView>()) return s->numberTiles[n];
-        if (auto* s = screen<AlphabetView>()) return s->letterTiles[n];
-        if (auto* s = screen<AnimalSoundView>()) return s->animals[n];
-        if (auto* s = screen<AnimalInstrumentView>()) return s->animals[n];
-        return nullptr;
-    }
+    // Item n (1-based) of the learning screen opened last, found by its picture (which a tap
+    // never changes).
+    engine::Sprite* item(int n) { return sprite(plan(opened_, n).picture); }
 
     // The newest particle system on the running screen's particle layer.
     std::optional<engine::Vec2> lastBurst() {
-        ActivityFrame* f = learningFrame();
-        if (!f || !f->particles) return std::nullopt;
+        Particle* particles = frame().particles;
+        if (!particles) return std::nullopt;
         std::optional<engine::Vec2> at;
-        for (const auto& c : f->particles->children()) {
+        for (const auto& c : particles->children()) {
             if (dynamic_cast<engine::ParticleSystem*>(c.get())) at = c->position();
         }
         return at;
     }
+
+  private:
+    Learning opened_ = Learning::Numbers;
 };
 
 inline void expectAt(const engine::Node* n, engine::Vec2 p, const std::string& what) {

@@ -22,6 +22,10 @@ std::string screenTag(const ::testing::TestParamInfo<Learning>& info) {
 
 Calls played(const std::string& sound) { return {"effects_stop", "effect " + sound}; }
 
+class AlphabetViewTest : public LearningFixture {};
+class AnimalInstrumentViewTest : public LearningFixture {};
+class AnimalSoundViewTest : public LearningFixture {};
+
 // ---- every item -----------------------------------------------------------------------------
 
 class LearningItems : public LearningFixture, public ::testing::WithParamInterface<Learning> {};
@@ -49,7 +53,7 @@ TEST_P(LearningItems, EachItemAtRestPlaysItsOwnSoundBurstsWhereItIsAndPops) {
 
 INSTANTIATE_TEST_SUITE_P(Learning, LearningItems, ::testing::ValuesIn(kScreens), screenTag);
 
-TEST_F(LearningFixture, LettersAToZPlayTheirPlaceInTheAlphabet) {
+TEST_F(AlphabetViewTest, LettersAToZPlayTheirPlaceInTheAlphabet) {
     open(Learning::Alphabet);
     runUntil(4.5);
     audio.clear();
@@ -161,7 +165,8 @@ INSTANTIATE_TEST_SUITE_P(Learning, AnimalInFlight, ::testing::ValuesIn(kFlight),
                          });
 
 // Highlight times: animal 1 30.41 s, 2 12.04 s, 3 30.38 s; the reorder comes 0.3 s after.
-TEST_F(LearningFixture, OverlayRestartsForANewAnimalWhileTheFirstReorderTimerStaysInForce) {
+TEST_F(AnimalInstrumentViewTest,
+       OverlayRestartsForANewAnimalWhileTheFirstReorderTimerStaysInForce) {
     auto* s = open<AnimalInstrumentView>();
     engine::Sprite* overlay = s->overlay;
     auto z = [s](int j) { return s->animals[j]->localZOrder(); };
@@ -210,7 +215,7 @@ TEST_F(LearningFixture, OverlayRestartsForANewAnimalWhileTheFirstReorderTimerSta
     onlyRaised(0, "after the third tap's reorder");
 }
 
-TEST_F(LearningFixture, RandomEffectWobblesOneAnimalButNothingCallsIt) {
+TEST_F(AnimalSoundViewTest, RandomEffectWobblesOneAnimalButNothingCallsIt) {
     auto* s = open<AnimalSoundView>();
     runUntil(6.0);
     for (int j = 1; j <= 15; ++j) EXPECT_EQ(s->animals[j]->rotation(), 0) << "animal " << j;
@@ -250,23 +255,23 @@ const FrameCase kFrameCases[] = {
 
 void PrintTo(const FrameCase& c, std::ostream* os) { *os << learningClass(c.screen); }
 
-class LearningFrame : public LearningFixture, public ::testing::WithParamInterface<FrameCase> {};
+class LearningStops : public LearningFixture, public ::testing::WithParamInterface<FrameCase> {};
 
-TEST_P(LearningFrame, BackButtonStopsWhatTheScreenStopsAndLeavesForTheLevelScreen) {
+TEST_P(LearningStops, BackButtonStopsWhatTheScreenStopsAndLeavesForTheLevelScreen) {
     const FrameCase& c = GetParam();
     open(c.screen);
     whichLevel = c.routerCode;
-    tapOn(learningFrame()->backButton);
+    tapOn(frame().backButton);
     EXPECT_EQ(callsThroughButtonSound(), c.stops);
     EXPECT_EQ(whichLevel, 9);
     advance(0.55);
     EXPECT_EQ(screenName(), "LoadingScreen");
 }
 
-TEST_P(LearningFrame, OwnBarButtonStopsAndPopsButKeepsTheScreenAndTheItemBelowSilent) {
+TEST_P(LearningStops, OwnBarButtonStopsAndPopsButKeepsTheScreenAndTheItemBelowSilent) {
     const FrameCase& c = GetParam();
     engine::Layer* before = open(c.screen);
-    engine::Sprite* own = learningFrame()->switcherButtons[static_cast<int>(c.screen)];
+    engine::Sprite* own = frame().switcherButtons[static_cast<int>(c.screen)];
     item(1)->setPosition(own->position());
     tapOn(own);
     EXPECT_EQ(calls(), c.stops);
@@ -275,7 +280,7 @@ TEST_P(LearningFrame, OwnBarButtonStopsAndPopsButKeepsTheScreenAndTheItemBelowSi
     EXPECT_EQ(stage().runningScene()->children().front().get(), before);
 }
 
-INSTANTIATE_TEST_SUITE_P(Learning, LearningFrame, ::testing::ValuesIn(kFrameCases),
+INSTANTIATE_TEST_SUITE_P(ActivityFrame, LearningStops, ::testing::ValuesIn(kFrameCases),
                          [](const ::testing::TestParamInfo<FrameCase>& info) {
                              return std::string(learningClass(info.param.screen));
                          });
@@ -305,7 +310,7 @@ TEST_P(LearningBar, LeadsStraightToTheSiblingKeepingWhichLevelAndPlaysTheItemBel
     const SwitchCase& c = GetParam();
     open(c.from.screen);
     whichLevel = c.from.routerCode;
-    engine::Sprite* button = learningFrame()->switcherButtons[c.index];
+    engine::Sprite* button = frame().switcherButtons[c.index];
     item(1)->setPosition(button->position());
 
     tapOn(button);
@@ -317,7 +322,7 @@ TEST_P(LearningBar, LeadsStraightToTheSiblingKeepingWhichLevelAndPlaysTheItemBel
     EXPECT_EQ(whichLevel, c.from.routerCode);
 }
 
-INSTANTIATE_TEST_SUITE_P(Learning, LearningBar, ::testing::ValuesIn(switchCases()),
+INSTANTIATE_TEST_SUITE_P(ActivityFrame, LearningBar, ::testing::ValuesIn(switchCases()),
                          [](const ::testing::TestParamInfo<SwitchCase>& info) {
                              return std::string(learningClass(info.param.from.screen)) + "To" +
                                     learningClass(static_cast<Learning>(info.param.index));

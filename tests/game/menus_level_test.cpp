@@ -13,9 +13,7 @@ const engine::Vec2 kHome{60, 708};
 const engine::Vec2 kTiles[] = {{},         {319, 630}, {706, 625}, {321, 234}, {692, 251},
                                {690, 252}, {321, 236}, {319, 633}, {703, 627}};
 
-}  // namespace
-
-class LevelFixture : public ShellFixture {
+class LevelScreenTest : public ShellFixture {
   protected:
     engine::Sprite* tile(int n) { return sprite("Level_" + std::to_string(n) + ".png"); }
     engine::Sprite* next() { return sprite("Level_NextButton.png"); }
@@ -51,9 +49,9 @@ struct OpenCase {
     int page;
 };
 
-class LevelOpens : public LevelFixture, public ::testing::WithParamInterface<OpenCase> {};
+class Opens : public LevelScreenTest, public ::testing::WithParamInterface<OpenCase> {};
 
-TEST_P(LevelOpens, OnThePageOfTheLastTileWithItsTilesPoppingInAfter300ms) {
+TEST_P(Opens, OnThePageOfTheLastTileWithItsTilesPoppingInAfter300ms) {
     const OpenCase c = GetParam();
     selLevel = c.lastTile;
     whichLevel = 9;
@@ -72,14 +70,14 @@ TEST_P(LevelOpens, OnThePageOfTheLastTileWithItsTilesPoppingInAfter300ms) {
     EXPECT_EQ(selLevel, c.lastTile);
 }
 
-INSTANTIATE_TEST_SUITE_P(LastTile, LevelOpens,
+INSTANTIATE_TEST_SUITE_P(LevelScreen, Opens,
                          ::testing::Values(OpenCase{"afterStartup", 1, 1},
                                            OpenCase{"afterTile4", 4, 1},
                                            OpenCase{"afterTile5", 5, 2},
                                            OpenCase{"afterTile8", 8, 2}),
                          [](const auto& info) { return std::string(info.param.name); });
 
-TEST_F(LevelFixture, NextAndPreviousSwitchThePageWithAClickAndASquash) {
+TEST_F(LevelScreenTest, NextAndPreviousSwitchThePageWithAClickAndASquash) {
     openLevelScreen();
     tap(kNext);
     EXPECT_EQ(effects(), std::vector<std::string>{"buttons.mp3"});
@@ -101,7 +99,7 @@ TEST_F(LevelFixture, NextAndPreviousSwitchThePageWithAClickAndASquash) {
     EXPECT_EQ(screenName(), "LevelScreen");
 }
 
-TEST_F(LevelFixture, TheDimmedButtonDoesNothing) {
+TEST_F(LevelScreenTest, TheDimmedButtonDoesNothing) {
     openLevelScreen();
     advance(1);
     tap(kPrev);
@@ -118,7 +116,7 @@ TEST_F(LevelFixture, TheDimmedButtonDoesNothing) {
     expectTilesSettled(2);
 }
 
-TEST_F(LevelFixture, ARunningSquashBlocksASecondSwitch) {
+TEST_F(LevelScreenTest, ARunningSquashBlocksASecondSwitch) {
     openLevelScreen();
     advance(1);
     tap(kNext);  // next squashes for 0.8 s
@@ -137,9 +135,9 @@ TEST_F(LevelFixture, ARunningSquashBlocksASecondSwitch) {
     EXPECT_EQ(count(effects(), "buttons.mp3"), 3u);
 }
 
-class LevelTiles : public LevelFixture, public ::testing::WithParamInterface<int> {};
+class Tiles : public LevelScreenTest, public ::testing::WithParamInterface<int> {};
 
-TEST_P(LevelTiles, ATileSetsTheCodeAndTheLastTileAndLeavesThroughTheLoadingScreen) {
+TEST_P(Tiles, ATileSetsTheCodeAndTheLastTileAndLeavesThroughTheLoadingScreen) {
     const int n = GetParam();
     openLevelScreen();
     if (n > 4) {
@@ -170,9 +168,9 @@ TEST_P(LevelTiles, ATileSetsTheCodeAndTheLastTileAndLeavesThroughTheLoadingScree
     EXPECT_EQ(count(hostCalls(), "cache_Interstitial"), 1u);
 }
 
-INSTANTIATE_TEST_SUITE_P(Tiles, LevelTiles, ::testing::Range(1, 9));
+INSTANTIATE_TEST_SUITE_P(LevelScreen, Tiles, ::testing::Range(1, 9));
 
-TEST_F(LevelFixture, ATileAnswersWhileItIsStillPoppingIn) {
+TEST_F(LevelScreenTest, ATileAnswersWhileItIsStillPoppingIn) {
     // Input comes on at 0.5 s, while the pop-in (0.3 s wait, 0.5 s growth) still runs.
     openLevelScreen();
     ASSERT_GT(tile(2)->numberOfRunningActions(), 0u);
@@ -187,9 +185,9 @@ struct HomeCase {
     double leavesAfter;
 };
 
-class LevelHome : public LevelFixture, public ::testing::WithParamInterface<HomeCase> {};
+class Home : public LevelScreenTest, public ::testing::WithParamInterface<HomeCase> {};
 
-TEST_P(LevelHome, LeadsToTheMainScreenWithCodeZero) {
+TEST_P(Home, LeadsToTheMainScreenWithCodeZero) {
     const HomeCase c = GetParam();
     openLevelScreen(6);
     const double t0 = now();
@@ -212,12 +210,12 @@ TEST_P(LevelHome, LeadsToTheMainScreenWithCodeZero) {
     EXPECT_EQ(selLevel, 1);
 }
 
-INSTANTIATE_TEST_SUITE_P(Ways, LevelHome,
+INSTANTIATE_TEST_SUITE_P(LevelScreen, Home,
                          ::testing::Values(HomeCase{"homeButton", false, 0.8},
                                            HomeCase{"backKey", true, 0}),
                          [](const auto& info) { return std::string(info.param.name); });
 
-TEST_F(LevelFixture, MoreAppsOpensTheStorePageAfter800msWithInputAlreadyBackOn) {
+TEST_F(LevelScreenTest, MoreAppsOpensTheStorePageAfter800msWithInputAlreadyBackOn) {
     openLevelScreen();
     const std::size_t mark = trace.events.size();
     tap(kMoreApps);
@@ -234,7 +232,7 @@ TEST_F(LevelFixture, MoreAppsOpensTheStorePageAfter800msWithInputAlreadyBackOn) 
     EXPECT_EQ(page(), 2);
 }
 
-TEST_F(LevelFixture, TheScreenStopsTheMusicAndUndoesAMute) {
+TEST_F(LevelScreenTest, TheScreenStopsTheMusicAndUndoesAMute) {
     whichLevel = 9;
     launch();
     eng->audio().playBackgroundMusic("bg_music.mp3", true);
@@ -247,7 +245,7 @@ TEST_F(LevelFixture, TheScreenStopsTheMusicAndUndoesAMute) {
 
 // Each animal and note waits a whole number of seconds from 1 to 5, drawn once: the same wait
 // opens every cycle of its loop.
-TEST_F(LevelFixture, AnimalsAndNotesKeepTheirOwnWaitOfOneToFiveSeconds) {
+TEST_F(LevelScreenTest, AnimalsAndNotesKeepTheirOwnWaitOfOneToFiveSeconds) {
     openLevelScreen();
     struct Watch {
         engine::Sprite* s;
@@ -283,3 +281,5 @@ TEST_F(LevelFixture, AnimalsAndNotesKeepTheirOwnWaitOfOneToFiveSeconds) {
         }
     }
 }
+
+}  // namespace

@@ -10,9 +10,9 @@ const engine::Vec2 kPlay{525, 195};
 const engine::Vec2 kMoreApps{964, 708};
 const engine::Vec2 kVideo{60, 708};
 
-}  // namespace
+class MainScreenTest : public ShellFixture {};
 
-TEST_F(ShellFixture, TheMainScreenRestartsItsMusicAndResetsTheRememberedTile) {
+TEST_F(MainScreenTest, TheMainScreenRestartsItsMusicAndResetsTheRememberedTile) {
     selLevel = 7;
     whichLevel = 0;
     launch();
@@ -38,7 +38,7 @@ TEST_F(ShellFixture, TheMainScreenRestartsItsMusicAndResetsTheRememberedTile) {
     EXPECT_EQ(systems(main, "backDustyParticles.plist").size(), 1u);
 }
 
-TEST_F(ShellFixture, PlayShowsItsBurstWithoutAClickAndLeavesForTheLevelScreenAfter800ms) {
+TEST_F(MainScreenTest, PlayShowsItsBurstWithoutAClickAndLeavesForTheLevelScreenAfter800ms) {
     openMainScreen();
     auto* main = screen<MainScreen>();
     const double t0 = now();
@@ -71,7 +71,7 @@ TEST_F(ShellFixture, PlayShowsItsBurstWithoutAClickAndLeavesForTheLevelScreenAft
     EXPECT_EQ(screenName(), "LevelScreen");
 }
 
-TEST_F(ShellFixture, ThePlayButtonKeepsSpinningUnderItsMenuPress) {
+TEST_F(MainScreenTest, ThePlayButtonKeepsSpinningUnderItsMenuPress) {
     openMainScreen();
     engine::Sprite* play = sprite("MainScreen_PlayBtn.png");
     ASSERT_TRUE(play);
@@ -86,9 +86,9 @@ struct CallOutCase {
     const char* traced;  // what reaches the host after 0.8 s
 };
 
-class MainCallOut : public ShellFixture, public ::testing::WithParamInterface<CallOutCase> {};
+class CallOut : public ShellFixture, public ::testing::WithParamInterface<CallOutCase> {};
 
-TEST_P(MainCallOut, ClicksWaits800msThenSwitchesInputOnBeforeCallingOut) {
+TEST_P(CallOut, ClicksWaits800msThenSwitchesInputOnBeforeCallingOut) {
     const CallOutCase c = GetParam();
     openMainScreen();
     const double t0 = now();
@@ -112,7 +112,7 @@ TEST_P(MainCallOut, ClicksWaits800msThenSwitchesInputOnBeforeCallingOut) {
 }
 
 INSTANTIATE_TEST_SUITE_P(
-    Buttons, MainCallOut,
+    MainScreen, CallOut,
     ::testing::Values(CallOutCase{"moreApps", kMoreApps,
                                   "\"ev\":\"url\",\"url\":\"https://play.google.com/store/apps/"
                                   "developer?id=Brightnook\""},
@@ -128,9 +128,9 @@ struct SecondTapCase {
     const char* screenAfter;
 };
 
-class MainSecondTap : public ShellFixture, public ::testing::WithParamInterface<SecondTapCase> {};
+class SecondTap : public ShellFixture, public ::testing::WithParamInterface<SecondTapCase> {};
 
-TEST_P(MainSecondTap, WithinTheFirstTaps800msIsIgnoredBackIncluded) {
+TEST_P(SecondTap, WithinTheFirstTaps800msIsIgnoredBackIncluded) {
     const SecondTapCase c = GetParam();
     openMainScreen();
     const double t0 = now();
@@ -148,14 +148,14 @@ TEST_P(MainSecondTap, WithinTheFirstTaps800msIsIgnoredBackIncluded) {
 }
 
 INSTANTIATE_TEST_SUITE_P(
-    Taps, MainSecondTap,
+    MainScreen, SecondTap,
     ::testing::Values(SecondTapCase{"moreAppsThenVideo", kMoreApps, kVideo, 1, 0, "MainScreen"},
                       SecondTapCase{"moreAppsTwice", kMoreApps, kMoreApps, 1, 0, "MainScreen"},
                       SecondTapCase{"playThenMoreApps", kPlay, kMoreApps, 0, 0, "LoadingScreen"},
                       SecondTapCase{"videoThenPlay", kVideo, kPlay, 0, 1, "MainScreen"}),
     [](const auto& info) { return std::string(info.param.name); });
 
-TEST_F(ShellFixture, WhereButtonsOverlapOnlyTheFirstInTheOrderMoreAppsVideoPlayAnswers) {
+TEST_F(MainScreenTest, WhereButtonsOverlapOnlyTheFirstInTheOrderMoreAppsVideoPlayAnswers) {
     openMainScreen();
     // Stack all three on one point.
     engine::Sprite* video = sprite("videoBtn.png");
@@ -178,7 +178,7 @@ TEST_F(ShellFixture, WhereButtonsOverlapOnlyTheFirstInTheOrderMoreAppsVideoPlayA
     EXPECT_EQ(screenName(), "MainScreen");
 }
 
-TEST_F(ShellFixture, ATapAwayFromTheButtonsDoesNothingOnTheMainScreen) {
+TEST_F(MainScreenTest, ATapAwayFromTheButtonsDoesNothingOnTheMainScreen) {
     openMainScreen();
     tap(900, 100);
     tap(512, 500);
@@ -189,7 +189,7 @@ TEST_F(ShellFixture, ATapAwayFromTheButtonsDoesNothingOnTheMainScreen) {
     EXPECT_TRUE(platform.urls().empty());
 }
 
-TEST_F(ShellFixture, BackOnTheMainScreenSilencesEffectsAndEndsTheGameLeavingTheMusic) {
+TEST_F(MainScreenTest, BackOnTheMainScreenSilencesEffectsAndEndsTheGameLeavingTheMusic) {
     openMainScreen();
     const std::size_t mark = trace.events.size();
     back();
@@ -200,7 +200,7 @@ TEST_F(ShellFixture, BackOnTheMainScreenSilencesEffectsAndEndsTheGameLeavingTheM
     EXPECT_EQ(screenName(), "MainScreen");
 }
 
-TEST_F(ShellFixture, TheTitleAndAnimalsRunTheirLoops) {
+TEST_F(MainScreenTest, TheTitleAndAnimalsRunTheirLoops) {
     openMainScreen();
     // Piece i pulses at i seconds into each 6 s cycle, counted from when the screen started to
     // show.
@@ -223,3 +223,5 @@ TEST_F(ShellFixture, TheTitleAndAnimalsRunTheirLoops) {
     runUntil(shownAt + 8.85);
     EXPECT_EQ(animal3->file(), "MainScreen_Animal_3_1.png");
 }
+
+}  // namespace

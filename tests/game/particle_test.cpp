@@ -9,8 +9,6 @@ namespace {
 constexpr const char* kBurst = "fruit.plist";
 constexpr const char* kSparkle = "successSparkle_fullScreen.plist";
 
-}  // namespace
-
 class ParticleLayer : public ShellFixture {
   protected:
     // A layer alone on the stage; without a design resolution the window is the device frame, so
@@ -56,9 +54,9 @@ struct TimerCase {
     double showsAt;  // seconds after the first request
 };
 
-class ParticleTimers : public ParticleLayer, public ::testing::WithParamInterface<TimerCase> {};
+class Timers : public ParticleLayer, public ::testing::WithParamInterface<TimerCase> {};
 
-TEST_P(ParticleTimers, OneEffectAtTheLatestPointWhenTheFirstTimerFires) {
+TEST_P(Timers, OneEffectAtTheLatestPointWhenTheFirstTimerFires) {
     const TimerCase c = GetParam();
     const char* file = c.levelComplete ? kSparkle : kBurst;
     Particle* p = show();
@@ -80,7 +78,7 @@ TEST_P(ParticleTimers, OneEffectAtTheLatestPointWhenTheFirstTimerFires) {
 }
 
 INSTANTIATE_TEST_SUITE_P(
-    Requests, ParticleTimers,
+    Particle, Timers,
     ::testing::Values(TimerCase{"burstTwiceInOneFrame", false, 0, 0, 0, ShellFixture::kFrame},
                       TimerCase{"burstAgainWhilePending", false, 1, 0.5, 1, 1},
                       TimerCase{"burstAgainWithAShorterDelay", false, 2, 0.5, 0, 2},
@@ -114,9 +112,9 @@ struct RainbowCase {
     float sx, sy;
 };
 
-class ParticleRainbow : public ParticleLayer, public ::testing::WithParamInterface<RainbowCase> {};
+class Rainbow : public ParticleLayer, public ::testing::WithParamInterface<RainbowCase> {};
 
-TEST_P(ParticleRainbow, PlaysInTheMiddleAt180OpacityOverTheSparkleWithItsSound) {
+TEST_P(Rainbow, PlaysInTheMiddleAt180OpacityOverTheSparkleWithItsSound) {
     const RainbowCase c = GetParam();
     Particle* p = show(c.window);
     p->showParticle({100, 650}, true, 0);
@@ -158,7 +156,7 @@ TEST_P(ParticleRainbow, PlaysInTheMiddleAt180OpacityOverTheSparkleWithItsSound) 
     EXPECT_EQ(count(effects(), "success_particle_4.mp3"), 1u);
 }
 
-INSTANTIATE_TEST_SUITE_P(Windows, ParticleRainbow,
+INSTANTIATE_TEST_SUITE_P(Particle, Rainbow,
                          ::testing::Values(RainbowCase{"design1024x768", {1024, 768}, 1, 1},
                                            RainbowCase{"double2048x1536", {2048, 1536}, 2, 2},
                                            RainbowCase{
@@ -176,3 +174,5 @@ TEST_F(ParticleLayer, MakingTheLayerSwitchesInputOnAndListensToNothing) {
     EXPECT_EQ(layer->position(), (engine::Vec2{0, 0}));
     EXPECT_FLOAT_EQ(layer->scaleX(), 1);
 }
+
+}  // namespace

@@ -3,21 +3,14 @@
 #include <string>
 #include <vector>
 
-#include "game/AlphabetView.h"
-#include "game/AnimalSoundView.h"
-#include "game/BandView.h"
-#include "game/GuitarView.h"
-#include "game/NumbersView.h"
-#include "game/PianoView.h"
-#include "game/ScreenFrame.h"
-#include "game/Xylophone.h"
+#include "game/NumberedFile.h"
+#include "game/Screens.h"
 #include "game_fixture.h"
 
 namespace {
 
 struct PreloadCase {
-    const char* name;
-    std::unique_ptr<engine::Scene> (*make)();
+    const char* name;                // the screen in the game's list
     std::vector<std::string> items;  // the pictures of the tappable items
 };
 
@@ -34,18 +27,16 @@ std::vector<std::string> letters() {
 }
 
 const PreloadCase kCases[] = {
-    {"PianoView", &PianoView::createScene, numbered("PainioView_Key%d.png", 8)},
-    {"Xylophone", &Xylophone::createScene, numbered("XView_Key%d.png", 8)},
+    {"PianoView", numbered("PainioView_Key%d.png", 8)},
+    {"Xylophone", numbered("XView_Key%d.png", 8)},
     {"BandView",
-     &BandView::createScene,
      {"Drum_1.png", "Drum_2.png", "Drum_3.png", "Drum_4.png", "Drum_5.png", "Drum_6.png",
       "Bazz.png", "Gugra.png"}},
     {"GuitarView",
-     &GuitarView::createScene,
      {"Do.png", "Re.png", "Mi.png", "Fa.png", "Ti.png", "La.png", "Sal.png", "Do2.png"}},
-    {"NumbersView", &NumbersView::createScene, numbered("%d.png", 20)},
-    {"AlphabetView", &AlphabetView::createScene, letters()},
-    {"AnimalSoundView", &AnimalSoundView::createScene, numbered("Animal-%d.png", 15)},
+    {"NumbersView", numbered("%d.png", 20)},
+    {"AlphabetView", letters()},
+    {"AnimalSoundView", numbered("Animal-%d.png", 15)},
 };
 
 class Preload : public GameFixture, public ::testing::WithParamInterface<PreloadCase> {};
@@ -53,7 +44,9 @@ class Preload : public GameFixture, public ::testing::WithParamInterface<Preload
 TEST_P(Preload, EveryItemsSoundIsDecodedWhenTheScreenIsMade) {
     const PreloadCase& c = GetParam();
     launch();
-    stage().runWithScene(c.make());
+    const ScreenEntry* entry = screens().named(c.name);
+    ASSERT_NE(entry, nullptr) << c.name;
+    stage().runWithScene(entry->createScene());
     // Curtain open, tiles and animals home.
     advance(6);
     audio.clear();

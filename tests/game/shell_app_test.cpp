@@ -1,6 +1,17 @@
-// The application object: the screen-size offset read from the device frame, and what going to
-// the background and coming back does.
+// The application object: the entry point's log line, the screen-size offset read from the device
+// frame, and what going to the background and coming back does.
 #include "shell_fixture.h"
+
+namespace {
+
+class GameAppTest : public ShellFixture {};
+
+TEST_F(GameAppTest, TheEntryPointWritesOneStartupLineUnderMain) {
+    auto made = gameEntryPoint();
+    ASSERT_TRUE(made);
+    ASSERT_EQ(log.size(), 1u);
+    EXPECT_EQ(log[0].rfind("main: ", 0), 0u) << log[0];
+}
 
 struct FrameCase {
     const char* name;
@@ -20,7 +31,7 @@ TEST_P(ScreenSizeOffset, IsSetFromTheDeviceFrameBeforeTheDesignResolution) {
 }
 
 INSTANTIATE_TEST_SUITE_P(
-    Frames, ScreenSizeOffset,
+    GameApp, ScreenSizeOffset,
     ::testing::Values(
         FrameCase{"landscape1136x640", 1136, 640, 60}, FrameCase{"portrait640x1136", 640, 1136, 60},
         FrameCase{"landscape1920x320", 1920, 320, 60}, FrameCase{"landscape480x320", 480, 320, 60},
@@ -35,12 +46,12 @@ INSTANTIATE_TEST_SUITE_P(
         FrameCase{"square640x640", 640, 640, 0}, FrameCase{"square320x320", 320, 320, 0}),
     [](const auto& info) { return std::string(info.param.name); });
 
-TEST_F(ShellFixture, LaunchFixesTheFrameRate) {
+TEST_F(GameAppTest, LaunchFixesTheFrameRate) {
     launch({1280, 800});
     EXPECT_FLOAT_EQ(static_cast<float>(stage().animationInterval()), 0.016666668f);
 }
 
-TEST_F(ShellFixture,
+TEST_F(GameAppTest,
        BackgroundStopsTheLoopThenPausesMusicThenEffectsAndForegroundUndoesItInTheSameOrder) {
     openMainScreen();
     trace.events.clear();
@@ -60,3 +71,5 @@ TEST_F(ShellFixture,
     EXPECT_TRUE(audio.musicPlaying());
     EXPECT_EQ(traced("\"ev\":\"music\",").size(), 0u);
 }
+
+}  // namespace

@@ -20,7 +20,7 @@ class TraceRecorder final : public engine::TraceSink {
 class ShellFixture : public GameFixture {
   public:
     // Frames are 1/60 s; a check "just before" or "just after" a deadline sits one frame away.
-    static constexpr double kFrame = 1.0 / 60;
+    static constexpr double kFrame = engine::kAnimationInterval;
     // The start-up loading screen routes at 6 s and its fade ends at 6.5 s, when input comes on.
     static constexpr double kRouteAt = 6.0;
     static constexpr double kInputBackAt = 6.5;

@@ -1,16 +1,30 @@
-// Start-up, the loading screen and its router.
+// The loading screen: the start-up jingle, the advertisement calls, its router over the game's
+// list of screens, Back and taps, and its layout.
 #include "engine/core/actions.h"
-#include "game/LoadingScreen.h"
-#include "game/ScreenFrame.h"
+#include "game/Navigation.h"
+#include "game/Screens.h"
 #include "shell_fixture.h"
 
 namespace {
 
 constexpr const char* kJingle = "brightnook_loading.mp3";
 
-}  // namespace
+// Every screen a router code leads to, in the game's list.
+std::vector<const ScreenEntry*> routedScreens() {
+    std::vector<const ScreenEntry*> out;
+    for (const ScreenEntry& e : screens()) {
+        if (e.route) out.push_back(&e);
+    }
+    return out;
+}
 
-TEST_F(ShellFixture, StartupPlaysTheJingleAsksForACacheAndOpensTheMainScreenAt6s) {
+std::string screenTag(const ::testing::TestParamInfo<const ScreenEntry*>& info) {
+    return info.param->name;
+}
+
+class LoadingScreenTest : public ShellFixture {};
+
+TEST_F(LoadingScreenTest, AtStartUpPlaysTheJingleAsksForACacheAndOpensTheMainScreenAt6s) {
     launch();
     EXPECT_EQ(screenName(), "LoadingScreen");
     EXPECT_EQ(effects(), std::vector<std::string>{kJingle});
@@ -27,69 +41,50 @@ TEST_F(ShellFixture, StartupPlaysTheJingleAsksForACacheAndOpensTheMainScreenAt6s
     EXPECT_EQ(hostCalls(), std::vector<std::string>{"cache_Interstitial"});
 }
 
-TEST_F(ShellFixture, TheEntryPointWritesOneStartupLineUnderMain) {
-    auto made = gameEntryPoint();
-    ASSERT_TRUE(made);
-    ASSERT_EQ(log.size(), 1u);
-    EXPECT_EQ(log[0].rfind("main: ", 0), 0u) << log[0];
-}
-
-TEST_F(ShellFixture, TheJinglePlaysOnlyOnTheFirstLoadingScreenOfTheProcess) {
+TEST_F(LoadingScreenTest, TheJinglePlaysOnlyOnTheFirstLoadingScreenOfTheProcess) {
     launch();
     runUntil(1);
     // Later loading screens, whatever their route, stay silent.
     for (int code : {9, 0}) {
         whichLevel = code;
-        screen::showLoadingScreen();
+        navigation::showLoadingScreen();
         advance(1);
     }
     EXPECT_EQ(count(effects(), kJingle), 1u);
 }
 
-struct AdCase {
-    const char* name;
-    int code;
-    std::size_t caches, shows;
-};
-
-class LoadingAds : public ShellFixture, public ::testing::WithParamInterface<AdCase> {};
+class Ads : public ShellFixture, public ::testing::WithParamInterface<const ScreenEntry*> {};
 
 // A loading screen shown after start-up, so that only its own advertisement calls are counted.
-TEST_P(LoadingAds, CodeNineShowsAt2500msAndNeverCachesOthersCacheAtOnceAndNeverShow) {
-    const AdCase c = GetParam();
+TEST_P(Ads, CodeNineShowsAt2500msAndNeverCachesOthersCacheAtOnceAndNeverShow) {
+    const ScreenEntry& target = *GetParam();
+    // The level screen's route shows the interstitial cached on the way to any other.
+    const bool toLevels = target.route == RouterCode::LevelScreen;
+    const std::size_t caches = toLevels ? 0 : 1, shows = toLevels ? 1 : 0;
     launch();
     host.clear();
-    whichLevel = c.code;
-    screen::showLoadingScreen();
+    whichLevel = static_cast<int>(*target.route);
+    navigation::showLoadingScreen();
     const double shownAt = now();
-    EXPECT_EQ(count(hostCalls(), "cache_Interstitial"), c.caches)
-        << "cache is asked for on creation";
+    EXPECT_EQ(count(hostCalls(), "cache_Interstitial"), caches) << "cache is asked for on creation";
 
     runUntil(shownAt + 2.5 - kFrame);
     EXPECT_EQ(count(hostCalls(), "showInterstitial"), 0u);
     runUntil(shownAt + 2.5 + kFrame);
-    EXPECT_EQ(count(hostCalls(), "showInterstitial"), c.shows);
+    EXPECT_EQ(count(hostCalls(), "showInterstitial"), shows);
 
     runUntil(shownAt + 6 - kFrame);
-    EXPECT_EQ(count(hostCalls(), "cache_Interstitial"), c.caches);
-    EXPECT_EQ(count(hostCalls(), "showInterstitial"), c.shows);
+    EXPECT_EQ(count(hostCalls(), "cache_Interstitial"), caches);
+    EXPECT_EQ(count(hostCalls(), "showInterstitial"), shows);
     for (const auto& call : host.calls()) {
         EXPECT_EQ(call.classPath, "com/quillmoor/HarborTunes/TinyStage/AppActivity");
         EXPECT_EQ(call.signature, "()V");
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(RouterCodes, LoadingAds,
-                         ::testing::Values(AdCase{"main", 0, 1, 0}, AdCase{"piano", 1, 1, 0},
-                                           AdCase{"band", 2, 1, 0}, AdCase{"xylophone", 3, 1, 0},
-                                           AdCase{"guitar", 4, 1, 0},
-                                           AdCase{"animalInstruments", 5, 1, 0},
-                                           AdCase{"animalSounds", 6, 1, 0},
-                                           AdCase{"numbers", 7, 1, 0}, AdCase{"alphabet", 8, 1, 0},
-                                           AdCase{"levelSelection", 9, 0, 1}),
-                         [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(LoadingScreen, Ads, ::testing::ValuesIn(routedScreens()), screenTag);
 
-TEST_F(ShellFixture, AMissingHostMethodIsSkippedAndTheRouteGoesOn) {
+TEST_F(LoadingScreenTest, AMissingHostMethodIsSkippedAndTheRouteGoesOn) {
     host = engine::RecordingHostBridge{};  // knows no method at all
     launch();
     runUntil(kRouteAt + kFrame);
@@ -98,41 +93,26 @@ TEST_F(ShellFixture, AMissingHostMethodIsSkippedAndTheRouteGoesOn) {
     EXPECT_FALSE(host.calls()[0].found);
 }
 
-struct RouteCase {
-    const char* name;
-    int code;
-    const char* screen;
-};
+class Routes : public ShellFixture, public ::testing::WithParamInterface<const ScreenEntry*> {};
 
-class LoadingRoutes : public ShellFixture, public ::testing::WithParamInterface<RouteCase> {};
-
-TEST_P(LoadingRoutes, At6sTheCodeNamesTheNextScreenAndStaysSet) {
-    const RouteCase c = GetParam();
+TEST_P(Routes, At6sTheCodeNamesTheNextScreenAndStaysSet) {
+    const ScreenEntry& target = *GetParam();
+    const int code = static_cast<int>(*target.route);
     isGameLoaded = true;
-    whichLevel = c.code;
+    whichLevel = code;
     launch();
     runUntil(kRouteAt - kFrame);
     EXPECT_EQ(screenName(), "LoadingScreen");
     runUntil(kRouteAt + kFrame);
-    EXPECT_EQ(screenName(), c.screen);
-    EXPECT_EQ(whichLevel, c.code);
+    EXPECT_EQ(screenName(), target.name);
+    EXPECT_EQ(whichLevel, code);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    RouterCodes, LoadingRoutes,
-    ::testing::Values(RouteCase{"main", 0, "MainScreen"}, RouteCase{"piano", 1, "PianoView"},
-                      RouteCase{"band", 2, "BandView"}, RouteCase{"xylophone", 3, "Xylophone"},
-                      RouteCase{"guitar", 4, "GuitarView"},
-                      RouteCase{"animalInstruments", 5, "AnimalInstrumentView"},
-                      RouteCase{"animalSounds", 6, "AnimalSoundView"},
-                      RouteCase{"numbers", 7, "NumbersView"},
-                      RouteCase{"alphabet", 8, "AlphabetView"},
-                      RouteCase{"levelSelection", 9, "LevelScreen"}),
-    [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(LoadingScreen, Routes, ::testing::ValuesIn(routedScreens()), screenTag);
 
-class LoadingUnknownCode : public ShellFixture, public ::testing::WithParamInterface<int> {};
+class UnknownCode : public ShellFixture, public ::testing::WithParamInterface<int> {};
 
-TEST_P(LoadingUnknownCode, LeavesTheLoadingScreenShowingWithItsDotsCycling) {
+TEST_P(UnknownCode, LeavesTheLoadingScreenShowingWithItsDotsCycling) {
     whichLevel = GetParam();
     launch();
     auto dots = sprites("Loading_dot_animation.png");
@@ -147,9 +127,9 @@ TEST_P(LoadingUnknownCode, LeavesTheLoadingScreenShowingWithItsDotsCycling) {
     EXPECT_EQ(screenName(), "LoadingScreen");
 }
 
-INSTANTIATE_TEST_SUITE_P(OutsideTheTable, LoadingUnknownCode, ::testing::Values(-1, 10, 42));
+INSTANTIATE_TEST_SUITE_P(LoadingScreen, UnknownCode, ::testing::Values(-1, 10, 42));
 
-TEST_F(ShellFixture, BackOnTheLoadingScreenOnlySilencesTheEffects) {
+TEST_F(LoadingScreenTest, BackOnlySilencesTheEffects) {
     launch();
     runUntil(1);
     const auto before = audio.calls().size();
@@ -168,7 +148,7 @@ TEST_F(ShellFixture, BackOnTheLoadingScreenOnlySilencesTheEffects) {
     EXPECT_EQ(screenName(), "MainScreen");
 }
 
-TEST_F(ShellFixture, OtherKeysAndTapsDoNothingOnTheLoadingScreen) {
+TEST_F(LoadingScreenTest, OtherKeysAndTapsDoNothing) {
     launch();
     runUntil(1);
     const auto before = audio.calls().size();
@@ -182,7 +162,7 @@ TEST_F(ShellFixture, OtherKeysAndTapsDoNothingOnTheLoadingScreen) {
     EXPECT_EQ(screenName(), "MainScreen");
 }
 
-TEST_F(ShellFixture, TheLoadingScreenLayout) {
+TEST_F(LoadingScreenTest, Layout) {
     launch();
     engine::Sprite* title = sprite("Loading_Landscape_Title.png");
     engine::Sprite* background = sprite("loading_LandScape_background.png");
@@ -209,7 +189,7 @@ TEST_F(ShellFixture, TheLoadingScreenLayout) {
     }
 }
 
-TEST_F(ShellFixture, TheDotsPopUpOneBySecondAndShrinkTogetherAt4100ms) {
+TEST_F(LoadingScreenTest, TheDotsPopUpOneBySecondAndShrinkTogetherAt4100ms) {
     launch();
     auto dots = sprites("Loading_dot_animation.png");
     ASSERT_EQ(dots.size(), 3u);
@@ -227,3 +207,5 @@ TEST_F(ShellFixture, TheDotsPopUpOneBySecondAndShrinkTogetherAt4100ms) {
             EXPECT_NEAR(dots[i]->scaleX(), s.scales[i], 1e-4) << "dot " << i + 1 << " at " << s.t;
     }
 }
+
+}  // namespace

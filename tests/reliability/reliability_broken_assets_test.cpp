@@ -17,6 +17,7 @@
 #include <string>
 #include <vector>
 
+#include "game/PianoView.h"
 #include "reliability_fixture.h"
 
 namespace {

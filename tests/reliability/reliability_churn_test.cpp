@@ -63,10 +63,10 @@ class ChurnTest : public ReliabilityFixture {
     }
 
     // One visit to `row`, left in the given way, checked once the fade out is over.
-    void visit(const ScreenRow& row, Way way, int round) {
+    void visit(const ScreenEntry& row, Way way, int round) {
         const std::string where =
             std::string(row.name) + ", " + wayName(way) + ", round " + std::to_string(round);
-        stage().replaceScene(row.make(), 0.5f);
+        stage().replaceScene(row.createScene(), 0.5f);
         ASSERT_TRUE(stage().inTransition()) << where;
         ASSERT_EQ(screenName(), row.name) << where;
         if (round == 0) pinPictures(stage().runningScene());
@@ -77,7 +77,7 @@ class ChurnTest : public ReliabilityFixture {
                 EXPECT_FALSE(backHeard()) << where << ": Back heard during the fade in";
                 finishFade();
                 ASSERT_EQ(screenName(), row.name) << where << ": Back during the fade moved on";
-                tap(row.item);
+                tap(itemOf(row));
                 toEmptyScene();
                 ticks(1 + (round * 7) % (kFadeFrames - 1));
                 EXPECT_FALSE(backHeard()) << where << ": Back heard during the fade out";
@@ -85,13 +85,13 @@ class ChurnTest : public ReliabilityFixture {
             case Way::TimerPending:
                 finishFade();
                 ticks(round * 3);
-                tap(row.item);
+                tap(itemOf(row));
                 toEmptyScene();
                 break;
             case Way::BurstRunning:
                 finishFade();
                 ticks(round * 5);
-                tap(row.item);
+                tap(itemOf(row));
                 ticks(2);
                 toEmptyScene();
                 break;
@@ -144,14 +144,14 @@ TEST_F(ChurnTest, EmptySceneIsTheBaseline) { EXPECT_EQ(baseline, (LiveCounts{1, 
 TEST_F(ChurnTest, EveryScreenEveryWayLeavesNothingBehind) {
     for (int round = 0; round < kRounds; ++round) {
         for (Way way : kWays) {
-            for (const ScreenRow& row : kScreens) {
+            for (const ScreenEntry& row : screens()) {
                 visit(row, way, round);
                 if (HasFatalFailure()) return;
             }
         }
     }
     EXPECT_EQ(visits,
-              kRounds * static_cast<int>(std::size(kWays)) * static_cast<int>(std::size(kScreens)));
+              kRounds * static_cast<int>(std::size(kWays)) * static_cast<int>(screens().size()));
     // The run did leave screens with work pending, not only idle ones.
     EXPECT_GT(leftWithTimers, visits / 2);
     EXPECT_GT(leftWithParticles, visits / 4);
@@ -178,11 +178,9 @@ class RouteChurnTest : public ReliabilityFixture {
     // Longest wait for a route: the loading screen shows for 6 s, then fades.
     static constexpr int kMaxFramesToArrive = 60 * 8;
 
-    static const ScreenRow& row(const std::string& name) {
-        for (const ScreenRow& r : kScreens) {
-            if (name == r.name) return r;
-        }
-        return kScreens[0];
+    static const ScreenEntry& row(const std::string& name) {
+        const ScreenEntry* found = screens().named(name);
+        return found ? *found : *screens().begin();
     }
 
     // Runs until the next fade has brought `name` up, pressing Back inside every fade on the way.
@@ -213,20 +211,15 @@ class RouteChurnTest : public ReliabilityFixture {
     }
 
     // Taps the screen's item, then walks its bar once round, back to itself.
-    void playAndWalkBar(int level) {
-        static const char* const kBar[2][5] = {
-            {"", "PianoView", "Xylophone", "BandView", "GuitarView"},
-            {"", "NumbersView", "AlphabetView", "AnimalSoundView", "AnimalInstrumentView"}};
-        // Router codes 1..4 are the instruments, 5..8 the learning screens.
-        static const int kOwn[9] = {0, 1, 3, 2, 4, 4, 3, 1, 2};
-        const int bar = level <= 4 ? 0 : 1;
-        const int own = kOwn[level];
+    void playAndWalkBar(const ScreenEntry& self) {
         for (int step = 1; step <= 4; ++step) {
-            tap(row(screenName()).item);
+            tap(itemOf(row(screenName())));
             advance(0.3);
-            const int next = (own + step - 1) % 4 + 1;
+            const int next = (self.slot + step - 1) % 4 + 1;
             tap(kBarButton[next]);
-            arrive(kBar[bar][next]);
+            const ScreenEntry* sibling = screens().onBar(self.bar, next);
+            ASSERT_NE(sibling, nullptr) << self.name << " has no sibling " << next;
+            arrive(sibling->name);
             if (HasFatalFailure()) return;
         }
     }
@@ -237,27 +230,20 @@ class RouteChurnTest : public ReliabilityFixture {
 
 // [Churn][Routes] whole tours of the game by its own buttons and keys.
 TEST_F(RouteChurnTest, ToursOfTheGameArriveWithTheSameCountsEveryTime) {
-    static const char* const kLevelScreen[9] = {"",
-                                                "PianoView",
-                                                "BandView",
-                                                "Xylophone",
-                                                "GuitarView",
-                                                "AnimalInstrumentView",
-                                                "AnimalSoundView",
-                                                "NumbersView",
-                                                "AlphabetView"};
     constexpr int kTours = 4;
     launch();
     arrive("MainScreen");
     ASSERT_FALSE(HasFatalFailure());
     for (int tour = 0; tour < kTours; ++tour) {
         SCOPED_TRACE("tour " + std::to_string(tour));
-        tap(row("MainScreen").item);
+        tap(itemOf(row("MainScreen")));
         arrive("LoadingScreen");
         arrive("LevelScreen");
         ASSERT_FALSE(HasFatalFailure());
         for (int level = 1; level <= 8; ++level) {
-            SCOPED_TRACE(kLevelScreen[level]);
+            // Tile n leads to router code n.
+            const ScreenEntry& target = *screens().find(static_cast<RouterCode>(level));
+            SCOPED_TRACE(target.name);
             advance(1.0);  // the tiles have popped in
             // The level screen opens on the page of the last tile tapped.
             const bool onPage2 = selLevel >= 5;
@@ -267,9 +253,9 @@ TEST_F(RouteChurnTest, ToursOfTheGameArriveWithTheSameCountsEveryTime) {
             }
             tap(kTile[level]);
             arrive("LoadingScreen");
-            arrive(kLevelScreen[level]);
+            arrive(target.name);
             ASSERT_FALSE(HasFatalFailure());
-            playAndWalkBar(level);
+            playAndWalkBar(target);
             ASSERT_FALSE(HasFatalFailure());
             // Out by the Back key and by the Back button in turn.
             if ((level + tour) % 2) {
@@ -288,7 +274,7 @@ TEST_F(RouteChurnTest, ToursOfTheGameArriveWithTheSameCountsEveryTime) {
         ASSERT_FALSE(HasFatalFailure());
     }
     int total = 0;
-    for (const ScreenRow& r : kScreens) {
+    for (const ScreenEntry& r : screens()) {
         EXPECT_GE(arrivals[r.name], kTours) << r.name << " was not reached on every tour";
         total += arrivals[r.name];
     }
@@ -299,14 +285,15 @@ TEST_F(RouteChurnTest, ToursOfTheGameArriveWithTheSameCountsEveryTime) {
 // [Churn][Fade] a screen built while a fade is under way (its replacement waits for that fade to
 // end) must leave input off: otherwise Back inside the fade reaches the screens on the stage.
 // Every screen but the loading screen switches all input on from its init() (the activities
-// through ActivityFrame::finish and the Particle layer, the title and level screens through
-// TouchOn), whatever the stage is doing; the dispatcher holds that until the fade ends.
+// through the Particle layer and their own TouchOn after the frame's listener, the title and level
+// screens through TouchOn), whatever the stage is doing; the dispatcher holds that until the fade
+// ends.
 TEST_F(ChurnTest, ScreenBuiltInsideAFadeKeepsInputOff) {
-    for (const ScreenRow& second : kScreens) {
+    for (const ScreenEntry& second : screens()) {
         const std::string where = std::string("PianoView then ") + second.name;
-        stage().replaceScene(PianoView::createScene(), 0.5f);
+        stage().replaceScene(screens().named("PianoView")->createScene(), 0.5f);
         ticks(10);
-        stage().replaceScene(second.make(), 0.5f);
+        stage().replaceScene(second.createScene(), 0.5f);
         EXPECT_FALSE(eng->events().isEnabled()) << where << ": input on inside the fade";
         EXPECT_FALSE(backHeard()) << where << ": Back heard inside the fade";
         finishFade();

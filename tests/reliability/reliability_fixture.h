@@ -1,29 +1,22 @@
 // The game fixture plus what the reliability tests count: the engine's live objects (nodes,
 // timers, actions, listeners, stepped particle systems, scenes), the same objects found by walking
-// the running scene (so an orphan shows as a difference), and the eleven screens as table rows.
+// the running scene (so an orphan shows as a difference), and a point to tap on each screen of the
+// game's list.
 #pragma once
 
 #include <cstddef>
+#include <map>
 #include <memory>
 #include <ostream>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "engine/core/engine.h"
 #include "engine/core/images.h"
 #include "engine/core/node.h"
 #include "engine/core/sprite.h"
-#include "game/AlphabetView.h"
-#include "game/AnimalInstrumentView.h"
-#include "game/AnimalSoundView.h"
-#include "game/BandView.h"
-#include "game/GuitarView.h"
-#include "game/LevelScreen.h"
-#include "game/LoadingScreen.h"
-#include "game/MainScreen.h"
-#include "game/NumbersView.h"
-#include "game/PianoView.h"
-#include "game/Xylophone.h"
+#include "game/Screens.h"
 #include "game_fixture.h"
 
 struct LiveCounts {
@@ -43,30 +36,28 @@ inline std::ostream& operator<<(std::ostream& os, const LiveCounts& c) {
               << ", scenes " << c.scenes << "}";
 }
 
-using SceneFactory = std::unique_ptr<engine::Scene> (*)();
-
-struct ScreenRow {
-    const char* name;  // the scene's screenName()
-    SceneFactory make;
-    // A point on the screen's first playable item or button (design units), tapped once the
-    // screen takes input; the item may not have arrived yet, which is fine.
-    engine::Vec2 item;
-};
-
-// Every screen of the game; the activities in their bars' order.
-inline const ScreenRow kScreens[] = {
-    {"LoadingScreen", &LoadingScreen::createScene, {512, 384}},
-    {"MainScreen", &MainScreen::createScene, {525, 195}},            // Play
-    {"LevelScreen", &LevelScreen::createScene, {319, 630}},          // tile 1
-    {"PianoView", &PianoView::createScene, {101, 276}},              // key 1
-    {"Xylophone", &Xylophone::createScene, {922, 368}},              // key 1
-    {"BandView", &BandView::createScene, {146, 242}},                // drum 1
-    {"GuitarView", &GuitarView::createScene, {276, 534}},            // Do
-    {"NumbersView", &NumbersView::createScene, {123, 469}},          // tile 1 once it has dropped
-    {"AlphabetView", &AlphabetView::createScene, {133, 534}},        // A once it has dropped
-    {"AnimalSoundView", &AnimalSoundView::createScene, {150, 552}},  // animal 1 once home
-    {"AnimalInstrumentView", &AnimalInstrumentView::createScene, {139, 354}},  // animal 1 once home
-};
+// A point on each screen's first playable item or button (design units), tapped once the screen
+// takes input; the item may not have arrived yet, which is fine. Every screen of the game's list
+// needs one.
+inline engine::Vec2 itemOf(const ScreenEntry& screen) {
+    static const std::map<std::string_view, engine::Vec2> kItem = {
+        {"LoadingScreen", {512, 384}},
+        {"MainScreen", {525, 195}},            // Play
+        {"LevelScreen", {319, 630}},           // tile 1
+        {"PianoView", {101, 276}},             // key 1
+        {"Xylophone", {922, 368}},             // key 1
+        {"BandView", {146, 242}},              // drum 1
+        {"GuitarView", {276, 534}},            // Do
+        {"NumbersView", {123, 469}},           // tile 1 once it has dropped
+        {"AlphabetView", {133, 534}},          // A once it has dropped
+        {"AnimalSoundView", {150, 552}},       // animal 1 once home
+        {"AnimalInstrumentView", {139, 354}},  // animal 1 once home
+    };
+    const auto found = kItem.find(screen.name);
+    if (found != kItem.end()) return found->second;
+    ADD_FAILURE() << screen.name << " has no item to tap";
+    return {};
+}
 
 class ReliabilityFixture : public GameFixture {
   protected:

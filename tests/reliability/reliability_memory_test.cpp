@@ -9,6 +9,7 @@
 #include <cstdio>
 
 #include "engine/core/particles.h"
+#include "game/BandView.h"
 #include "reliability_fixture.h"
 
 #if defined(__has_feature)

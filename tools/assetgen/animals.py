@@ -1,6 +1,7 @@
 """Animal faces and bodies built from a small kit of parts; each animal is data."""
 import math
 
+import calls
 from draw import (INK, WHITE, RED, ORANGE, YELLOW, GREEN, BLUE, PINK, BROWN, GOLD, GREY,
                   ellipse, paint, rgb, lighter, darker, star_path)
 
@@ -11,45 +12,45 @@ LIGHT_PINK = (1.0, 0.74, 0.8)
 
 ANIMALS = {
     "cow": dict(name="Cow", head=(0.98, 0.97, 0.95), shape=(1.0, 0.9), ears="side", ear=(0.98, 0.97, 0.95),
-                inner=LIGHT_PINK, muzzle="wide", mcol=LIGHT_PINK, extras=["horns", "spots"], call="Moo!"),
+                inner=LIGHT_PINK, muzzle="wide", mcol=LIGHT_PINK, extras=["horns", "spots"]),
     "pig": dict(name="Pig", head=(1.0, 0.7, 0.76), shape=(1.0, 0.92), ears="flop_tri", ear=(1.0, 0.62, 0.7),
-                inner=(0.93, 0.5, 0.6), muzzle="pig", mcol=(1.0, 0.58, 0.67), extras=[], call="Oink oink!"),
+                inner=(0.93, 0.5, 0.6), muzzle="pig", mcol=(1.0, 0.58, 0.67), extras=[]),
     "dog": dict(name="Dog", head=TAN, shape=(0.95, 0.95), ears="floppy", ear=BROWN, inner=BROWN,
-                muzzle="dog", mcol=CREAM, extras=["tongue"], call="Woof woof!"),
+                muzzle="dog", mcol=CREAM, extras=["tongue"]),
     "cat": dict(name="Cat", head=ORANGE, shape=(1.0, 0.9), ears="pointy", ear=ORANGE, inner=LIGHT_PINK,
-                muzzle="cat", mcol=CREAM, extras=["whiskers", "stripes"], call="Meow!"),
+                muzzle="cat", mcol=CREAM, extras=["whiskers", "stripes"]),
     "sheep": dict(name="Sheep", head=(0.98, 0.9, 0.8), shape=(0.8, 0.9), ears="side", ear=(0.9, 0.8, 0.7),
-                  inner=LIGHT_PINK, muzzle="small", mcol=(0.95, 0.82, 0.74), extras=["wool"], call="Baa!"),
+                  inner=LIGHT_PINK, muzzle="small", mcol=(0.95, 0.82, 0.74), extras=["wool"]),
     "duck": dict(name="Duck", head=YELLOW, shape=(1.0, 0.95), ears=None, muzzle="duck", mcol=ORANGE,
-                 extras=["tuft"], call="Quack quack!"),
+                 extras=["tuft"]),
     "horse": dict(name="Horse", head=(0.72, 0.46, 0.26), shape=(0.82, 1.05), ears="pointy", ear=(0.72, 0.46, 0.26),
-                  inner=(0.5, 0.3, 0.18), muzzle="horse", mcol=(0.88, 0.68, 0.5), extras=["forelock"], call="Neigh!"),
+                  inner=(0.5, 0.3, 0.18), muzzle="horse", mcol=(0.88, 0.68, 0.5), extras=["forelock"]),
     "rooster": dict(name="Rooster", head=(0.99, 0.97, 0.93), shape=(0.92, 0.95), ears=None, muzzle="beak",
-                    mcol=GOLD, extras=["comb", "wattle"], call="Cock a doodle doo!"),
+                    mcol=GOLD, extras=["comb", "wattle"]),
     "lion": dict(name="Lion", head=(1.0, 0.78, 0.3), shape=(1.0, 0.92), ears="round", ear=(1.0, 0.78, 0.3),
-                 inner=(0.9, 0.55, 0.2), muzzle="cat", mcol=CREAM, extras=["mane", "whiskers"], call="Roar!"),
+                 inner=(0.9, 0.55, 0.2), muzzle="cat", mcol=CREAM, extras=["mane", "whiskers"]),
     "elephant": dict(name="Elephant", head=(0.66, 0.72, 0.84), shape=(0.95, 0.92), ears="elephant",
                      ear=(0.66, 0.72, 0.84), inner=(0.93, 0.7, 0.78), muzzle="trunk", mcol=(0.66, 0.72, 0.84),
-                     extras=[], call="Toot toot!"),
+                     extras=[]),
     "frog": dict(name="Frog", head=GREEN, shape=(1.08, 0.8), ears=None, muzzle="smile", mcol=GREEN,
-                 eyes="frog", extras=[], call="Ribbit!"),
+                 eyes="frog", extras=[]),
     "monkey": dict(name="Monkey", head=(0.6, 0.38, 0.22), shape=(0.92, 0.92), ears="monkey", ear=(0.6, 0.38, 0.22),
-                   inner=TAN, muzzle="monkey", mcol=TAN, extras=[], call="Ooh ooh, aah aah!"),
+                   inner=TAN, muzzle="monkey", mcol=TAN, extras=[]),
     "owl": dict(name="Owl", head=(0.62, 0.45, 0.32), shape=(1.0, 0.95), ears="tufts", ear=(0.5, 0.35, 0.24),
-                muzzle="beak_small", mcol=GOLD, eyes="owl", extras=["belly"], call="Hoo hoo!"),
+                muzzle="beak_small", mcol=GOLD, eyes="owl", extras=["belly"]),
     "mouse": dict(name="Mouse", head=GREY, shape=(0.92, 0.85), ears="mouse", ear=GREY, inner=LIGHT_PINK,
-                  muzzle="cat", mcol=(0.82, 0.83, 0.88), extras=["whiskers"], call="Squeak squeak!"),
+                  muzzle="cat", mcol=(0.82, 0.83, 0.88), extras=["whiskers"]),
     "bee": dict(name="Bee", head=YELLOW, shape=(1.0, 0.95), ears=None, muzzle="none", mcol=YELLOW,
-                extras=["bee_stripes", "antennae"], call="Buzz!"),
+                extras=["bee_stripes", "antennae"]),
     "bear": dict(name="Bear", head=(0.64, 0.42, 0.26), shape=(1.0, 0.92), ears="round", ear=(0.64, 0.42, 0.26),
-                 inner=TAN, muzzle="dog", mcol=TAN, extras=[], call="Growl!"),
+                 inner=TAN, muzzle="dog", mcol=TAN, extras=[]),
     "rabbit": dict(name="Rabbit", head=(0.96, 0.96, 0.98), shape=(0.92, 0.9), ears="long", ear=(0.96, 0.96, 0.98),
-                   inner=LIGHT_PINK, muzzle="rabbit", mcol=WHITE, extras=["whiskers"], call="Sniff sniff!"),
+                   inner=LIGHT_PINK, muzzle="rabbit", mcol=WHITE, extras=["whiskers"]),
 }
 
-# The fifteen animals of the animal-sounds grid, in number order, each different.
-SOUND_ANIMALS = ["cow", "pig", "dog", "cat", "sheep", "duck", "horse", "rooster", "lion",
-                 "elephant", "frog", "monkey", "owl", "mouse", "bee"]
+# The fifteen animals of the animal-sounds grid, in number order, each different; their calls'
+# table gives the order.
+SOUND_ANIMALS = list(calls.SOURCES)
 # The nine musicians and what each one plays (the song is played on the same instrument).
 BAND_ANIMALS = [("bear", "piano"), ("monkey", "drum"), ("dog", "guitar"), ("elephant", "trumpet"),
                 ("cat", "violin"), ("rabbit", "flute"), ("frog", "xylophone"), ("pig", "accordion"),

@@ -21,7 +21,11 @@ MP3_EFFECT = ["-b", "80", "-m", "m"]
 
 PEAK_LIMIT_DB = -1.8        # leaves room for MP3 overshoot under -1 dBFS
 EFFECT_LOUDNESS_DB = -17.0  # short-term RMS every effect is matched to
-ONSET_DB = -40.0
+ONSET_BELOW_PEAK_DB = 50.0  # a sound begins at its first sample this far under its peak
+ONSET_MAX_GAP_S = 0.005     # ... and goes on with no longer pause to its loud part,
+ONSET_LOUD_DB = 20.0        # the first sample this far under the peak
+ONSET_KEEP_S = 0.0015       # kept before the onset; the asset check allows 2 ms
+LEAD_RAMP_S = 0.0005        # the start of the kept lead-in that fades in
 
 
 def db(x):
@@ -168,29 +172,45 @@ def short_term_loudness(a, window=0.3):
     return db(np.sqrt(e.max()))
 
 
-def onset_index(a, thresh_db=ONSET_DB):
+# --- finishing -------------------------------------------------------------
+
+def onset_index(a, below_peak_db=ONSET_BELOW_PEAK_DB, max_gap_s=ONSET_MAX_GAP_S):
+    """Where the sound begins: its first sample louder than `below_peak_db` under its peak
+    that is followed by more such samples, with no pause longer than max_gap_s, all the way
+    to the sound's loud part. Soft opening consonants (/f/, /th/, /p/) lie 30 to 45 dB under
+    a word's peak and hover near that level, so they count; a lone lip smack or click in the
+    silence before the word does not. None for a silent sound."""
     m = np.abs(a).max(axis=1) if a.ndim == 2 else np.abs(a)
-    idx = np.nonzero(m > undb(thresh_db))[0]
+    peak = m.max() if len(m) else 0.0
+    if peak <= 0:
+        return None
+    loud = int(np.argmax(m > peak * undb(-ONSET_LOUD_DB)))
+    above = np.nonzero(m[:loud + 1] > peak * undb(-below_peak_db))[0]
+    gaps = np.nonzero(np.diff(above) > max_gap_s * RATE)[0]
+    return int(above[gaps[-1] + 1] if len(gaps) else above[0])
+
+
+def first_sample_index(a, below_peak_db=ONSET_BELOW_PEAK_DB):
+    """The first sample louder than `below_peak_db` under the peak, or None."""
+    m = np.abs(a).max(axis=1) if a.ndim == 2 else np.abs(a)
+    idx = np.nonzero(m > m.max() * undb(-below_peak_db))[0] if len(m) and m.max() > 0 else []
     return int(idx[0]) if len(idx) else None
 
 
-# --- finishing -------------------------------------------------------------
-
-def trim_front(a, thresh_db=-30.0):
-    """Cut leading silence so the sound starts at once when decoded. The cut is made
-    where the sound is clearly under way (10 dB over the test's threshold), so the
-    codec's smearing of a soft start cannot leave a quiet gap at the front."""
-    m = np.abs(a).max(axis=1)
-    k = int(0.001 * RATE)
-    env = np.maximum.reduce([np.concatenate([m[j:], np.zeros(j)]) for j in range(k)])
-    idx = np.nonzero(env > undb(thresh_db))[0]
-    if not len(idx):
-        raise ValueError("silent sound")
-    start = int(idx[0]) + int(np.argmax(m[idx[0]:idx[0] + k] > undb(thresh_db)))
-    start = max(0, start - 8)
-    a = a[start:].copy()
-    a[:8] *= np.linspace(0.5, 1.0, 8)[:, None][: len(a[:8])]
+def _lead_in(a):
+    """The kept lead-in rises from nothing over its first part, so the cut makes no click."""
+    n = min(int(LEAD_RAMP_S * RATE), len(a))
+    a[:n] *= np.linspace(0.0, 1.0, n + 1)[1:, None]
     return a
+
+
+def trim_front(a):
+    """Cut the leading silence so the sound starts at once, never into the sound: the cut is
+    ONSET_KEEP_S before the onset."""
+    start = onset_index(a)
+    if start is None:
+        raise ValueError("silent sound")
+    return _lead_in(a[max(0, start - int(ONSET_KEEP_S * RATE)):].copy())
 
 
 def trim_tail(a, floor_db=-60.0, fade=0.03):
@@ -281,24 +301,38 @@ def decode(path):
         return read_wav(wav)[0]
 
 
+MAX_LEAD_S = 0.002  # the asset check's limit on the quiet lead before the first sound
+# Shorter lead-ins to try, in seconds, where the codec left the first sound under the onset
+# level for longer than MAX_LEAD_S: moving the start moves the codec's frames over it.
+SHORTER_LEADS_S = (0.001, 0.0005, 0.00025, 0.0)
+
+
 def encode_checked(path, a, music, trim=True):
-    """Encode, then decode and fix what the encoder changed: a soft start that the
-    codec smeared under the onset threshold, or a peak pushed over the limit."""
-    for _ in range(4):
-        encode(path, a, music)
-        b = decode(path)
-        late = onset_index(b)
-        peak = db(np.abs(b).max())
-        ok_start = not trim or (late is not None and late <= int(0.0012 * RATE))
-        ok_peak = peak <= -1.25
-        if ok_start and ok_peak:
+    """Encode, then decode and check what the encoder changed. A peak pushed over the limit is
+    fixed by a little less gain. Where a word's first sound hovers at the onset level, the
+    codec's small changes of level can leave it under that level for a few milliseconds; then
+    a shorter part of the quiet lead-in that trim_front kept is tried, which moves the codec's
+    frames. Only the lead-in is cut, never the sound, and if no lead-in works it is an error."""
+    leads = [a]
+    if trim:
+        on = onset_index(a)
+        leads += [_lead_in(a[on - int(s * RATE):].copy()) for s in SHORTER_LEADS_S
+                  if on is not None and on - int(s * RATE) > 0]
+    for b in leads:
+        for _ in range(4):
+            encode(path, b, music)
+            d = decode(path)
+            peak = db(np.abs(d).max())
+            if peak <= -1.25:
+                break
+            b = b * undb(-1.25 - peak - 0.3)
+        else:
+            raise RuntimeError("%s: could not bring the peak under the limit" % path)
+        late = first_sample_index(d)  # the asset check's measure: clicks count here
+        if not trim or (late is not None and late <= int(MAX_LEAD_S * RATE)):
             return
-        if not ok_peak:
-            a = a * undb(-1.25 - peak - 0.3)
-        if not ok_start and late is not None:
-            a = a[late:].copy()
-            a[:8] *= np.linspace(0.5, 1.0, 8)[:, None][: len(a[:8])]
-    raise RuntimeError("%s: could not meet onset/peak limits" % path)
+    raise RuntimeError("%s: the encoded sound starts %s late" %
+                       (path, "never" if late is None else "%.1f ms" % (late * 1000.0 / RATE)))
 
 
 def effect(path, a, target_db=EFFECT_LOUDNESS_DB):
@@ -306,7 +340,7 @@ def effect(path, a, target_db=EFFECT_LOUDNESS_DB):
     a = to_channels(a, 1)
     a = trim_tail(a, floor_db=-70.0)
     a = loudness_match(a, target_db)
-    a = trim_front(a)  # after the gain, so "silence" means silence at the final level
+    a = trim_front(a)
     encode_checked(path, a, music=False)
 
 

@@ -16,7 +16,7 @@ def pictures():
 
 
 def sound_names():
-    return sorted(name for name, _, _ in sounds.jobs({n: "" for n in range(1, 16)}))
+    return sorted(name for name, _, _ in sounds.jobs())
 
 
 def all_files():
@@ -54,7 +54,7 @@ _RANGES = [
     (r"^(Do|Re|Mi|Fa|Sal|La|Ti|Do2)\.mp3$", (0.3, 2.5)),
     (r"^drum\d+\.mp3$", (0.1, 2.5)),
     (r"^(\d+|Sound_2_\d+)\.mp3$", (0.2, 2.0)),
-    (r"^Animal-\d+\.mp3$", (0.5, 4.0)),
+    (r"^Animal-\d+\.mp3$", (0.3, 2.5 + 0.05)),
 ]
 
 

@@ -215,7 +215,8 @@ def note_icon(ctx, cx, cy, s, colour, double=False, line=None):
     ctx.fill()
 
 
-def speaker_icon(ctx, cx, cy, s, on):
+def speaker_icon(ctx, cx, cy, s, on, colour=WHITE):
+    """A loudspeaker sending out waves (on) or crossed out in red (off)."""
     ctx.new_path()
     ctx.move_to(cx - s * 0.42, cy - s * 0.14)
     ctx.line_to(cx - s * 0.22, cy - s * 0.14)
@@ -224,29 +225,18 @@ def speaker_icon(ctx, cx, cy, s, on):
     ctx.line_to(cx - s * 0.22, cy + s * 0.14)
     ctx.line_to(cx - s * 0.42, cy + s * 0.14)
     ctx.close_path()
-    paint(ctx, WHITE, s * 0.07)
-    ctx.set_line_width(s * 0.09)
+    paint(ctx, colour, s * 0.07)
     if on:
         for r in (0.2, 0.36):
             ctx.new_path()
             ctx.arc(cx + s * 0.06, cy, s * r, -0.8, 0.8)
-            rgb(ctx, INK)
-            ctx.set_line_width(s * 0.16)
-            ctx.stroke_preserve()
-            rgb(ctx, WHITE)
-            ctx.set_line_width(s * 0.08)
-            ctx.stroke()
+            stroke_ink(ctx, s * 0.16, colour, s * 0.08)
     else:
         for sgn in (1, -1):
             ctx.new_path()
             ctx.move_to(cx + s * 0.14, cy - s * 0.16 * sgn)
             ctx.line_to(cx + s * 0.44, cy + s * 0.16 * sgn)
-            rgb(ctx, INK)
-            ctx.set_line_width(s * 0.17)
-            ctx.stroke_preserve()
-            rgb(ctx, RED)
-            ctx.set_line_width(s * 0.09)
-            ctx.stroke()
+            stroke_ink(ctx, s * 0.17, RED, s * 0.09)
 
 
 def stroke_ink(ctx, w, fill=WHITE, inner=None):
@@ -264,3 +254,41 @@ def sparkle_glint(ctx, cx, cy, r, colour=WHITE, alpha=1.0):
     star_path(ctx, cx, cy, r, r * 0.28, 4, 0)
     rgb(ctx, colour, alpha)
     ctx.fill()
+
+
+def ribbon(ctx, x, y, w, h, colour, line=6, tail=None):
+    """A flat cloth banner with folded, notched tails: a sign to read, not a thing to press (no
+    lip, no gloss), so a child does not take it for a button."""
+    tail = h * 0.42 if tail is None else tail
+    drop = h * 0.22  # the tails hang a little lower than the band
+    for s in (-1, 1):
+        x0 = x if s < 0 else x + w
+        xi = x0 - s * (tail + h * 0.35)
+        ctx.new_path()
+        ctx.move_to(xi, y + drop)
+        ctx.line_to(x0, y + drop)
+        ctx.line_to(x0 - s * tail * 0.55, y + drop + (h - drop) / 2)
+        ctx.line_to(x0, y + h)
+        ctx.line_to(xi, y + h)
+        ctx.close_path()
+        paint(ctx, darker(colour, 0.22), line)
+    bx, bw = x + tail, w - 2 * tail
+    ctx.new_path()
+    ctx.move_to(bx, y)
+    ctx.curve_to(bx + bw * 0.3, y - h * 0.06, bx + bw * 0.7, y - h * 0.06, bx + bw, y)
+    ctx.line_to(bx + bw, y + h - drop)
+    ctx.curve_to(bx + bw * 0.7, y + h - drop - h * 0.06, bx + bw * 0.3, y + h - drop - h * 0.06, bx, y + h - drop)
+    ctx.close_path()
+    paint(ctx, colour, line)
+    # stitching along the band's edges
+    ctx.save()
+    ctx.set_dash([h * 0.08, h * 0.07])
+    rgb(ctx, lighter(colour, 0.5))
+    ctx.set_line_width(max(1.5, line * 0.35))
+    for yy in (y + h * 0.11, y + h - drop - h * 0.11):
+        ctx.new_path()
+        ctx.move_to(bx + line, yy)
+        ctx.curve_to(bx + bw * 0.3, yy - h * 0.06, bx + bw * 0.7, yy - h * 0.06, bx + bw - line, yy)
+        ctx.stroke()
+    ctx.restore()
+    return bx + bw / 2, y + (h - drop) / 2 - h * 0.03  # the centre of the band, for its words

@@ -15,12 +15,13 @@ from concurrent.futures import ProcessPoolExecutor
 HERE = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, HERE)
 
-import animals  # noqa: E402
+import calls  # noqa: E402
 import catalogue  # noqa: E402
 import particles  # noqa: E402
 import png  # noqa: E402
 import sizes  # noqa: E402
 import sounds  # noqa: E402
+import voice  # noqa: E402
 
 CONTACT_SHEET = os.path.join(HERE, "contact_sheet.png")
 
@@ -39,12 +40,51 @@ size table in tools/assetgen/sizes.py, which gives the reason for each size.
 To check the result:
 
     /usr/bin/python3 tests/assets/check_assets.py assets
+
+## Recordings and their licences
+
+The project's own code and drawings are MIT-licensed. The instruments and
+music are played with the FluidR3 GM soundfont (Debian's `fluid-soundfont-gm`,
+MIT) and the pictures' words are set in Andika (`fonts-sil-andika`, SIL Open
+Font License 1.1). Two sets of sound files are made from recordings by others
+and carry those recordings' licences.
+
+### Spoken numbers and letters: CC-BY-SA-3.0
+
+`1.mp3` to `20.mp3` (the numbers) and `Sound_2_1.mp3` to `Sound_2_26.mp3`
+(the letters A to Z) are Allison Smith's voice prompts for Asterisk
+(Copyright 2003-2010 Allison Smith, recorded for Digium, Inc.), from Debian's
+`asterisk-core-sounds-en-g722` (`%(rec)s/digits/N.g722` and
+`letters/X.g722`), under the Creative Commons Attribution-ShareAlike 3.0
+licence (`LICENSES/CC-BY-SA-3.0.txt`); these files are under the same
+licence. Changes made: decoded from G.722, resampled to 48 kHz, matched in
+loudness, the silence before the word cut, encoded as MP3. The voice was
+chosen by how well an offline recogniser understands it: tools/assetgen/voice.py
+gives every candidate's scores.
+
+### Animal calls: GPL-2.0-or-later
+
+`Animal-1.mp3` to `Animal-15.mp3` are recordings of the animals from Tux
+Paint's stamps (Copyright 2002-2022 Bill Kendrick), Debian's
+`tuxpaint-stamps-default`, under the GNU General Public License version 2 or
+later (`LICENSES/GPL-2.0-or-later.txt`); these files are
+under the same licence. Each is cut from its recording (below, under
+`%(stamps)s/`), matched in loudness, started at its first
+sound, faded out and encoded as MP3; tools/assetgen/calls.py is the table.
+
+| file | animal | recording |
+|---|---|---|
+%(calls)s
 """
 
 
-def animal_calls():
-    return {n: "%s. %s" % (animals.ANIMALS[k]["name"], animals.ANIMALS[k]["call"])
-            for n, k in enumerate(animals.SOUND_ANIMALS, 1)}
+def readme():
+    rows = []
+    for j, (kind, (rel, start, end)) in enumerate(calls.SOURCES.items(), 1):
+        span = "" if start == 0 and end is None else (
+            " (%.2f s to %s)" % (start, "the end" if end is None else "%.2f s" % end))
+        rows.append("| Animal-%d.mp3 | %s | %s%s |" % (j, kind, rel, span))
+    return README % {"rec": voice.RECORDINGS, "stamps": calls.STAMPS, "calls": "\n".join(rows)}
 
 
 def make_picture(out, name):
@@ -54,7 +94,7 @@ def make_picture(out, name):
     return name
 
 
-SOUND_JOBS = {name: (fn, args) for name, fn, args in sounds.jobs(animal_calls())}
+SOUND_JOBS = {name: (fn, args) for name, fn, args in sounds.jobs()}
 
 
 def make_sound(out, name):
@@ -127,7 +167,7 @@ def main(argv=None):
         with open(os.path.join(out, "manifest.txt"), "w", encoding="utf-8") as f:
             f.write("".join(n + "\n" for n in catalogue.all_files()))
         with open(os.path.join(out, "README.md"), "w", encoding="utf-8") as f:
-            f.write(README)
+            f.write(readme())
         if not args.no_contact_sheet:
             contact_sheet(out, CONTACT_SHEET)
     print("made %d pictures and %d sounds in %.1f s" % (len(pics), len(snds), time.time() - t0))

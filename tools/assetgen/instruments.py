@@ -158,30 +158,59 @@ def cymbal(ctx, cx, cy, w, h):
     ctx.fill()
 
 
+def jingle_bell(ctx, x, y, r, lw):
+    """One round jingle bell: a golden ball with a seam round its middle, the slot across its
+    lower half that lets it ring, and a ring on top to hang it by."""
+    ellipse(ctx, x, y - r * 1.0, r * 0.28, r * 0.22)
+    rgb(ctx, INK)
+    ctx.set_line_width(lw * 1.8)
+    ctx.stroke_preserve()
+    rgb(ctx, darker(GOLD, 0.1))
+    ctx.set_line_width(lw * 0.8)
+    ctx.stroke()
+    ellipse(ctx, x, y, r, r)
+    paint(ctx, GOLD, lw, shine=True)
+    ctx.new_path()  # the seam
+    ctx.move_to(x - r * 0.97, y - r * 0.05)
+    ctx.curve_to(x - r * 0.5, y + r * 0.12, x + r * 0.5, y + r * 0.12, x + r * 0.97, y - r * 0.05)
+    rgb(ctx, darker(GOLD, 0.3))
+    ctx.set_line_width(lw * 0.8)
+    ctx.stroke()
+    ctx.new_path()  # the slot: across, then down to the bottom
+    ctx.move_to(x - r * 0.5, y + r * 0.42)
+    ctx.line_to(x + r * 0.5, y + r * 0.42)
+    ctx.move_to(x, y + r * 0.42)
+    ctx.line_to(x, y + r * 0.9)
+    rgb(ctx, INK)
+    ctx.set_line_width(max(2.0, r * 0.18))
+    ctx.stroke()
+    ellipse(ctx, x - r * 0.36, y - r * 0.42, r * 0.24, r * 0.15, -0.6)
+    rgb(ctx, WHITE, 0.85)
+    ctx.fill()
+
+
 def bells(ctx, cx, cy, w, h):
-    """A strap of little jingle bells."""
-    lw = lw_for(w) * 0.9
-    rrect(ctx, cx - w / 2 + lw, cy - h * 0.12, w - 2 * lw, h * 0.24, h * 0.12)
-    paint(ctx, RED, lw, shine=True)
-    n = 4
-    for k in range(n):
-        x = cx - w / 2 + w * (k + 0.5) / n
-        r = min(w / n * 0.42, h * 0.3)
-        y = cy + (h * 0.12 if k % 2 else -h * 0.1)
-        ellipse(ctx, x, y, r, r)
-        paint(ctx, GOLD, lw, shine=True)
-        ctx.new_path()
-        ctx.move_to(x - r * 0.5, y + r * 0.2)
-        ctx.line_to(x + r * 0.5, y + r * 0.2)
-        rgb(ctx, INK)
-        ctx.set_line_width(lw)
-        ctx.stroke()
-        ellipse(ctx, x, y + r * 0.45, r * 0.14, r * 0.14)
-        rgb(ctx, INK)
-        ctx.fill()
-        ellipse(ctx, x - r * 0.35, y - r * 0.35, r * 0.18, r * 0.12)
-        rgb(ctx, WHITE, 0.8)
-        ctx.fill()
+    """A strap of big jingle bells filling the box: a red strap across the top and three bells
+    hanging from it, the middle one lower and in front."""
+    lw = lw_for(w)
+    x0, x1, top = cx - w / 2, cx + w / 2, cy - h / 2
+    band = h * 0.13
+    strap_y = top + band / 2 + lw
+    ctx.new_path()
+    ctx.move_to(x0 + band / 2 + lw, strap_y + h * 0.05)
+    ctx.curve_to(cx - w * 0.2, strap_y - h * 0.04, cx + w * 0.2, strap_y - h * 0.04, x1 - band / 2 - lw, strap_y + h * 0.05)
+    rgb(ctx, INK)
+    ctx.set_line_width(band + 2 * lw)
+    ctx.stroke_preserve()
+    rgb(ctx, RED)
+    ctx.set_line_width(band)
+    ctx.stroke()
+    r = min(w * 0.2, (h - band - 2 * lw) * 0.42)
+    bottom = cy + h / 2 - lw * 0.6
+    spots = [(x0 + r + lw * 0.6, bottom - r - h * 0.1), (x1 - r - lw * 0.6, bottom - r - h * 0.1),
+             (cx, bottom - r)]
+    for bx, by in spots:
+        jingle_bell(ctx, bx, by, r, lw * 0.8)
 
 
 def keyboard(ctx, cx, cy, w, h, colour=RED):

@@ -10,8 +10,8 @@ import instruments as ins
 from draw import (INK, WHITE, RED, ORANGE, YELLOW, GREEN, TEAL, BLUE, PURPLE, PINK, BROWN, WOOD,
                   GOLD, GREY, RAINBOW, canvas, rgb, rrect, ellipse, paint, button, round_button,
                   text, note_icon, speaker_icon, star_path, heart_path, lighter, darker, mix,
-                  stroke_ink, sparkle_glint)
-from notes import GUITAR_ORDER
+                  stroke_ink, sparkle_glint, ribbon)
+from notes import GUITAR, GUITAR_ORDER, PIANO, XYLOPHONE
 
 MAKERS = {}
 
@@ -293,16 +293,20 @@ def loading_dot(ctx, w, h):
 
 @maker("MainScreen_Title_1.png")
 def main_title(ctx, w, h):
-    button(ctx, 6, 6, w - 12, h - 12, PURPLE, r=38)
-    title_words(ctx, w / 2, h / 2 - 4, 56, w - 50)
+    cx, cy = ribbon(ctx, 6, 10, w - 12, h - 16, PURPLE, line=5)
+    title_words(ctx, cx, cy, 46, w - 110)
 
 
 @maker("MainScreen_Title_2.png", "MainScreen_Title_3.png", "MainScreen_Title_4.png", "MainScreen_Title_5.png")
 def main_badge(ctx, w, h, name):
+    """A bare coloured note with a twinkle: decoration that nothing answers, so it has no
+    button's disc, lip or gloss."""
     i = int(name.split("_")[2].split(".")[0])
     col = [RED, ORANGE, GREEN, BLUE][i - 2]
-    round_button(ctx, w / 2, h / 2, w / 2 - 5, col, 5)
-    note_icon(ctx, w / 2, h / 2, w * 0.62, WHITE, double=i % 2 == 1)
+    note_icon(ctx, w / 2 + 2, h / 2 + 2, w * 0.86, col, double=i % 2 == 1, line=w * 0.045)
+    for x, y, r in ((w * 0.16, h * 0.2, 9), (w * 0.86, h * 0.84, 7)):
+        sparkle_glint(ctx, x, y, r + 2, INK)
+        sparkle_glint(ctx, x, y, r, YELLOW)
 
 
 def menu_animal(ctx, w, h, kind, frame):
@@ -324,13 +328,33 @@ for _i, _kind in enumerate(animals.MENU_ANIMALS, 1):
 
 @maker("MainScreen_PlayBtn.png")
 def play_button(ctx, w, h):
-    round_button(ctx, w / 2, h / 2, w / 2 - 6, GREEN, 7)
+    """The one button that spins a full turn: round, centred and lit from the front (light
+    from the middle, a ring at the rim), so no angle shows a lip or a straight cut, and the
+    triangle's centre is the picture's centre, so it turns in place."""
+    cx, cy, r = w / 2, h / 2, w / 2 - 6
+    lw = 7
+    ellipse(ctx, cx, cy, r - lw / 2, r - lw / 2)
+    g = cairo.RadialGradient(cx, cy, 0, cx, cy, r)
+    g.add_color_stop_rgb(0.0, *lighter(GREEN, 0.35))
+    g.add_color_stop_rgb(0.7, *GREEN)
+    g.add_color_stop_rgb(1.0, *darker(GREEN, 0.18))
+    ctx.set_source(g)
+    ctx.fill()
+    ellipse(ctx, cx, cy, r * 0.84, r * 0.84)
+    rgb(ctx, WHITE, 0.35)
+    ctx.set_line_width(r * 0.06)
+    ctx.stroke()
+    ellipse(ctx, cx, cy, r - lw / 2, r - lw / 2)
+    rgb(ctx, INK)
+    ctx.set_line_width(lw)
+    ctx.stroke()
+    tr = r * 0.46  # the triangle's corners lie on this circle round the centre
     ctx.new_path()
-    ctx.move_to(w * 0.4, h * 0.28)
-    ctx.line_to(w * 0.72, h * 0.48)
-    ctx.line_to(w * 0.4, h * 0.68)
+    for k in range(3):
+        a = k * 2 * math.pi / 3
+        (ctx.move_to if k == 0 else ctx.line_to)(cx + tr * math.cos(a), cy + tr * math.sin(a))
     ctx.close_path()
-    paint(ctx, WHITE, 7)
+    paint(ctx, WHITE, lw)
 
 
 def four_squares(ctx, cx, cy, s):
@@ -404,13 +428,14 @@ def level_tile(ctx, w, h, name):
     ctx.clip()
     level_picture(ctx, n, w / 2, 20 + (h - 84) / 2, (h - 84) * 0.95)
     ctx.restore()
-    text(ctx, label, w / 2, h - 40, 36, fill=WHITE, line=4.5, max_w=w - 40)
+    # the label's outline stays well inside the tile's border, long names included
+    text(ctx, label, w / 2, h - 40, 36, fill=WHITE, line=4.5, max_w=w - 72)
 
 
 @maker("Level_Title.png")
 def level_title(ctx, w, h):
-    button(ctx, 6, 6, w - 12, h - 12, ORANGE, r=44)
-    text(ctx, "Let's play!", w / 2, h / 2 - 5, 72, fill=WHITE, line=7, max_w=w - 60)
+    cx, cy = ribbon(ctx, 6, 14, w - 12, h - 22, ORANGE)
+    text(ctx, "Let's play!", cx, cy, 62, fill=WHITE, line=6, max_w=w - 200)
 
 
 @maker(*["Level_Animal_%d.png" % n for n in range(1, 5)])
@@ -573,9 +598,18 @@ def piano_front(ctx, w, h):
 
 PIANO_NOTE_LETTERS = ["C", "D", "E", "F", "G", "A", "B", "C"]
 
+# One colour per note name on the piano, the xylophone and the guitar alike: the classroom
+# scheme of coloured bells and tubes (C red, D orange, E yellow, F green, G teal, A purple,
+# B pink), so a C is red on every instrument.
+NOTE_COLOURS = {0: RED, 2: ORANGE, 4: YELLOW, 5: GREEN, 7: TEAL, 9: PURPLE, 11: PINK}
+
+
+def note_colour(midi):
+    return NOTE_COLOURS[midi % 12]
+
 
 def piano_key(ctx, w, h, n, pressed):
-    col = RAINBOW[(n - 1) % len(RAINBOW)] if n < 8 else RED
+    col = note_colour(PIANO[n])
     if pressed:
         col = darker(col, 0.2)
     dy = 10 if pressed else 0
@@ -602,8 +636,21 @@ for _n in range(1, 9):
 
 
 def sound_toggle(ctx, w, h, on, colour):
-    round_button(ctx, w / 2, h / 2, w / 2 - 4, colour if on else GREY, 5)
-    speaker_icon(ctx, w / 2 - 2, h / 2 - 2, w * 0.7, on)
+    """The music switch sits in the row of song buttons, so it must not look like one: a flat
+    square plate (no disc, no gloss) with a coloured speaker, sounding or crossed out, and a
+    switch under it that is lit or dark."""
+    lw = 5
+    rrect(ctx, lw / 2 + 1, lw / 2 + 1, w - lw - 2, h - lw - 2, w * 0.16)
+    paint(ctx, (1.0, 0.98, 0.92), lw)
+    speaker_icon(ctx, w * 0.47, h * 0.4, w * 0.66, on, colour if on else GREY)
+    # the switch: a track with its knob at "on" (right, lit) or "off" (left, dark)
+    tw, th = w * 0.5, h * 0.16
+    tx, ty = (w - tw) / 2, h * 0.74
+    rrect(ctx, tx, ty, tw, th, th / 2)
+    paint(ctx, colour if on else GREY, 3)
+    kx = tx + tw - th / 2 if on else tx + th / 2
+    ellipse(ctx, kx, ty + th / 2, th * 0.62, th * 0.62)
+    paint(ctx, WHITE, 3)
 
 
 MAKERS["PainoView_Sound_on.png"] = lambda ctx, w, h: sound_toggle(ctx, w, h, True, TEAL)
@@ -631,13 +678,12 @@ for _n in range(1, 4):
 
 # --- xylophone -----------------------------------------------------------------------------------
 
-XYLO_COLOURS = {1: PINK, 2: PURPLE, 3: BLUE, 4: TEAL, 5: GREEN, 6: YELLOW, 7: ORANGE, 8: RED}
 XYLO_Y = {1: 368, 2: 363, 3: 363, 4: 364, 5: 362, 6: 362, 7: 364, 8: 368}  # bar centres on the stage
 RAILS_Y = (473, 262)  # the two rails' heights on the stage (y up)
 
 
 def xylo_bar(ctx, w, h, n, struck):
-    col = XYLO_COLOURS[n]
+    col = note_colour(XYLOPHONE[n])
     if struck:
         col = lighter(col, 0.25)
         ellipse(ctx, w / 2, h / 2, w / 2, h / 2)
@@ -677,24 +723,20 @@ def xylo_rail(ctx, w, h):
 
 # --- guitar ----------------------------------------------------------------------------------------
 
+# Where the screen lays the guitar's separate parts, in GuitarBig.png's own pixels (the picture
+# is centred at (534, 320) on the stage, so x = stage x - 74 and y = 510 - stage y).
+GUITAR_STRING_YS = (105, 155, 204, 257)  # the four string pictures, top to bottom
+GUITAR_NUT_X = 446                       # the right edge of the nut picture
+GUITAR_HEAD_X = 826
+
+
 @maker("GuitarBig.png")
 def guitar_big(ctx, w, h):
     body = (1.0, 0.6, 0.2)
     lw = 8
-    # neck and head
-    rrect(ctx, 470, 140, 380, 96, 20)
-    paint(ctx, (0.55, 0.33, 0.18), lw)
-    for k in range(1, 6):
-        x = 520 + k * 58
-        ctx.rectangle(x, 146, 6, 84)
-        rgb(ctx, (0.85, 0.85, 0.88))
-        ctx.fill()
-    rrect(ctx, 820, 116, 96, 144, 30)
+    # the head with its pegs
+    rrect(ctx, 816, 112, 100, 152, 30)
     paint(ctx, (0.45, 0.26, 0.14), lw)
-    for k in range(3):
-        for s in (-1, 1):
-            ellipse(ctx, 868 + s * 34, 146 + k * 42, 12, 10)
-            paint(ctx, GOLD, 4)
     # the body: two round bouts
     ctx.new_path()
     ellipse(ctx, 185, 190, 178, 178)
@@ -718,6 +760,41 @@ def guitar_big(ctx, w, h):
     for a, c in ((0.0, PINK), (2.1, YELLOW), (4.2, GREEN)):
         star_path(ctx, 120 + 40 * math.cos(a), 300 + 20 * math.sin(a), 16, 7)
         paint(ctx, c, 3)
+    # the fingerboard runs from the nut over the upper bout to the head, wide enough at the nut
+    # for the four strings the screen lays over the body, narrowing towards the head
+    top0, bot0 = GUITAR_STRING_YS[0] - 18, GUITAR_STRING_YS[-1] + 18
+    top1, bot1 = 136, 240
+    x0, x1 = GUITAR_NUT_X - 4, GUITAR_HEAD_X
+    ctx.new_path()
+    ctx.move_to(x0, top0)
+    ctx.line_to(x1, top1)
+    ctx.line_to(x1, bot1)
+    ctx.line_to(x0, bot0)
+    ctx.close_path()
+    paint(ctx, (0.55, 0.33, 0.18), lw)
+
+    def across(x):  # the board's top and bottom edge at x
+        t = (x - x0) / (x1 - x0)
+        return top0 + (top1 - top0) * t, bot0 + (bot1 - bot0) * t
+
+    x, gap = x1 - 58, 58.0
+    while x > x0 + 24:  # frets, closer together towards the body
+        y0, y1 = across(x)
+        ctx.rectangle(x - 2.5, y0 + lw / 2, 5, y1 - y0 - lw)
+        rgb(ctx, (0.85, 0.85, 0.88))
+        ctx.fill()
+        gap *= 0.9
+        x -= gap
+    # the strings go on from the nut to the pegs, closing up as the board narrows
+    heads = [top1 + (bot1 - top1) * (k + 0.5) / 4 for k in range(4)]
+    for y_nut, y_head in zip(GUITAR_STRING_YS, heads):
+        ctx.new_path()
+        ctx.move_to(x0 - 6, y_nut)
+        ctx.line_to(x1 + 14, y_head)
+        stroke_ink(ctx, 6.5, (0.95, 0.93, 0.85), 3.5)
+    for k, y_head in enumerate(heads):
+        ellipse(ctx, 866 + (22 if k % 2 else -8), y_head, 11, 10)
+        paint(ctx, GOLD, 4)
 
 
 @maker(*["Guitar_Wire%d.png" % n for n in range(1, 5)])
@@ -732,14 +809,14 @@ def guitar_bridge(ctx, w, h, name):
     paint(ctx, (0.35, 0.2, 0.12) if name.endswith("5.png") else (0.98, 0.95, 0.85), 4)
 
 
-GUITAR_NOTE_COLOURS = {"Do": RED, "Re": ORANGE, "Mi": YELLOW, "Fa": GREEN, "Sal": TEAL, "La": BLUE,
-                       "Ti": PURPLE, "Do2": PINK}
+# What each note button says; the file names keep their own spelling ("Sal" is the note Sol).
+GUITAR_NOTE_WORDS = {"Do2": "Do", "Sal": "Sol"}
 
 
 def guitar_note_button(ctx, w, h, label):
-    col = GUITAR_NOTE_COLOURS[label]
+    col = note_colour(GUITAR[label])
     button(ctx, 5, 5, w - 10, h - 10, col, r=30)
-    shown = "Do" if label == "Do2" else label
+    shown = GUITAR_NOTE_WORDS.get(label, label)
     text(ctx, shown, w / 2, h / 2 - 4, 40, fill=WHITE, line=4.5)
     if label == "Do2":  # the high Do: a little star tells it apart
         star_path(ctx, w - 20, 20, 12, 5)
@@ -791,7 +868,7 @@ def bazz(ctx, w, h):
 
 @maker("Gugra.png")
 def gugra(ctx, w, h):
-    ins.bells(ctx, w / 2, h / 2, w - 4, h - 4)
+    ins.bells(ctx, w / 2, h / 2, w - 2, h - 2)
 
 
 # --- animals -----------------------------------------------------------------------------------------
@@ -844,8 +921,9 @@ for _j, (_kind, _instrument) in enumerate(animals.BAND_ANIMALS, 1):
 
 def animal_card(ctx, w, h, kind, colour):
     button(ctx, 5, 5, w - 10, h - 10, lighter(colour, 0.55), r=30)
-    animals.face(ctx, w / 2, h * 0.44, h * 0.25, kind)
-    text(ctx, animals.ANIMALS[kind]["name"], w / 2, h - 32, 26, fill=WHITE, line=3.5, max_w=w - 30)
+    # the face sits high and a little smaller, so manes, trunks and chins end above the name
+    animals.face(ctx, w / 2, h * 0.39, h * 0.215, kind)
+    text(ctx, animals.ANIMALS[kind]["name"], w / 2, h - 31, 24, fill=WHITE, line=3.5, max_w=w - 40)
 
 
 for _j, _kind in enumerate(animals.SOUND_ANIMALS, 1):

@@ -2,6 +2,7 @@
 import numpy as np
 
 import audio
+import calls
 import notes
 import tunes
 import voice
@@ -31,7 +32,8 @@ def guitar_note(path, note):
     audio.effect(path, one_note(NYLON_GUITAR, note, 1.6, vel=110)[: int(2.0 * RATE)])
 
 
-# (GM percussion note, offset in seconds, velocity) per drum; 6 is a kettle drum (timpani)
+# (GM percussion note, offset in seconds, velocity) per drum; 6 is a kettle drum (timpani). The
+# soundfont's kit has the GM2 bells: 83 sleigh bells, 84 bell tree.
 DRUMS = {
     1: [(36, 0.0, 110)],                                 # bass drum
     2: [(38, 0.0, 100)],                                 # snare drum
@@ -41,8 +43,9 @@ DRUMS = {
     6: "timpani",
     7: [(49, 0.0, 100)],                                 # crash cymbal
     8: [(55, 0.0, 100)],                                 # splash cymbal
-    9: [(54, 0.0, 105), (54, 0.18, 80)],                 # tambourine jingles
-    10: [(70, 0.0, 100), (70, 0.12, 80), (70, 0.24, 95)],  # shaker
+    # 9 and 10 are both the strap of jingle bells in the picture, so both ring like bells
+    9: [(83, 0.0, 105), (83, 0.16, 90)],                 # sleigh bells shaken twice
+    10: [(84, 0.0, 100), (83, 0.0, 80), (83, 0.2, 70)],  # a bell tree's shimmer over the jingles
 }
 
 
@@ -208,11 +211,15 @@ ANIMAL_SONGS = {
 }
 
 
-def _fit(beats_per_pass, seconds, bpm0):
-    """Passes and tempo that fill the time (leaving a second for the last note to ring)."""
+ROLLED = (XYLOPHONE,)
+ROLL_BEATS = 0.5
+
+
+def _fit(beats_per_pass, seconds, bpm0, ring=1.0):
+    """Passes and tempo that fill the time, leaving `ring` seconds for the last note to ring."""
     best = None
     for r in range(1, 8):
-        bpm = r * beats_per_pass * 60.0 / (seconds - 1.0)
+        bpm = r * beats_per_pass * 60.0 / (seconds - ring)
         if 80 <= bpm <= 160:
             score = abs(bpm - bpm0)
             if best is None or score < best[2]:
@@ -249,14 +256,21 @@ def animal_song(path, j):
         parts, bpm, end = drum_solo(seconds)
     else:
         tune = tunes.TUNES[tune_name]
-        passes, bpm = _fit(tune.beats, seconds, tune.bpm)
+        passes, bpm = _fit(tune.beats, seconds, tune.bpm, ring=0.4 if prog in ROLLED else 1.0)
         lead = Part(prog, 0, pan=56)
         acc = Part(prog, 1, pan=76, volume=80)
         for r in range(passes):
             start = r * tune.beats
             for s, b, n in tune.notes:
-                if n is not None:
-                    up = 12 if prog in (FLUTE, VIOLIN) and r % 2 == 1 else 0
+                if n is None:
+                    continue
+                up = 12 if prog in (FLUTE, VIOLIN) and r % 2 == 1 else 0
+                if prog in ROLLED and b >= 1.5:
+                    # a struck bar dies within half a second: long notes are rolled, as a
+                    # player would, so the song sounds to its end instead of falling silent
+                    for k in range(int(b / ROLL_BEATS)):
+                        lead.add(start + s + k * ROLL_BEATS, ROLL_BEATS * 0.9, n + up, 98 if k == 0 else 84)
+                else:
                     lead.add(start + s, b * 0.95, n + up, 98)
             if style:
                 acc.notes += tunes.accompaniment(tune, style, prog, start=start).notes
@@ -273,22 +287,18 @@ def animal_song(path, j):
 
 # --- speech -----------------------------------------------------------------
 
-NUMBER_WORDS = ["one", "two", "three", "four", "five", "six", "seven", "eight", "nine", "ten",
-                "eleven", "twelve", "thirteen", "fourteen", "fifteen", "sixteen", "seventeen",
-                "eighteen", "nineteen", "twenty"]
-# Spelled so the voice says the letter's name (a bare "A" comes out as "uh").
-LETTER_WORDS = ["Ay", "Bee", "C", "D", "E", "F", "G", "H", "I", "J", "K", "L", "M", "N", "O",
-                "P", "Q", "R", "S", "T", "U", "V", "W", "X", "Y", "Z"]
+def spoken_number(path, n):
+    audio.effect(path, voice.number(n))
 
 
-def spoken(path, text):
-    audio.effect(path, voice.speak(text))
+def spoken_letter(path, n):
+    audio.effect(path, voice.letter(n))
 
 
 # --- the job list -----------------------------------------------------------
 
-def jobs(animal_calls):
-    """[(file name, function, args)] for every sound; animal_calls: number -> text."""
+def jobs():
+    """[(file name, function, args)] for every sound."""
     j = []
     for i, n in notes.PIANO.items():
         j.append(("PianoView_Snd%d.mp3" % i, piano_key, (n,)))
@@ -310,12 +320,12 @@ def jobs(animal_calls):
     j.append(("button_click.mp3", soft_pop, (1300.0, 900.0, 0.06, 0.25)))
     j.append(("Curtain Open.mp3", curtain_swoosh, ()))
     j.append(("success_particle_4.mp3", sparkle, ()))
-    for n, w in enumerate(NUMBER_WORDS, 1):
-        j.append(("%d.mp3" % n, spoken, (w.capitalize() + ".",)))
-    for n, w in enumerate(LETTER_WORDS, 1):
-        j.append(("Sound_2_%d.mp3" % n, spoken, (w + ".",)))
-    for n, text in animal_calls.items():
-        j.append(("Animal-%d.mp3" % n, spoken, (text,)))
+    for n in range(1, 21):
+        j.append(("%d.mp3" % n, spoken_number, (n,)))
+    for n in range(1, 27):
+        j.append(("Sound_2_%d.mp3" % n, spoken_letter, (n,)))
+    for n, kind in enumerate(calls.SOURCES, 1):
+        j.append(("Animal-%d.mp3" % n, calls.call, (kind,)))
     return j
 
 

@@ -13,26 +13,7 @@ namespace engine {
 namespace {
 
 // The axis-aligned box around the node's content rectangle as it lands on the screen.
-Rect worldBox(const Node& node) {
-    const Affine toWorld = node.nodeToWorldTransform();
-    const Size s = node.contentSize();
-    const Vec2 corners[] = {{0, 0}, {s.width, 0}, {0, s.height}, {s.width, s.height}};
-    Rect box{};
-    bool first = true;
-    for (const Vec2& c : corners) {
-        const Vec2 p = toWorld.apply(c);
-        if (first) {
-            box = {p.x, p.y, p.x, p.y};
-            first = false;
-        } else {
-            box.minX = std::min(box.minX, p.x);
-            box.minY = std::min(box.minY, p.y);
-            box.maxX = std::max(box.maxX, p.x);
-            box.maxY = std::max(box.maxY, p.y);
-        }
-    }
-    return box;
-}
+Rect worldBox(const Node& node) { return node.nodeToWorldTransform().boxOf(node.contentSize()); }
 
 std::string numbers(std::initializer_list<double> values) {
     std::string s = "[";

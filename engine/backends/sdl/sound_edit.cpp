@@ -7,8 +7,10 @@
 namespace engine::sdl {
 
 namespace {
-constexpr int kQuiet = 33;  // -60 dBFS of full scale (32768)
-}
+// -70 dBFS of full scale (32768): a decoder's padding is digital silence, while the softest
+// opening consonant of a spoken word sits near -60 dBFS, so this stays well clear of it.
+constexpr int kQuiet = 10;
+}  // namespace
 
 std::size_t quietLeadFrames(const std::int16_t* samples, std::size_t frames, int channels,
                             std::size_t maxFrames) {

@@ -8,7 +8,7 @@
 
 namespace engine::sdl {
 
-// Frames at the start whose every sample is below -60 dBFS, but at most `maxFrames`; 0 when the
+// Frames at the start whose every sample is below -70 dBFS, but at most `maxFrames`; 0 when the
 // whole sound is that quiet (a silent file is left as it is).
 std::size_t quietLeadFrames(const std::int16_t* samples, std::size_t frames, int channels,
                             std::size_t maxFrames);

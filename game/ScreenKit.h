@@ -1,6 +1,6 @@
-// What every screen shares, written once: construction, scale factors and sprite placing, input
-// wiring and hit tests, press feedback, the menus' common start and leaving through the loading
-// screen.
+// What a screen builds itself from: construction and its scene, the scale factors and sprite
+// placing, input switching and listeners, hit tests, and the two kinds of press feedback. Where a
+// screen goes next is Navigation.h's business, not this file's.
 #pragma once
 
 #include <functional>
@@ -14,14 +14,7 @@
 #include "engine/core/sprite.h"
 #include "engine/core/types.h"
 
-class Particle;
-
-// A printf-style asset name with one or two numbers, e.g. ("drum%d.mp3", 3) -> "drum3.mp3",
-// ("MainScreen_Animal_%d_%d.png", 4, 2) -> "MainScreen_Animal_4_2.png"; "%c" takes a character
-// code.
-std::string numberedFile(const char* pattern, int a, int b = 0);
-
-namespace screen {
+namespace kit {
 
 // Allocates without throwing and runs the screen's init(); empty when either fails.
 template <class T>
@@ -87,11 +80,6 @@ void listenForOwnTouches(T* screen) {
 // The first touch of an event, in `node`'s coordinates.
 engine::Vec2 firstTouchIn(const engine::Node* node, const std::vector<engine::Touch>& touches);
 
-// Activities' press feedback: 0.1 s to 0.9 of the base scale and 0.1 s back.
-void buttonPop(engine::Node* button, float sx, float sy);
-// Menus' press feedback: 0.3 s to a uniform 0.8 and 0.3 s back to 1.
-void menuPress(engine::Node* button);
-
 // Whether a tap at `p` (in the screen's coordinates) lands on `item`'s box; an item shrunk to
 // nothing is never hit.
 bool hits(const engine::Node* item, engine::Vec2 p);
@@ -104,42 +92,11 @@ int hitAt(T* const* items, int count, engine::Vec2 p) {
     return 0;
 }
 
-// The delay between a menu tap and its action: long enough for the menu press to finish.
-inline constexpr float kMenuDelay = 0.8f;
-enum class ClickSound { Play, None };
+// Activities' press feedback: 0.1 s to 0.9 of the base scale and 0.1 s back.
+void buttonPop(engine::Node* button, float sx, float sy);
+// Menus' press feedback: 0.3 s to a uniform 0.8 and 0.3 s back to 1.
+void menuPress(engine::Node* button);
 // "buttons.mp3", once.
 void playClick();
-// A menu button that leads elsewhere: the click, input off, the menu press, and the action as a
-// one-shot timer once the press is over. Input stays off until the action or a fade turns it on.
-template <class T>
-void menuTap(T* screen, engine::Node* button, void (T::*action)(),
-             ClickSound sound = ClickSound::Play) {
-    if (sound == ClickSound::Play) playClick();
-    TouchOff();
-    menuPress(button);
-    screen->scheduleOnce(action, kMenuDelay);
-}
-// What the Back key does first on the screens that leave on it: silence the effects and drop
-// every pending timer of the screen, so none fires after it has gone.
-void stopForBack(engine::Node* screen);
 
-// What the two menus (title and level selection) make first, in this order: the Back-key listener
-// (to the screen's onKeyReleased), the scale factors, the particle layer, the full-screen
-// background at z-order 0 and the drifting dust over it.
-struct MenuStart {
-    Scale scale;
-    Particle* particles = nullptr;
-    engine::Sprite* background = nullptr;
-};
-MenuStart startMenu(engine::Layer* screen, const std::string& background);
-// A menu's burst where an item leading elsewhere was tapped: 0.5 s of sparkles at z-order 0.
-void selectionBurst(engine::Node* screen, engine::Vec2 at);
-
-// The fade every scene change uses, in seconds.
-inline constexpr float kFade = 0.5f;
-// Replace the running scene by a new loading screen inside the fade (whichLevel already set).
-void showLoadingScreen();
-// Set the router code, then showLoadingScreen().
-void leaveTo(int routerCode);
-
-}  // namespace screen
+}  // namespace kit

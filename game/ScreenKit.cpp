@@ -1,21 +1,9 @@
-#include "game/ScreenFrame.h"
-
-#include <cstdio>
+#include "game/ScreenKit.h"
 
 #include "engine/core/actions.h"
 #include "engine/core/engine.h"
-#include "engine/core/particles.h"
-#include "game/LoadingScreen.h"
-#include "game/Particle.h"
-#include "game/globals.h"
 
-std::string numberedFile(const char* pattern, int a, int b) {
-    char buf[96];
-    std::snprintf(buf, sizeof buf, pattern, a, b);
-    return buf;
-}
-
-namespace screen {
+namespace kit {
 
 Scale scaleFactors() {
     const engine::Size win = engine::Engine::current().stage().winSize();
@@ -68,6 +56,10 @@ engine::Vec2 firstTouchIn(const engine::Node* node, const std::vector<engine::To
     return node->convertTouchToNodeSpace(touches.front());
 }
 
+bool hits(const engine::Node* item, engine::Vec2 p) {
+    return item && item->boundingBox().contains(p);
+}
+
 void buttonPop(engine::Node* button, float sx, float sy) {
     using namespace engine;
     button->runAction(Sequence::create(
@@ -80,44 +72,6 @@ void menuPress(engine::Node* button) {
     button->runAction(Sequence::create(ScaleTo::create(0.3, 0.8f), ScaleTo::create(0.3, 1.0f)));
 }
 
-bool hits(const engine::Node* item, engine::Vec2 p) {
-    return item && item->boundingBox().contains(p);
-}
-
 void playClick() { engine::Engine::current().audio().playEffect("buttons.mp3"); }
 
-void stopForBack(engine::Node* screen) {
-    engine::Engine::current().audio().stopAllEffects();
-    screen->unscheduleAllCallbacks();
-}
-
-MenuStart startMenu(engine::Layer* screen, const std::string& background) {
-    MenuStart m;
-    listenForKeys(screen, [screen](int keyCode) { screen->onKeyReleased(keyCode); });
-    m.scale = scaleFactors();
-    m.particles = screen->addChild(Particle::create(), kParticleZ);
-    m.background = addSprite(screen, background, {512, 384}, m.scale);
-
-    auto dust = engine::ParticleSystem::create("backDustyParticles.plist");
-    dust->setPosition(m.background->position());
-    screen->addChild(std::move(dust), 0);
-    return m;
-}
-
-void selectionBurst(engine::Node* screen, engine::Vec2 at) {
-    auto burst = engine::ParticleSystem::create("mapSelection.plist");
-    burst->setPosition(at);
-    burst->setDuration(0.5f);
-    screen->addChild(std::move(burst), 0);
-}
-
-void showLoadingScreen() {
-    engine::Engine::current().stage().replaceScene(LoadingScreen::createScene(), kFade);
-}
-
-void leaveTo(int routerCode) {
-    whichLevel = routerCode;
-    showLoadingScreen();
-}
-
-}  // namespace screen
+}  // namespace kit

@@ -1,0 +1,52 @@
+#include "game/Navigation.h"
+
+#include "engine/core/engine.h"
+#include "game/globals.h"
+
+namespace navigation {
+
+namespace {
+
+// The list handed over at launch, kept in the engine context: a fresh engine starts without one.
+struct HandedOver {
+    ScreenTable screens;
+};
+
+const ScreenTable& screens() { return engine::Engine::current().context<HandedOver>().screens; }
+
+std::unique_ptr<engine::Scene> make(const ScreenEntry* entry) {
+    return entry ? entry->createScene() : nullptr;
+}
+
+}  // namespace
+
+void useScreens(const ScreenTable& list) {
+    engine::Engine::current().context<HandedOver>().screens = list;
+}
+
+const ScreenEntry* entryOf(const engine::Layer* screen) {
+    return screen ? screens().named(screen->name()) : nullptr;
+}
+
+std::unique_ptr<engine::Scene> loadingScene() { return make(screens().loadingScreen()); }
+
+std::unique_ptr<engine::Scene> sceneFor(RouterCode route) { return make(screens().find(route)); }
+
+void showLoadingScreen() { engine::Engine::current().stage().replaceScene(loadingScene(), kFade); }
+
+void leaveTo(RouterCode route) {
+    whichLevel = static_cast<std::int32_t>(route);
+    showLoadingScreen();
+}
+
+void switchTo(SwitcherBar bar, int slot) {
+    if (auto scene = make(screens().onBar(bar, slot)))
+        engine::Engine::current().stage().replaceScene(std::move(scene), kFade);
+}
+
+void stopForBack(engine::Node* screen) {
+    engine::Engine::current().audio().stopAllEffects();
+    screen->unscheduleAllCallbacks();
+}
+
+}  // namespace navigation

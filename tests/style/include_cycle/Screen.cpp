@@ -1,0 +1,5 @@
+#include "Screen.h"
+
+#include "Router.h"
+
+void showScreen() { route(0); }

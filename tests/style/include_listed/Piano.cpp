@@ -1,0 +1,5 @@
+#include "Piano.h"
+
+#include "Band.h"
+
+void piano() { band(); }
