@@ -48,6 +48,27 @@ class Server:
         self.proc = None
 
 
+class Session:
+    """A server of one folder and a fresh browser with one page on it, ended together.
+    `viewport` is (width, height, device pixel ratio, mobile) for the page's screen."""
+
+    def __init__(self, folder, browser_args=(), viewport=None, touch=False):
+        self.server = Server(folder).start()
+        self.browser = cdp.Browser(browser_args)
+        self.page = self.browser.page()
+        if viewport:
+            width, height, scale, mobile = viewport
+            self.page.send("Emulation.setDeviceMetricsOverride", width=width, height=height,
+                           deviceScaleFactor=scale, mobile=mobile)
+        if touch:
+            self.page.send("Emulation.setTouchEmulationEnabled", enabled=True, maxTouchPoints=5)
+
+    def close(self):
+        self.page.close()
+        self.browser.close()
+        self.server.stop()
+
+
 def pixel(image, x, y):
     return image.getpixel((x, y))[:3]
 

@@ -7,7 +7,6 @@ import re
 import shutil
 import unittest
 
-import cdp
 import harness
 
 CACHES = """(async () => {
@@ -50,21 +49,23 @@ def site_with(name, worker_text, page_js_extra=""):
 class Offline(unittest.TestCase):
     @classmethod
     def setUpClass(cls):
-        cls.server = harness.Server(harness.WEB_DIR).start()
-        cls.port = cls.server.port
         # Sound is allowed here: the veil has its own test.
-        cls.browser = cdp.Browser(["--autoplay-policy=no-user-gesture-required"])
-        cls.page = cls.browser.page()
+        cls.session = harness.Session(harness.WEB_DIR, ["--autoplay-policy=no-user-gesture-required"])
+        cls.page = cls.session.page
+        cls.port = cls.session.server.port
 
     @classmethod
     def tearDownClass(cls):
-        cls.page.close()
-        cls.browser.close()
-        cls.server.stop()
+        cls.session.close()
+
+    @property
+    def server(self):
+        return self.session.server
 
     def serve(self, folder):
-        self.server.stop()
-        self.server = type(self).server = harness.Server(folder).start(self.port)
+        """Another build on the same origin."""
+        self.session.server.stop()
+        self.session.server = harness.Server(folder).start(self.port)
 
     def start_game(self, what):
         self.page.wait_for("tinystage.state === 'error' || "

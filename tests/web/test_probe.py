@@ -9,7 +9,6 @@ import unittest
 
 from PIL import Image
 
-import cdp
 import harness
 
 PROBE_SRC = os.path.join(os.path.dirname(__file__), "probe")
@@ -35,19 +34,14 @@ class Probe(unittest.TestCase):
     def setUpClass(cls):
         cls.out = os.path.join(harness.WORK_DIR, "probe")
         build_probe(cls.out)
-        cls.server = harness.Server(cls.out).start()
-        cls.browser = cdp.Browser()
-        cls.page = cls.browser.page()
+        cls.session = harness.Session(cls.out, viewport=(256, 192, 1, False))
+        cls.server, cls.page = cls.session.server, cls.session.page
 
     @classmethod
     def tearDownClass(cls):
-        cls.page.close()
-        cls.browser.close()
-        cls.server.stop()
+        cls.session.close()
 
     def test_sdl2_draws_a_webgl_frame(self):
-        self.page.send("Emulation.setDeviceMetricsOverride", width=256, height=192,
-                       deviceScaleFactor=1, mobile=False)
         self.page.navigate(self.server.url)
         renderer = self.page.wait_for("window.probeRenderer", timeout=30)
         self.assertEqual(renderer, "opengles2", self.page.exceptions)

@@ -14,19 +14,13 @@ WIDTH, HEIGHT = 844, 390
 
 
 def setUpModule():
-    global server, browser, page
-    server = harness.Server(harness.site()).start()
-    browser = cdp.Browser()
-    page = browser.page()
-    page.send("Emulation.setDeviceMetricsOverride", width=WIDTH, height=HEIGHT,
-              deviceScaleFactor=2, mobile=True)
-    page.send("Emulation.setTouchEmulationEnabled", enabled=True, maxTouchPoints=5)
+    global session, server, page
+    session = harness.Session(harness.site(), viewport=(WIDTH, HEIGHT, 2, True), touch=True)
+    server, page = session.server, session.page
 
 
 def tearDownModule():
-    page.close()
-    browser.close()
-    server.stop()
+    session.close()
 
 
 def on_screen(x, y):
@@ -180,7 +174,7 @@ class Visit(unittest.TestCase):
         for name in ["PianoView_Snd1.mp3", "XView_Snd1.mp3", "drum1.mp3", "Do.mp3", "1.mp3",
                      "Animal-1.mp3", "button_click.mp3"]:
             with self.subTest(name):
-                lead = f"Module.ccall('tinystage_web_effect_lead_ms', 'number', ['string', 'number'], "
+                lead = "Module.ccall('tinystage_web_effect_lead_ms', 'number', ['string', 'number'], "
                 raw = page.evaluate(lead + f"[{name!r}, 1])")
                 played = page.evaluate(lead + f"[{name!r}, 0])")
                 self.assertGreater(raw, 10, "the decoder no longer leaves a lead-in: is it dr_mp3?")

@@ -3,7 +3,6 @@ desktop runner's traces byte for byte, refuse the same bad scripts with the same
 screenshots off the canvas that look like the runner's own."""
 
 import base64
-import io
 import os
 import subprocess
 import tempfile
@@ -11,7 +10,6 @@ import unittest
 
 from PIL import Image
 
-import cdp
 import harness
 
 CASES = sorted(n[: -len(".script")] for n in os.listdir(os.path.join(harness.E2E, "cases"))
@@ -21,19 +19,14 @@ BAD = sorted(n[: -len(".script")] for n in os.listdir(os.path.join(harness.E2E, 
 
 
 def setUpModule():
-    global server, browser, page
-    server = harness.Server(harness.site()).start()
-    browser = cdp.Browser()
-    page = browser.page()
+    global session, server, page
     # The runner's frame, so that the canvas is drawn at the runner's size.
-    page.send("Emulation.setDeviceMetricsOverride", width=1024, height=768, deviceScaleFactor=1,
-              mobile=False)
+    session = harness.Session(harness.site(), viewport=(1024, 768, 1, False))
+    server, page = session.server, session.page
 
 
 def tearDownModule():
-    page.close()
-    browser.close()
-    server.stop()
+    session.close()
 
 
 def play(script, timeout=180):
