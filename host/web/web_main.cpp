@@ -1,6 +1,6 @@
 // The browser's entry points, called by the page (page.js): assets as they arrive, the launch in
 // real time or on a script's simulated clock, the page's life (hidden, shown, Back) and what the
-// tests and benchmarks read. The game runs one frame step per animation frame; nothing here
+// tests read. The game runs one frame step per animation frame; nothing here
 // loops.
 #include <SDL.h>
 #include <SDL_mixer.h>
@@ -102,10 +102,7 @@ class RealTime {
         if (t + interval / 2 < next_) return true;
         for (int n = 0; n < kMaxStepsPerAnimationFrame && t + interval / 2 >= next_; ++n) {
             setTraceTime(t);
-            const double t0 = emscripten_get_now();
-            const bool goOn = engine::stepFrame(*engine_);
-            noteStep(emscripten_get_now() - t0);
-            if (!goOn) return false;
+            if (!engine::stepFrame(*engine_)) return false;
             next_ += interval;
             t = platform_.now();
         }
@@ -163,22 +160,9 @@ class RealTime {
         return 1000.0 * static_cast<double>(lead) / rate;
     }
 
-    // Mean milliseconds of the frame steps since the last call, and how many there were.
-    double takeMeanStepMs(int& steps) {
-        steps = steps_;
-        const double mean = steps_ ? stepMs_ / steps_ : 0;
-        steps_ = 0;
-        stepMs_ = 0;
-        return mean;
-    }
-
   private:
     void setTraceTime(double t) {
         if (writer_) writer_->setTime(t - start_);
-    }
-    void noteStep(double ms) {
-        ++steps_;
-        stepMs_ += ms;
     }
 
     // Declared before the engine, which must not outlive its backends.
@@ -191,8 +175,6 @@ class RealTime {
     double start_ = 0;
     double next_ = 0;
     bool firstFrameDrawn_ = false;
-    int steps_ = 0;
-    double stepMs_ = 0;
 };
 
 std::unique_ptr<RealTime> g_realTime;
@@ -287,11 +269,5 @@ EMSCRIPTEN_KEEPALIVE int tinystage_web_effects_sounding() {
 // plays it; -1 when it cannot be measured (no game, no such sound).
 EMSCRIPTEN_KEEPALIVE double tinystage_web_effect_lead_ms(const char* name, int raw) {
     return g_realTime ? g_realTime->effectLeadMs(name, raw != 0) : -1;
-}
-
-// For the benchmark: the mean frame step in milliseconds since the last call (-1 without game).
-EMSCRIPTEN_KEEPALIVE double tinystage_web_mean_step_ms() {
-    int steps = 0;
-    return g_realTime ? g_realTime->takeMeanStepMs(steps) : -1;
 }
 }

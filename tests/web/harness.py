@@ -11,6 +11,19 @@ WEB_DIR = os.environ.get("TINYSTAGE_WEB_DIR", os.path.join(ROOT, "build", "web")
 WORK_DIR = os.path.join(ROOT, "build", "web-test")
 
 
+def isolate():
+    """As root, runs this program again in a network namespace of its own whose only device is
+    the loopback, so that neither the browser nor the page can reach past 127.0.0.1."""
+    import shutil
+
+    if os.environ.get("TINYSTAGE_WEB_NETNS") or os.geteuid() != 0 or not shutil.which("unshare"):
+        return
+    env = dict(os.environ, TINYSTAGE_WEB_NETNS="1")
+    inner = 'ip link set lo up && exec "$0" "$@"'
+    r = subprocess.run(["unshare", "--net", "sh", "-c", inner, sys.executable, *sys.argv], env=env)
+    sys.exit(r.returncode)
+
+
 class Server:
     """tools/web/serve on a free port of 127.0.0.1; stop() makes the origin unreachable."""
 
