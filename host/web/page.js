@@ -178,10 +178,7 @@
     printErr: (line) => console.warn(line),
     onRuntimeInitialized: () => resolveModule(),
     onAbort: (what) => fail('the game stopped: ' + what),
-    // Hooks the module calls.
-    onTrace: (line) => {
-      if (traceOn) console.log(line);
-    },
+    // Hooks the module calls (the trace comes as its standard output, through print).
     onFirstFrame: () => {
       if (page.navigationToFirstFrameMs !== null) return;
       page.navigationToFirstFrameMs = performance.now();
@@ -255,6 +252,8 @@
   async function main() {
     const seedText = query.get('seed') || '1';
     if (!validSeed(seedText)) throw new Error('seed must be a whole number from 0 to 4294967295: ' + seedText);
+    const until = query.get('until');
+    if (until !== null && !(Number(until) >= 0)) throw new Error('until must be a number of seconds: ' + until);
     const listing = await fetch('assets.json');
     if (!listing.ok) throw new Error('assets.json: HTTP ' + listing.status);
     const assets = await listing.json();
@@ -281,8 +280,6 @@
     if (audioContext) Module.SDL2 = { audioContext };
     page.state = 'running';
     if (scripted) Module.FS.writeFile('/run.script', scriptText);
-    const until = query.get('until');
-    if (until !== null && !(Number(until) >= 0)) throw new Error('until must be a number of seconds: ' + until);
     Module.ccall('tinystage_web_launch', null, ['number', 'number', 'number', 'number'], [
       scripted ? 1 : 0,
       traceOn ? 1 : 0,

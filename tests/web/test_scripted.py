@@ -29,11 +29,12 @@ def tearDownModule():
     session.close()
 
 
-def play(script, timeout=180):
-    """Loads the page on a script; returns the page's exit code and its console, in order."""
+def play(script, timeout=180, query="&seed=1"):
+    """Loads the page on a script; returns the page's state, message and exit code, and its
+    console in order."""
     page.console.clear()
     page.exceptions.clear()
-    page.navigate(f"{server.url}?script={script}&seed=1")
+    page.navigate(f"{server.url}?script={script}{query}")
     page.wait_for("window.tinystage && ['done', 'error'].includes(tinystage.state)", timeout,
                   what=f"{script} to finish")
     state = page.evaluate("[tinystage.state, tinystage.message, tinystage.exitCode]")
@@ -83,6 +84,20 @@ class Traces(unittest.TestCase):
                 self.assertEqual(harness.trace_lines(console), "")
 
 
+    def test_a_bad_query_is_refused_with_its_reason(self):
+        for script, query, reason in [
+            ("cases/readme_example.script", "&seed=x", "seed must be a whole number"),
+            ("cases/readme_example.script", "&seed=4294967296", "seed must be a whole number"),
+            ("cases/readme_example.script", "&until=soon", "until must be a number of seconds"),
+            ("cases/no_such.script", "&seed=1", "cases/no_such.script: HTTP 404"),
+        ]:
+            with self.subTest(query=query, script=script):
+                (state, message, _), console = play(script, query=query)
+                self.assertEqual(state, "error")
+                self.assertIn(reason, message)
+                self.assertEqual(harness.trace_lines(console), "")
+
+
 class Screenshots(unittest.TestCase):
     SHOTS = ["main.png", "level.png", "piano.png"]
 
@@ -94,7 +109,7 @@ class Screenshots(unittest.TestCase):
         work = tempfile.mkdtemp(prefix="shots-", dir=harness.WORK_DIR)
         subprocess.run([runner, "--headless", "--script", script, "--seed", "1", "--assets",
                         os.path.join(harness.ROOT, "assets")], cwd=work, check=True,
-                       stdout=subprocess.DEVNULL)
+                       capture_output=True)
         (state, message, code), _ = play("shots/three_screens.script")
         self.assertEqual((state, code), ("done", 0), message)
         for shot in self.SHOTS:
