@@ -18,7 +18,7 @@ DEPS_DIST = debhelper dpkg-dev lintian reuse python3-debian desktop-file-utils a
             gir1.2-pango-1.0
 
 .PHONY: all deps deps-build deps-test deps-assets deps-dist build play test test-asan test-fuzz bench \
-        assets fuzz soak format install deb check-dist clean
+        assets fuzz soak format web web-serve web-test install deb check-dist clean
 
 all: build
 
@@ -48,6 +48,9 @@ test: deps-build deps-test
 	cmake --build --preset $(PRESET) -j $(JOBS)
 	ctest --preset $(PRESET) -j $(JOBS)
 	@if [ "$(PRESET)" = release ]; then $(MAKE) --no-print-directory test-fuzz; fi
+	@if [ "$(PRESET)" = release ]; then \
+	  if tools/web/build-deps --installable; then $(MAKE) --no-print-directory web-test; \
+	  else echo "web-test left out: emscripten cannot be installed here"; fi; fi
 
 test-asan:
 	$(MAKE) test PRESET=asan
@@ -83,7 +86,22 @@ soak: deps-build deps-test
 
 # Reformats every tracked C++ file with the repository's .clang-format (make test checks it).
 format: deps-test
-	git ls-files '*.cpp' '*.h' | xargs clang-format -i --style=file
+	git ls-files --cached --others --exclude-standard '*.cpp' '*.h' | xargs clang-format -i --style=file
+
+# The browser build: Debian's emscripten, the wasm libraries (built once per machine into
+# ~/.cache/tinystage and reused), then the game into build/web/.
+web:
+	@WEB_JOBS=$(JOBS) tools/web/build
+
+# Serves build/web/ on 127.0.0.1 (PORT, 8080 by default) and prints the address.
+web-serve: web
+	@tools/web/serve --port $(or $(PORT),8080)
+
+# The browser build in Debian's headless Chromium, driven over the DevTools protocol; the native
+# build is there to compare screenshots with.
+web-test: build web
+	@tools/install-deps chromium python3-websocket python3-pil iproute2 util-linux
+	tests/web/run
 
 # The game alone, built without the tests and without the development fallback to this tree.
 install: deps-build

@@ -64,11 +64,14 @@ struct TraceFile {
 };
 
 // Screenshots and dumps of the frame just drawn; false when one could not be written.
-bool capture(engine::Engine& eng, const engine::RecordingPlatform& platform, double now) {
+bool capture(engine::Engine& eng, const engine::RecordingPlatform& platform, double now,
+             const HeadlessBackends& backends) {
     bool ok = true;
     for (const engine::ScriptCommand* cmd : platform.captures()) {
         if (cmd->verb == engine::ScriptCommand::Verb::Screenshot) {
-            if (!engine::sdl::renderToPng(eng.stage().drawList(), cmd->path)) {
+            const engine::DrawList& frame = eng.stage().drawList();
+            if (!(backends.screenshot ? backends.screenshot(frame, cmd->path)
+                                      : engine::sdl::renderToPng(frame, cmd->path))) {
                 std::fprintf(stderr, "tinystage: script:%d: cannot write the screenshot '%s'\n",
                              cmd->line, cmd->path.c_str());
                 ok = false;
@@ -166,7 +169,7 @@ int runHeadless(const Options& options, const HeadlessBackends& backends) {
             for (engine::ScriptCommand& cmd : monkeyInput) platform.feed(std::move(cmd));
         }
         engine::stepFrame(eng);
-        written = capture(eng, platform, now) && written;
+        written = capture(eng, platform, now, backends) && written;
         if (monkey && !monkey->checkFrame(eng, now)) {
             faulted = true;
             break;

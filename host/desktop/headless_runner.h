@@ -2,18 +2,25 @@
 // scripted input, recording audio and host) with the asset folder, writing the event trace.
 #pragma once
 
+#include <functional>
+#include <string>
+
 #include "host/desktop/options.h"
 
 namespace engine {
 class AudioDevice;
 class FileAccess;
+struct DrawList;
 }  // namespace engine
 
 // Backends to use in place of the runner's own: a test can serve the assets from memory, or play
-// the sounds through a real device.
+// the sounds through a real device; a browser takes the script's screenshots off its canvas.
 struct HeadlessBackends {
     engine::FileAccess* files = nullptr;
     engine::AudioDevice* audio = nullptr;
+    // Takes a screenshot line's picture of the frame just drawn in place of the off-screen PNG;
+    // returns false when it could not.
+    std::function<bool(const engine::DrawList& frame, const std::string& path)> screenshot;
 };
 
 // Returns the process exit status: 0, or 2 for a bad script.

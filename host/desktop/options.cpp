@@ -11,12 +11,13 @@
 
 namespace {
 
-bool parseWhole(const std::string& text, long& out, long min, long max) {
+// long long: a seed reaches 2^32 - 1, past a 32-bit long (the browser's and 32-bit Android's).
+bool parseWhole(const std::string& text, long long& out, long long min, long long max) {
     if (text.empty() || text[0] == '+' || std::isspace(static_cast<unsigned char>(text[0])))
         return false;
     errno = 0;
     char* end = nullptr;
-    const long v = std::strtol(text.c_str(), &end, 10);
+    const long long v = std::strtoll(text.c_str(), &end, 10);
     if (errno != 0 || *end != '\0' || v < min || v > max) return false;
     out = v;
     return true;
@@ -34,8 +35,8 @@ bool parseSeconds(const std::string& text, double& out) {
 
 bool parseFrame(const std::string& text, engine::Size& out) {
     const std::size_t x = text.find_first_of("xX");
-    long w = 0;
-    long h = 0;
+    long long w = 0;
+    long long h = 0;
     if (x == std::string::npos || !parseWhole(text.substr(0, x), w, 1, 16384) ||
         !parseWhole(text.substr(x + 1), h, 1, 16384)) {
         return false;
@@ -136,18 +137,18 @@ bool parseOptions(int argc, char** argv, Options& out, std::string& error) {
             headlessFlag = arg;
         } else if (arg == "--seed") {
             if (!takeValue("a number")) return false;
-            long n = 0;
-            if (!parseWhole(value, n, 0, 4294967295L))
+            long long n = 0;
+            if (!parseWhole(value, n, 0, 4294967295LL))
                 return bad("expected a whole number from 0 to 4294967295");
             out.seed = static_cast<std::uint32_t>(n);
             headlessOnly = true;
             headlessFlag = arg;
         } else if (arg == "--monkey") {
             if (!takeValue("a number of events")) return false;
-            long n = 0;
-            if (!parseWhole(value, n, 0, 1000000000L))
+            long long n = 0;
+            if (!parseWhole(value, n, 0, 1000000000LL))
                 return bad("expected a whole number of events, 0 or more");
-            out.monkey = n;
+            out.monkey = static_cast<long>(n);
             headlessOnly = true;
             headlessFlag = arg;
         } else {

@@ -340,21 +340,6 @@ def main():
               spread <= EFFECT_LOUDNESS_SPREAD_DB,
               "%.1f dB from %s (%.1f) to %s (%.1f)" % (spread, quiet, loud[quiet], noisy, loud[noisy]))
 
-    # hit boxes of one row or grid do not overlap
-    for group, items in sizes.LAYOUT_GROUPS.items():
-        boxes = []
-        for pic, (x, y) in items:
-            w, h = table[pic]
-            boxes.append((pic, x - w / 2, y - h / 2, x + w / 2, y + h / 2))
-        bad = [(a[0], b[0]) for i, a in enumerate(boxes) for b in boxes[i + 1:]
-               if a[1] < b[3] and b[1] < a[3] and a[2] < b[4] and b[2] < a[4]]
-        check("%s do not overlap" % group, not bad, "; ".join("%s/%s" % p for p in bad[:5]))
-    cw, ch = table["Curtain_1.png"]
-    dw, dh = table["Curtain_2.png"]
-    covers = (262 - cw / 2 <= 0 and 768 + dw / 2 >= 1024 and 262 + cw / 2 >= 768 - dw / 2
-              and 383 - ch / 2 <= 0 and 383 + ch / 2 >= 768 and 383 - dh / 2 <= 0 and 383 + dh / 2 >= 768)
-    check("curtain halves cover the stage", covers)
-
     total = sum(os.path.getsize(os.path.join(dp, f)) for dp, _, fs in os.walk(root) for f in fs)
     check("assets total under 20 MB", total < MAX_TOTAL_BYTES, "%.2f MB" % (total / 1e6))
 

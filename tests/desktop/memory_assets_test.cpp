@@ -64,7 +64,7 @@ TEST(MemoryAssets, EveryCaseTracesAsOnTheAssetFolder) {
         options.assets = work.string();
         const fs::path here = fs::current_path();
         fs::current_path(work);  // the scripts' dumps and screenshots land here
-        const int status = runHeadless(options, HeadlessBackends{&memory, &audio});
+        const int status = runHeadless(options, HeadlessBackends{&memory, &audio, {}});
         fs::current_path(here);
         EXPECT_EQ(status, 0) << entry.path().filename();
         // A sound the device could not decode, or an asset not served, would show in the trace as

@@ -1,9 +1,10 @@
 """The one size table: every picture's pixel size, with the reason for it.
 
 Picture sizes are the game's hit boxes, so each row is chosen against the
-positions the screens place the pictures at on the 1024 x 768 stage.
-LAYOUT_GROUPS below lists those positions so the asset test can prove that
-items of one row or grid never overlap.
+positions the screens place the pictures at on the 1024 x 768 stage. Those
+positions live only in the screens' own tables (game/*.cpp); the layout check
+(tests/assets/check_layout.py) reads them back from the running game's scene
+dumps and proves that the boxes meet only where it lists a reason.
 """
 
 STAGE = (1024, 768)
@@ -118,46 +119,3 @@ SIZES = {name: wh for name, (wh, _) in size_table().items()}
 
 def size_of(name):
     return SIZES[name]
-
-
-# Rows and grids whose items the child taps; (picture, centre) in design units, y up.
-def _grid(pic, xs, ys):
-    return [(pic(i), (x, y)) for i, (x, y) in enumerate(((x, y) for y in ys for x in xs), 1)]
-
-
-LAYOUT_GROUPS = {
-    "frame controls": [("Back.png", (70, 702))] + [
-        ("InstrumentLevelBtn%d.png" % i, (x, 691)) for i, x in zip(range(1, 5), (571, 696, 817, 942))],
-    "piano keys": [("PainioView_Key%d.png" % i, p) for i, p in enumerate(
-        [(101, 276), (217, 322), (334, 280), (452, 325), (570, 286), (688, 327), (804, 279), (921, 320)], 1)],
-    "piano buttons": [("PainoView_Sound_on.png", (383, 523))] + [
-        ("PainoView_BGmusicBtn%d.png" % j, p) for j, p in enumerate(
-            [(511, 520), (637, 518), (328, 426), (449, 424), (571, 424), (693, 423)], 1)],
-    "xylophone bars": [("XView_Key%d.png" % i, p) for i, p in enumerate(
-        [(922, 368), (812, 363), (699, 363), (587, 364), (476, 362), (365, 362), (250, 364), (128, 368)], 1)],
-    "guitar notes": [("%s.png" % n, p) for n, p in zip(
-        ["Do", "Re", "Mi", "Fa", "Ti", "La", "Sal", "Do2"],
-        [(276, 534), (169, 415), (176, 268), (326, 137), (740, 560), (643, 478), (580, 205), (690, 146)])],
-    "guitar buttons": [("SoundOn.png", (608, 330))] + [
-        ("GuitarMusicBtn%d.png" % j, p) for j, p in enumerate([(730, 328), (853, 329), (972, 329)], 1)],
-    # instrument 10 is rotated; the test widens its box and allows the 9/10 corner overlap
-    "band": [(n, p) for n, p in zip(
-        ["Drum_1.png", "Drum_2.png", "Drum_3.png", "Drum_4.png", "Drum_5.png", "Drum_6.png",
-         "Bazz.png", "Bazz.png", "Gugra.png"],
-        [(146, 242), (370, 262), (622, 241), (825, 246), (570, 449), (388, 431), (239, 388), (727, 402), (866, 472)])],
-    "animal instruments": [("AnimalInstrument_%d.png" % j, p) for j, p in enumerate(
-        [(139, 354), (311, 423), (545, 446), (705, 426), (924, 353), (228, 185), (447, 220), (723, 209), (904, 169)], 1)],
-    "animal sounds": _grid(lambda i: "Animal-%d.png" % i, [150, 333, 516, 699, 882], [552, 370, 184]),
-    "numbers": [("%d.png" % n, p) for n, p in enumerate(
-        [(123, 469), (252, 469), (381, 469), (510, 469), (639, 469), (768, 469), (897, 469),
-         (125, 329), (252, 329), (381, 329), (510, 329), (639, 329), (768, 329), (897, 329),
-         (125, 188), (252, 188), (381, 188), (510, 188), (639, 188), (768, 188)], 1)],
-    "letters": [("%c.png" % chr(64 + n), p) for n, p in enumerate(
-        [(x, 534) for x in (133, 260, 387, 514, 641, 768, 895)] +
-        [(x, 417) for x in (133, 260, 387, 514, 641, 768, 895)] +
-        [(x, 300) for x in (133, 260, 387, 514, 641, 768, 895)] +
-        [(x, 179) for x in (260, 387, 514, 641, 768)], 1)],
-    "level tiles": [("Level_%d.png" % n, p) for n, p in enumerate(
-        [(319, 630), (706, 625), (321, 234), (692, 251)], 1)],
-    "menu corners": [("more-apps.png", (964, 708)), ("videoBtn.png", (60, 708)), ("MainScreen_PlayBtn.png", (525, 195))],
-}

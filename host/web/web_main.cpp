@@ -1,0 +1,273 @@
+// The browser's entry points, called by the page (page.js): assets as they arrive, the launch in
+// real time or on a script's simulated clock, the page's life (hidden, shown, Back) and what the
+// tests read. The game runs one frame step per animation frame; nothing here
+// loops.
+#include <SDL.h>
+#include <SDL_mixer.h>
+#include <emscripten.h>
+
+#include <cstdint>
+#include <cstdlib>
+#include <memory>
+#include <optional>
+#include <string>
+
+#include "engine/backends/recording/trace_writer.h"
+#include "engine/backends/sdl/audio.h"
+#include "engine/backends/sdl/host.h"
+#include "engine/backends/sdl/platform.h"
+#include "engine/backends/sdl/sound_edit.h"
+#include "engine/core/engine.h"
+#include "engine/core/frame.h"
+#include "engine/core/input.h"
+#include "game/GameApp.h"
+#include "game/HostCalls.h"
+#include "game/globals.h"
+#include "host/desktop/headless_runner.h"
+#include "host/web/web_files.h"
+
+namespace {
+
+// Web Audio asks the page's main thread for each buffer: a shorter one than the desktop's, on a
+// thread that also draws, would run dry. 1024 frames is 21 ms at 48 kHz.
+constexpr int kAudioBufferFrames = 1024;
+// More steps than this in one animation frame and the page was stalled: start afresh.
+constexpr int kMaxStepsPerAnimationFrame = 4;
+// Where the page puts the script it fetched.
+constexpr const char* kScriptPath = "/run.script";
+
+// clang-format off
+EM_JS(void, pageFirstFrame, (), { if (Module.onFirstFrame) Module.onFirstFrame(); });
+EM_JS(void, pageGameEnded, (), { if (Module.onGameEnded) Module.onGameEnded(); });
+EM_JS(void, pageScriptDone, (int code), { if (Module.onScriptDone) Module.onScriptDone(code); });
+EM_JS(int, pageScreenshot, (const char* path), {
+    if (!Module.onScreenshot) return 0;
+    Module.onScreenshot(UTF8ToString(path));
+    return 1;
+});
+// clang-format on
+
+// The assets outlive every session: they arrive before the launch and go on arriving after it.
+web::WebFileAccess& files() {
+    static web::WebFileAccess store;
+    return store;
+}
+
+engine::sdl::WindowOptions windowOptions() {
+    engine::sdl::WindowOptions w;
+    w.title = "TinyStage";
+    return w;
+}
+
+// The game in real time: SDL's window on the page's canvas, its mixer on Web Audio, stepped at
+// the animation interval from the browser's animation frames.
+class RealTime {
+  public:
+    explicit RealTime(bool trace) : audio_(engine::sdl::openAudioDevice(kAudioBufferFrames)) {
+        for (const char* m : kHostMethods)
+            host_.addMethod(kHostActivityClass, m, kHostMethodSignature);
+        if (trace) writer_.emplace(stdout);
+        engine_ = std::make_unique<engine::Engine>(
+            engine::Backends{platform_.renderer(), audio_.get(), &host_,
+                             writer_ ? &*writer_ : nullptr, &platform_, &files()});
+    }
+    ~RealTime() { engine_->setApplication(nullptr); }
+    RealTime(const RealTime&) = delete;
+    RealTime& operator=(const RealTime&) = delete;
+
+    bool ok() const { return platform_.ok(); }
+    const std::string& error() const { return platform_.error(); }
+
+    void launch() {
+        // SDL reports the window's making (the renderer's GL context hides and shows it again);
+        // taken before there is a game, they are not taken for a trip to the background.
+        platform_.takeInput(*engine_);
+        start_ = platform_.now();
+        next_ = start_;
+        resetGlobals();
+        app_ = launchGame(*engine_);
+        const engine::Size frame = platform_.frameSize();
+        engine_->trace().emit(
+            "launch", {{"frame", engine::JsonValue::array({static_cast<int>(frame.width),
+                                                           static_cast<int>(frame.height)})},
+                       {"i5_Width", static_cast<int>(i5_Width)}});
+    }
+
+    // One animation frame of the browser: the steps that fell due since the last one (one, at
+    // 60 Hz). False once the game has ended.
+    bool animationFrame() {
+        const double interval = engine::kAnimationInterval;
+        double t = platform_.now();
+        // A display a little faster than 60 Hz must not make two steps of one frame now and then.
+        if (t + interval / 2 < next_) return true;
+        for (int n = 0; n < kMaxStepsPerAnimationFrame && t + interval / 2 >= next_; ++n) {
+            setTraceTime(t);
+            if (!engine::stepFrame(*engine_)) return false;
+            next_ += interval;
+            t = platform_.now();
+        }
+        if (t > next_ + kMaxStepsPerAnimationFrame * interval) next_ = t + interval;
+        if (!firstFrameDrawn_) {
+            firstFrameDrawn_ = true;
+            pageFirstFrame();
+        }
+        return true;
+    }
+
+    // Input that arrived between animation frames, taken at once so that a tap sounds without
+    // waiting for the next frame, and the page going hidden pauses the sound before it freezes.
+    void takeInput() {
+        setTraceTime(platform_.now());
+        platform_.takeInput(*engine_);
+    }
+
+    void back() {
+        setTraceTime(platform_.now());
+        engine_->events().dispatchKey(engine::kKeyBack, true);
+        engine_->events().dispatchKey(engine::kKeyBack, false);
+    }
+
+    // Milliseconds of quiet at the start of effect `name`: as SDL2_mixer's decoder gives it
+    // (`raw`), or as the game's audio device plays it, read off the mixer's channel. Stops every
+    // effect first, so that the one playing is the one measured.
+    double effectLeadMs(const std::string& name, bool raw) {
+        int rate = 0;
+        Uint16 format = 0;
+        int channels = 0;
+        if (!Mix_QuerySpec(&rate, &format, &channels) || format != AUDIO_S16SYS) return -1;
+        Mix_HaltChannel(-1);
+        Mix_Chunk* chunk = nullptr;
+        int playing = -1;
+        if (raw) {
+            engine::Bytes bytes;
+            std::string why;
+            if (!files().read(name, engine::kMaxSoundFileBytes, bytes, why)) return -1;
+            chunk =
+                Mix_LoadWAV_RW(SDL_RWFromConstMem(bytes.data(), static_cast<int>(bytes.size())), 1);
+        } else {
+            audio_->playEffect(name, false, 1.0f, 0.0f, 1.0f);
+            for (int c = 0; c < Mix_AllocateChannels(-1) && playing < 0; ++c)
+                if (Mix_Playing(c)) playing = c;
+            if (playing >= 0) chunk = Mix_GetChunk(playing);
+        }
+        if (!chunk) return -1;
+        const std::size_t frames = chunk->alen / (2 * static_cast<std::size_t>(channels));
+        const std::size_t lead =
+            engine::sdl::quietLeadFrames(reinterpret_cast<const std::int16_t*>(chunk->abuf), frames,
+                                         channels, static_cast<std::size_t>(rate));
+        if (raw) Mix_FreeChunk(chunk);
+        if (playing >= 0) Mix_HaltChannel(playing);
+        return 1000.0 * static_cast<double>(lead) / rate;
+    }
+
+  private:
+    void setTraceTime(double t) {
+        if (writer_) writer_->setTime(t - start_);
+    }
+
+    // Declared before the engine, which must not outlive its backends.
+    engine::sdl::SdlPlatform platform_{windowOptions()};
+    std::unique_ptr<engine::AudioDevice> audio_;
+    engine::sdl::SdlHostBridge host_;
+    std::optional<engine::TraceWriter> writer_;
+    std::unique_ptr<engine::Engine> engine_;
+    std::unique_ptr<GameApp> app_;
+    double start_ = 0;
+    double next_ = 0;
+    bool firstFrameDrawn_ = false;
+};
+
+std::unique_ptr<RealTime> g_realTime;
+
+void animationFrame() {
+    if (!g_realTime || g_realTime->animationFrame()) return;
+    emscripten_cancel_main_loop();
+    g_realTime.reset();
+    pageGameEnded();
+}
+
+// A runner script on the simulated clock, exactly as the desktop's headless runner plays it (it
+// is that runner), with the script's screenshots taken off the canvas.
+int runScripted(bool trace, std::uint32_t seed, double until) {
+    Options options;
+    options.headless = true;
+    options.script = kScriptPath;
+    options.trace = trace ? "-" : "";
+    options.seed = seed;
+    if (until >= 0) options.until = until;
+    engine::sdl::SdlPlatform canvas(windowOptions());
+    HeadlessBackends backends;
+    backends.files = &files();
+    if (canvas.ok()) {
+        backends.screenshot = [&canvas](const engine::DrawList& frame, const std::string& path) {
+            canvas.renderer()->render(frame);
+            return pageScreenshot(path.c_str()) != 0;
+        };
+    } else {
+        std::fprintf(stderr, "tinystage: no canvas to take screenshots on (%s)\n",
+                     canvas.error().c_str());
+        backends.screenshot = [](const engine::DrawList&, const std::string&) { return false; };
+    }
+    const int code = runHeadless(options, backends);
+    std::fflush(stdout);
+    return code;
+}
+
+}  // namespace
+
+extern "C" {
+
+// Takes asset `name`: `size` bytes at `data`, malloc'ed by the page and freed here.
+EMSCRIPTEN_KEEPALIVE void tinystage_web_add_asset(const char* name, std::uint8_t* data, int size) {
+    engine::Bytes bytes(data, data + (size > 0 ? size : 0));
+    std::free(data);
+    files().add(name, std::move(bytes));
+}
+
+// Starts the game: with `scripted`, plays the script the page wrote to /run.script to its end
+// (or to `until` seconds when that is not negative) and reports the exit status to the page;
+// otherwise runs in real time from the page's animation frames.
+EMSCRIPTEN_KEEPALIVE void tinystage_web_launch(int scripted, int trace, std::uint32_t seed,
+                                               double until) {
+    if (scripted) {
+        pageScriptDone(runScripted(trace != 0, seed, until));
+        return;
+    }
+    g_realTime = std::make_unique<RealTime>(trace != 0);
+    if (!g_realTime->ok()) {
+        std::fprintf(stderr, "tinystage: cannot draw on the page: %s\n",
+                     g_realTime->error().c_str());
+        g_realTime.reset();
+        pageGameEnded();
+        return;
+    }
+    g_realTime->launch();
+    emscripten_set_main_loop(animationFrame, 0, 0);
+}
+
+EMSCRIPTEN_KEEPALIVE void tinystage_web_take_input() {
+    if (g_realTime) g_realTime->takeInput();
+}
+
+// The browser's Back: the game's Back key, pressed and released.
+EMSCRIPTEN_KEEPALIVE void tinystage_web_back() {
+    if (g_realTime) g_realTime->back();
+}
+
+// For tests: 1 while music plays, 2 while it is paused, 0 without music.
+EMSCRIPTEN_KEEPALIVE int tinystage_web_music_state() {
+    if (!Mix_PlayingMusic()) return 0;
+    return Mix_PausedMusic() ? 2 : 1;
+}
+
+// For tests: how many effects are sounding (playing and not paused).
+EMSCRIPTEN_KEEPALIVE int tinystage_web_effects_sounding() {
+    return Mix_Playing(-1) - Mix_Paused(-1);
+}
+
+// For tests: the quiet lead-in of an effect in milliseconds, as decoded (`raw`) or as the game
+// plays it; -1 when it cannot be measured (no game, no such sound).
+EMSCRIPTEN_KEEPALIVE double tinystage_web_effect_lead_ms(const char* name, int raw) {
+    return g_realTime ? g_realTime->effectLeadMs(name, raw != 0) : -1;
+}
+}
