@@ -104,7 +104,9 @@ def main():
         copy_if_changed(os.path.join(web_src, name), os.path.join(out, name))
     for name in MODULE_FILES:
         copy_if_changed(os.path.join(args.binaries, name), os.path.join(out, name))
-    make_icons(os.path.join(args.root, "host", "desktop", "tinystage.png"), out)
+    # The desktop's largest icon, so every size the page names is a reduction.
+    make_icons(os.path.join(args.root, "host", "desktop", "icons", "hicolor", "512x512", "apps",
+                            "tinystage.png"), out)
 
     names = asset_names(assets_src)
     keep = set(names)
