@@ -49,6 +49,12 @@ MIT) and the pictures' words are set in Andika (`fonts-sil-andika`, SIL Open
 Font License 1.1). Two sets of sound files are made from recordings by others
 and carry those recordings' licences.
 
+The licence texts are in `LICENSES/` and `.reuse/dep5` gives each file's
+licence: the pictures with lettering are "MIT AND OFL-1.1-RFN"
+(`LICENSES/OFL-1.1-RFN.txt`), and every sound played on the soundfont carries
+its notice (Copyright 2000-2002, 2008 Frank Wen, MIT). Festival and its voices
+are used only by the generator's voice trial; no file here comes from them.
+
 ### Spoken numbers and letters: CC-BY-SA-3.0
 
 `1.mp3` to `20.mp3` (the numbers) and `Sound_2_1.mp3` to `Sound_2_26.mp3`
