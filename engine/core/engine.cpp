@@ -80,13 +80,17 @@ std::shared_ptr<const ParticleDescription> Engine::particleDescription(const std
     if (!readAsset(file, kMaxParticleFileBytes, data, why)) {
         why = "missing or unreadable particle description (" + why + ")";
     } else {
-        auto desc = std::make_shared<ParticleDescription>();
-        std::string error;
-        if (parseParticleDescription(reinterpret_cast<const char*>(data.data()), data.size(), *desc,
-                                     &error)) {
-            result = std::move(desc);
-        } else {
-            why = "broken particle description (" + error + ")";
+        try {
+            auto desc = std::make_shared<ParticleDescription>();
+            std::string error;
+            if (parseParticleDescription(reinterpret_cast<const char*>(data.data()), data.size(),
+                                         *desc, &error)) {
+                result = std::move(desc);
+            } else {
+                why = "broken particle description (" + error + ")";
+            }
+        } catch (const std::bad_alloc&) {
+            why = "broken particle description (out of memory)";
         }
     }
     if (!result) reportBrokenAsset(file, why);
