@@ -51,6 +51,9 @@ void Engine::setFiles(FileAccess* f) {
 }
 
 bool Engine::openURL(const std::string& url) {
+    const double now = platform_->now();
+    if (lastUrlOpened_ && now - *lastUrlOpened_ < kOpenUrlSpacing) return false;
+    lastUrlOpened_ = now;
     trace_.emit("url", {{"url", url}});
     return platform_->openURL(url);
 }
