@@ -1,6 +1,7 @@
 #include "host/desktop/monkey.h"
 
 #include <fcntl.h>
+#include <malloc.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -281,16 +282,21 @@ void Monkey::send(double now, const std::string& verbAndArgs,
     appendReplay(line + "\n");
     ++sent_;
     out.push_back(std::move(*cmd));
-    if (sent_ == nextMark_) {
-        noteMemory();
-        nextMark_ *= 10;
-    }
+    if (sent_ % kMemorySampleEvents == 0) noteMemory();
 }
 
 void Monkey::noteMemory() {
-    MemoryMark m{sent_, 0, 0};
-    residentKiB(m.residentKiB, m.peakKiB);
-    memory_.push_back(m);
+    // What the allocator keeps free goes back first, so the figure is what the run holds.
+    malloc_trim(0);
+    long now = 0;
+    long peak = 0;
+    residentKiB(now, peak);
+    if (samples_.size() == kMemoryWindow) samples_.erase(samples_.begin());
+    samples_.push_back(now);
+    if (sent_ == nextMark_) {
+        memory_.push_back({sent_, *std::max_element(samples_.begin(), samples_.end())});
+        nextMark_ *= 10;
+    }
 }
 
 void Monkey::startGesture(engine::Engine& eng) {
@@ -576,14 +582,19 @@ void Monkey::report(std::FILE* out, double now, double wallSeconds) const {
     std::fprintf(
         out, "monkey: peak live nodes %zu, actions %zu, timers %zu, listeners %zu, scenes %zu\n",
         peakNodes_, peakActions_, peakTimers_, peakListeners_, peakScenes_);
+    long resident = 0;
+    long peak = 0;
+    residentKiB(resident, peak);
+    std::fprintf(out, "monkey: resident memory %ld KiB at the end, %ld at the peak\n", resident,
+                 peak);
+    // Memory is flat per event: what a run holds comes from the screens, not from its length.
     if (!memory_.empty()) {
-        // Resident memory is flat per event: what grows, grows with screens visited, not time.
-        long now = 0, peak = 0;
-        residentKiB(now, peak);
-        std::fprintf(out, "monkey: resident KiB (peak) by events sent:");
-        for (const MemoryMark& m : memory_)
-            std::fprintf(out, " %ld: %ld (%ld)", m.events, m.residentKiB, m.peakKiB);
-        std::fprintf(out, ", at the end: %ld (%ld)\n", now, peak);
+        std::fprintf(out,
+                     "monkey: resident KiB, the most of the last %zu samples (one every %ld "
+                     "events), by events sent:",
+                     kMemoryWindow, kMemorySampleEvents);
+        for (const MemoryMark& m : memory_) std::fprintf(out, " %ld: %ld", m.events, m.residentKiB);
+        std::fprintf(out, "\n");
     }
     std::fprintf(out, "monkey: %s\n",
                  fault_.empty() ? "no fault" : ("FAULT: " + engine::printable(fault_)).c_str());

@@ -107,11 +107,16 @@ class Monkey {
     std::map<std::string, Counts> entryLow_;  // the lowest counts seen on arriving at a screen
     long inputOffFrames_ = 0;
     std::string fault_;
-    // Resident memory in KiB, now and at its peak, when 10^3, 10^4, ... events had been sent.
+    // Resident memory in KiB, sampled every kMemorySampleEvents events; at 10^4, 10^5, ...
+    // events the most of the last kMemoryWindow samples is kept, so marks far apart compare the
+    // same stretch of play whatever screen shows at the moment of the mark.
+    static constexpr long kMemorySampleEvents = 1000;
+    static constexpr std::size_t kMemoryWindow = 50;
     struct MemoryMark {
         long events;
-        long residentKiB, peakKiB;
+        long residentKiB;
     };
+    std::vector<long> samples_;  // the last kMemoryWindow, oldest first
     std::vector<MemoryMark> memory_;
-    long nextMark_ = 1000;
+    long nextMark_ = 10000;
 };

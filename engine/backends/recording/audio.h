@@ -34,6 +34,7 @@ class RecordingAudioDevice final : public AudioDevice {
     bool preloadEffect(const std::string& path) override;
     void releaseEffectsExcept(const std::set<std::string>& keep) override;
 
+    // The latest calls in order: at least the last kRecentCalls (recent.h).
     const std::vector<Call>& calls() const { return calls_; }
     void clear() { calls_.clear(); }
     // Names of the effects played, in order.
@@ -49,6 +50,7 @@ class RecordingAudioDevice final : public AudioDevice {
     void setCheckFiles(bool on) { checkFiles_ = on; }
 
   private:
+    void record(Call call);
     bool usable(const std::string& path);
 
     std::vector<Call> calls_;

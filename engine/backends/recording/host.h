@@ -22,6 +22,7 @@ class RecordingHostBridge : public HostBridge {
     bool callStaticVoidMethod(const std::string& classPath, const std::string& method,
                               const std::string& signature) override;
 
+    // The latest calls in order: at least the last kRecentCalls (recent.h).
     const std::vector<Call>& calls() const { return calls_; }
     std::vector<std::string> methodsCalled() const;
     void clear() { calls_.clear(); }

@@ -1,5 +1,6 @@
 #include "engine/backends/recording/platform.h"
 
+#include "engine/backends/recording/recent.h"
 #include "engine/core/application.h"
 #include "engine/core/engine.h"
 
@@ -29,6 +30,7 @@ void RecordingPlatform::feed(ScriptCommand cmd) {
 
 bool RecordingPlatform::openURL(const std::string& url) {
     urls_.push_back(url);
+    keepRecent(urls_);
     return true;
 }
 

@@ -40,6 +40,7 @@ class RecordingPlatform final : public Platform {
     // Every line delivered and every finger lifted: nothing is left for the script to do.
     bool finished() const { return next_ >= commands_.size() && nextLift_ >= lifts_.size(); }
 
+    // The latest addresses asked for: at least the last kRecentCalls (recent.h).
     const std::vector<std::string>& urls() const { return urls_; }
     void clearUrls() { urls_.clear(); }
 
