@@ -123,10 +123,15 @@ Mix_Chunk* SdlAudioDevice::decodeEffect(const std::string& path) {
     const std::size_t room = std::min(budgetLeft(), longest);
     const auto tooMuch = [&](double seconds) {
         char buf[160];
-        std::snprintf(buf, sizeof buf,
-                      "%.1f s of sound: longer than the %.0f s an effect may last, or more than "
-                      "is left of the %.1f MiB sound budget",
-                      seconds, kMaxEffectSeconds, static_cast<double>(decodeBudget_) / (1 << 20));
+        if (seconds > kMaxEffectSeconds) {
+            std::snprintf(buf, sizeof buf,
+                          "%.1f s of sound: longer than the %.0f s an effect may last", seconds,
+                          kMaxEffectSeconds);
+        } else {
+            std::snprintf(buf, sizeof buf,
+                          "%.1f s of sound: more than is left of the %.1f MiB sound budget",
+                          seconds, static_cast<double>(decodeBudget_) / (1 << 20));
+        }
         return std::string(buf);
     };
     if (declared > kMaxEffectSeconds ||
