@@ -7,6 +7,7 @@
 #include <csignal>
 #include <cstdint>
 #include <cstdio>
+#include <filesystem>
 #include <fstream>
 #include <memory>
 #include <optional>
@@ -36,6 +37,7 @@ namespace {
 // Script times and frame times are both decimal fractions in binary; this keeps a line written
 // for 1.05 s on the frame that shows 1.05 s.
 constexpr double kDueSlack = 1e-9;
+constexpr std::size_t kCallsKept = 64;
 
 // The largest script read: ten million taps are about 160 MiB. Read in pieces so that a script
 // named as /dev/zero or a pipe that never ends is refused rather than read for ever.
@@ -48,6 +50,10 @@ bool readFile(const std::string& path, std::string& out, std::string& why) {
         return false;
     }
     out.clear();
+    // A plain file's size is known: room for it at once, rather than twice it while growing.
+    std::error_code ec;
+    if (const auto size = std::filesystem::file_size(path, ec); !ec && size <= kMaxScriptBytes)
+        out.reserve(static_cast<std::size_t>(size));
     char buf[1 << 16];
     while (in.read(buf, sizeof buf) || in.gcount() > 0) {
         out.append(buf, static_cast<std::size_t>(in.gcount()));
@@ -105,7 +111,8 @@ struct TraceFile {
 bool capture(engine::Engine& eng, const engine::RecordingPlatform& platform,
              const OutputFolder& output, double now, const HeadlessBackends& backends) {
     bool ok = true;
-    for (const engine::ScriptCommand* cmd : platform.captures()) {
+    for (const engine::ScriptCommand& capture : platform.captures()) {
+        const engine::ScriptCommand* cmd = &capture;
         const bool shot = cmd->verb == engine::ScriptCommand::Verb::Screenshot;
         std::string why;
         bool written = false;
@@ -141,21 +148,22 @@ int runHeadless(const Options& options, const HeadlessBackends& backends) {
         std::fputs("tinystage: --monkey makes its own input and takes no --script\n", stderr);
         return 2;
     }
-    engine::Script script;
+    // Checked whole first, then played a line at a time: ten million taps cost their text alone.
+    std::string text;
+    std::size_t commands = 0;
     if (!options.script.empty()) {
-        std::string text;
         std::string why;
         if (!readFile(options.script, text, why)) {
             std::fprintf(stderr, "tinystage: --script: %s '%s'\n", why.c_str(),
                          engine::printable(options.script).c_str());
             return 2;
         }
-        if (const auto error = engine::parseScript(text, script)) {
+        if (const auto error = engine::checkScript(text, &commands)) {
             std::fprintf(stderr, "%s\n", error->text().c_str());
             return 2;
         }
     }
-    if (!options.until && script.commands.empty() && !options.monkey) {
+    if (!options.until && commands == 0 && !options.monkey) {
         std::fputs("tinystage: --headless needs --until SECONDS or a --script with commands\n",
                    stderr);
         return 2;
@@ -189,7 +197,12 @@ int runHeadless(const Options& options, const HeadlessBackends& backends) {
     for (const char* m : kHostMethods) host.addMethod(kHostActivityClass, m, kHostMethodSignature);
     const engine::Size frame = options.frame.value_or(engine::Size{1024, 768});
     engine::RecordingPlatform platform(frame);
-    platform.play(std::move(script.commands));
+    // The runner reads what happened from the trace: its backends remember only a few calls, so
+    // an hour of monkey play costs no more memory than a minute.
+    recordingAudio.setCallWindow(kCallsKept);
+    host.setCallWindow(kCallsKept);
+    platform.setCallWindow(kCallsKept);
+    platform.play(engine::ScriptReader(std::move(text)));
     engine::sdl::FolderFileAccess folder(options.assets.empty() ? findAssetsFolder(options)
                                                                 : options.assets);
     engine::FileAccess& files = backends.files ? *backends.files : folder;

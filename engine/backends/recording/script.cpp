@@ -235,9 +235,11 @@ std::optional<ScriptError> parseScriptLine(std::string_view line, ScriptLine num
     return readLine(line, number, out, timeWord);
 }
 
-std::optional<ScriptError> parseScript(std::string_view text, Script& out) {
-    out.commands.clear();
-    Script script;
+namespace {
+
+// Reads the script's commands in order, handing each to `take`; stops at the first bad line.
+template <class Take>
+std::optional<ScriptError> readAll(std::string_view text, Take take) {
     double previous = 0;
     std::string_view previousText;
     ScriptLine lineNo = 0;
@@ -260,10 +262,49 @@ std::optional<ScriptError> parseScript(std::string_view text, Script& out) {
         }
         previous = cmd->time;
         previousText = timeWord;
-        script.commands.push_back(std::move(*cmd));
+        take(std::move(*cmd));
     }
+    return std::nullopt;
+}
+
+}  // namespace
+
+std::optional<ScriptError> parseScript(std::string_view text, Script& out) {
+    out.commands.clear();
+    Script script;
+    if (auto error =
+            readAll(text, [&](ScriptCommand&& cmd) { script.commands.push_back(std::move(cmd)); }))
+        return error;
     out = std::move(script);
     return std::nullopt;
+}
+
+std::optional<ScriptError> checkScript(std::string_view text, std::size_t* commands) {
+    std::size_t n = 0;
+    auto error = readAll(text, [&](ScriptCommand&&) { ++n; });
+    if (commands) *commands = error ? 0 : n;
+    return error;
+}
+
+bool ScriptReader::next(ScriptCommand& out) {
+    while (pos_ < text_.size()) {
+        std::size_t nl = text_.find('\n', pos_);
+        if (nl == std::string::npos) nl = text_.size();
+        const std::string_view line = std::string_view(text_).substr(pos_, nl - pos_);
+        pos_ = nl + 1;
+        ++line_;
+        std::optional<ScriptCommand> cmd;
+        std::string_view timeWord;
+        if (readLine(line, line_, cmd, timeWord)) {
+            pos_ = text_.size();
+            return false;
+        }
+        if (cmd) {
+            out = std::move(*cmd);
+            return true;
+        }
+    }
+    return false;
 }
 
 }  // namespace engine

@@ -1,5 +1,6 @@
-// The headless runner's script: one timed command a line, read whole before anything runs so that
-// a bad line stops the run before the game starts. A script is also the game's bug-report format.
+// The headless runner's script: one timed command a line, checked whole before anything runs so
+// that a bad line stops the run before the game starts, then read a line at a time as it plays. A
+// script is also the game's bug-report format.
 //
 //   TIME VERB ARGS     TIME in seconds since launch, never decreasing from line to line
 //   # comment          `#` at the start of a line or after a blank starts a comment
@@ -10,6 +11,7 @@
 // output folder (no "..", no leading '/'), never handed to a shell.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -57,6 +59,24 @@ struct Script {
 
 // Reads a whole script; on the first bad line returns its error and leaves `out` empty.
 std::optional<ScriptError> parseScript(std::string_view text, Script& out);
+// Reads a whole script only to check it, keeping none of its commands: the first bad line's
+// error, or nothing (and the number of commands in `commands`).
+std::optional<ScriptError> checkScript(std::string_view text, std::size_t* commands = nullptr);
+
+// A checked script's commands, one at a time in order, each read when it is asked for: a script
+// of millions of lines costs its text and no more.
+class ScriptReader {
+  public:
+    ScriptReader() = default;
+    explicit ScriptReader(std::string text) : text_(std::move(text)) {}
+    // The next command; false at the end (or at a bad line, which a checked text has none of).
+    bool next(ScriptCommand& out);
+
+  private:
+    std::string text_;
+    std::size_t pos_ = 0;
+    ScriptLine line_ = 0;
+};
 // Reads one line (without its newline) as line `number` of a script; `out` is left empty for a
 // blank or comment line. The order of times is the whole script's to check.
 std::optional<ScriptError> parseScriptLine(std::string_view line, ScriptLine number,
