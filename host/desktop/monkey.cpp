@@ -294,7 +294,9 @@ void Monkey::noteMemory() {
     if (samples_.size() == kMemoryWindow) samples_.erase(samples_.begin());
     samples_.push_back(now);
     if (sent_ == nextMark_) {
-        memory_.push_back({sent_, *std::max_element(samples_.begin(), samples_.end())});
+        std::vector<long> sorted = samples_;
+        std::nth_element(sorted.begin(), sorted.begin() + sorted.size() / 2, sorted.end());
+        memory_.push_back({sent_, sorted[sorted.size() / 2]});
         nextMark_ *= 10;
     }
 }
@@ -590,7 +592,7 @@ void Monkey::report(std::FILE* out, double now, double wallSeconds) const {
     // Memory is flat per event: what a run holds comes from the screens, not from its length.
     if (!memory_.empty()) {
         std::fprintf(out,
-                     "monkey: resident KiB, the most of the last %zu samples (one every %ld "
+                     "monkey: resident KiB, the median of the last %zu samples (one every %ld "
                      "events), by events sent:",
                      kMemoryWindow, kMemorySampleEvents);
         for (const MemoryMark& m : memory_) std::fprintf(out, " %ld: %ld", m.events, m.residentKiB);

@@ -108,8 +108,8 @@ class Monkey {
     long inputOffFrames_ = 0;
     std::string fault_;
     // Resident memory in KiB, sampled every kMemorySampleEvents events; at 10^4, 10^5, ...
-    // events the most of the last kMemoryWindow samples is kept, so marks far apart compare the
-    // same stretch of play whatever screen shows at the moment of the mark.
+    // events the median of the last kMemoryWindow samples is kept, so that marks far apart
+    // compare like with like whatever screen shows at the moment of the mark.
     static constexpr long kMemorySampleEvents = 1000;
     static constexpr std::size_t kMemoryWindow = 50;
     struct MemoryMark {

@@ -1,6 +1,5 @@
 #include "engine/backends/recording/audio.h"
 
-#include "engine/backends/recording/recent.h"
 #include "engine/core/files.h"
 
 namespace engine {
@@ -14,7 +13,7 @@ std::string baseName(const std::string& path) {
 
 void RecordingAudioDevice::record(Call call) {
     calls_.push_back(std::move(call));
-    keepRecent(calls_);
+    keepRecent(calls_, window_);
 }
 
 bool RecordingAudioDevice::usable(const std::string& name) {

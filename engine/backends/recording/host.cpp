@@ -1,7 +1,5 @@
 #include "engine/backends/recording/host.h"
 
-#include "engine/backends/recording/recent.h"
-
 namespace engine {
 
 void RecordingHostBridge::addMethod(const std::string& classPath, const std::string& method,
@@ -14,7 +12,7 @@ bool RecordingHostBridge::callStaticVoidMethod(const std::string& classPath,
                                                const std::string& signature) {
     const bool found = known_.count(classPath + "." + method + " " + signature) > 0;
     calls_.push_back({classPath, method, signature, found});
-    keepRecent(calls_);
+    keepRecent(calls_, window_);
     return found;
 }
 

@@ -8,7 +8,8 @@
 
 namespace engine {
 
-// At least this many of the latest calls are kept.
+// At least this many of the latest calls are kept unless a backend is told otherwise (the
+// headless runner, which reads none of them, keeps a few).
 inline constexpr std::size_t kRecentCalls = 4096;
 
 template <class T>
