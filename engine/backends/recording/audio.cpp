@@ -1,5 +1,7 @@
 #include "engine/backends/recording/audio.h"
 
+#include <new>
+
 #include "engine/core/files.h"
 
 namespace engine {
@@ -21,7 +23,12 @@ bool RecordingAudioDevice::usable(const std::string& name) {
     if (auto it = usable_.find(name); it != usable_.end()) return it->second;
     Bytes bytes;
     std::string why;
-    const bool ok = files_ && files_->read(name, kMaxSoundFileBytes, bytes, why) && !bytes.empty();
+    bool ok = false;
+    try {
+        ok = files_ && files_->read(name, kMaxSoundFileBytes, bytes, why) && !bytes.empty();
+    } catch (const std::bad_alloc&) {
+        ok = false;
+    }
     usable_.emplace(name, ok);
     return ok;
 }

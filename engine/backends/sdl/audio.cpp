@@ -161,7 +161,12 @@ SdlAudioDevice::Effect* SdlAudioDevice::effect(const std::string& path, float pi
     if (broken_.count(path)) return nullptr;
     auto it = effects_.find(path);
     if (it == effects_.end()) {
-        Mix_Chunk* chunk = decodeEffect(path);
+        Mix_Chunk* chunk = nullptr;
+        try {
+            chunk = decodeEffect(path);
+        } catch (const std::bad_alloc&) {
+            refuse(path, "unplayable sound effect (out of memory)");
+        }
         if (!chunk) return nullptr;
         trimLeadingSilence(chunk);
         try {
