@@ -28,6 +28,7 @@ desktop   the player under Xvfb plays on the folder with 32 MiB budgets for pict
 """
 import json
 import os
+import resource
 import shutil
 import signal
 import struct
@@ -132,20 +133,11 @@ def make_folder(assets, workdir, long_jingle):
     return folder
 
 
-def run_measured(args, cwd, env=None, timeout=900, stop_after=None, meanwhile=None):
-    """Runs to the end (or SIGTERM after `stop_after` s, calling `meanwhile` half way); returns
-    status, output, error, peak KiB."""
-    proc = subprocess.Popen(args, cwd=cwd, env=env, stdout=subprocess.PIPE, stderr=subprocess.PIPE)
-    if stop_after is not None:
-        time.sleep(stop_after * 3 / 4)
-        if meanwhile:
-            meanwhile()
-        time.sleep(stop_after / 4)
-        proc.send_signal(signal.SIGTERM)
-    deadline = time.time() + timeout
-    out, err = proc.communicate(timeout=max(1, deadline - time.time()))
-    # The child has been reaped by communicate(); its peak is in the children's usage.
-    import resource
+def run_measured(args, cwd, timeout=900):
+    """Runs to the end; returns status, output, error and the peak resident memory in KiB."""
+    proc = subprocess.Popen(args, cwd=cwd, stdout=subprocess.PIPE, stderr=subprocess.PIPE)
+    out, err = proc.communicate(timeout=timeout)
+    # Reaped by communicate(): its peak is among the children's.
     peak = resource.getrusage(resource.RUSAGE_CHILDREN).ru_maxrss
     return proc.returncode, out.decode(errors="replace"), err.decode(errors="replace"), peak
 
@@ -183,26 +175,48 @@ def check_headless(tinystage, assets, workdir, build):
         fail(f"peak resident memory {peak} KiB is above the budget plus 100 MB")
 
 
-def desktop_peak(xp, xvfb, tinystage, folder, workdir, extra):
+def desktop_peak(tinystage, display, folder, workdir, extra):
+    """The player on `folder`: the main screen, Play, the level screen, then SIGTERM. Returns the
+    status, what it said and its peak resident memory in KiB."""
     env = {k: v for k, v in os.environ.items() if k not in ("SDL_VIDEODRIVER", "WAYLAND_DISPLAY")}
-    env.update(DISPLAY=xvfb.display, SDL_AUDIODRIVER="disk", SDL_DISKAUDIOFILE=os.path.join(workdir, "out.raw"))
+    env.update(DISPLAY=display, SDL_AUDIODRIVER="disk", SDL_DISKAUDIOFILE=os.path.join(workdir, "out.raw"))
     if "ASAN_OPTIONS" in env:
         env["ASAN_OPTIONS"] += ":detect_leaks=0"  # the GL driver's, as in xvfb_play.py
-    # Play, on the main screen (a placeholder where the button was): on to the level screen.
-    play = ["xdotool", "mousemove", "525", str(768 - 195), "click", "1"]
-    return run_measured([tinystage, "--assets", folder] + extra, workdir, env, timeout=60, stop_after=12,
-                        meanwhile=lambda: subprocess.run(play, env=env, check=False))
+    with open(os.path.join(workdir, "stderr.txt"), "w+") as err:
+        proc = subprocess.Popen([tinystage, "--assets", folder] + extra, cwd=workdir, env=env,
+                                stdout=subprocess.DEVNULL, stderr=err)
+
+        def said(text, timeout):
+            deadline = time.time() + timeout
+            while time.time() < deadline and proc.poll() is None:
+                err.seek(0)
+                if text in err.read():
+                    return True
+                time.sleep(0.2)
+            return False
+
+        # The main screen asks for its dust as it is made; its fade ends half a second later.
+        if said("'backDustyParticles.plist'", 60):
+            time.sleep(2)
+            # Play (a placeholder where the button was): on to the level screen, with its burst.
+            subprocess.run(["xdotool", "mousemove", "525", str(768 - 195), "click", "1"], env=env, check=False)
+            said("'mapSelection.plist'", 20)
+        proc.send_signal(signal.SIGTERM)
+        status = proc.wait(30)
+        err.seek(0)
+        text = err.read()
+    return status, text, resource.getrusage(resource.RUSAGE_CHILDREN).ru_maxrss
 
 
 def check_desktop(tinystage, assets, workdir, build):
     sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "desktop"))
-    import xvfb_play as xp
+    import xvfb_play
     if not shutil.which("sox"):
         fail("sox is needed to make the hour-long jingle (make deps-test installs it)")
     folder = make_folder(assets, workdir, long_jingle=True)
     empty = os.path.join(workdir, "empty")
     os.makedirs(empty)
-    xvfb = xp.Xvfb()
+    xvfb = xvfb_play.Xvfb()
     try:
         # Each run in a process of its own, so each peak is its own.
         args = [sys.executable, os.path.abspath(__file__), "desktop-run", tinystage, xvfb.display, workdir]
@@ -227,13 +241,7 @@ def check_desktop(tinystage, assets, workdir, build):
 
 
 def desktop_run(tinystage, display, workdir, folder, *extra):
-    class Display:
-        pass
-    xvfb = Display()
-    xvfb.display = display
-    sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "desktop"))
-    import xvfb_play as xp
-    status, _, err, peak = desktop_peak(xp, xvfb, tinystage, folder, workdir, list(extra))
+    status, err, peak = desktop_peak(tinystage, display, folder, workdir, list(extra))
     print(json.dumps({"status": status, "err": err, "peak": peak}))
 
 
