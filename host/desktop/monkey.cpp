@@ -1,7 +1,6 @@
 #include "host/desktop/monkey.h"
 
 #include <fcntl.h>
-#include <malloc.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -11,6 +10,10 @@
 #include <cstring>
 #include <fstream>
 #include <optional>
+
+#if defined(__GLIBC__)
+#include <malloc.h>  // malloc_trim
+#endif
 
 #include "engine/core/engine.h"
 #include "engine/core/frame.h"
@@ -286,8 +289,10 @@ void Monkey::send(double now, const std::string& verbAndArgs,
 }
 
 void Monkey::noteMemory() {
+#if defined(__GLIBC__)
     // What the allocator keeps free goes back first, so the figure is what the run holds.
     malloc_trim(0);
+#endif
     long now = 0;
     long peak = 0;
     residentKiB(now, peak);

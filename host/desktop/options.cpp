@@ -1,8 +1,10 @@
 #include "host/desktop/options.h"
 
+#include <algorithm>
 #include <cctype>
 #include <cerrno>
 #include <cmath>
+#include <cstdint>
 #include <cstdlib>
 
 #include "engine/backends/recording/script.h"
@@ -35,10 +37,13 @@ bool parseSeconds(const std::string& text, double& out) {
     return true;
 }
 
-// A budget in whole MiB, from 1 MiB to 64 GiB.
+// A budget in whole MiB, from 1 MiB to 64 GiB (to 4095 MiB where memory is addressed in 32 bits).
+constexpr long long kMostMiB =
+    static_cast<long long>(std::min<std::uintmax_t>(65536, SIZE_MAX >> 20));
+
 bool parseBudget(const std::string& text, std::optional<std::size_t>& out) {
-    long mib = 0;
-    if (!parseWhole(text, mib, 1, 65536)) return false;
+    long long mib = 0;
+    if (!parseWhole(text, mib, 1, kMostMiB)) return false;
     out = static_cast<std::size_t>(mib) << 20;
     return true;
 }
@@ -152,7 +157,7 @@ bool parseOptions(int argc, char** argv, Options& out, std::string& error) {
         } else if (arg == "--picture-budget" || arg == "--sound-budget") {
             if (!takeValue("a number of MiB")) return false;
             if (!parseBudget(value, arg == "--sound-budget" ? out.soundBudget : out.pictureBudget))
-                return bad("expected a whole number of MiB from 1 to 65536");
+                return bad("expected a whole number of MiB from 1 to " + std::to_string(kMostMiB));
         } else if (arg == "--seed") {
             if (!takeValue("a number")) return false;
             long long n = 0;
