@@ -111,28 +111,27 @@ struct TraceFile {
 bool capture(engine::Engine& eng, const engine::RecordingPlatform& platform,
              const OutputFolder& output, double now, const HeadlessBackends& backends) {
     bool ok = true;
-    for (const engine::ScriptCommand& capture : platform.captures()) {
-        const engine::ScriptCommand* cmd = &capture;
-        const bool shot = cmd->verb == engine::ScriptCommand::Verb::Screenshot;
+    for (const engine::ScriptCommand& cmd : platform.captures()) {
+        const bool shot = cmd.verb == engine::ScriptCommand::Verb::Screenshot;
         std::string why;
         bool written = false;
         if (shot && backends.screenshot) {
-            written = backends.screenshot(eng.stage().drawList(), cmd->path);
+            written = backends.screenshot(eng.stage().drawList(), cmd.path);
         } else if (shot) {
             std::vector<std::uint8_t> png;
             written =
                 engine::sdl::renderToPng(eng.stage().drawList(), png) &&
                 output.write(
-                    cmd->path,
+                    cmd.path,
                     std::string_view(reinterpret_cast<const char*>(png.data()), png.size()), why);
         } else {
             written =
-                output.write(cmd->path, engine::dumpScene(eng.stage().runningScene(), now), why);
+                output.write(cmd.path, engine::dumpScene(eng.stage().runningScene(), now), why);
         }
         if (!written) {
             std::fprintf(stderr, "tinystage: script:%lld: cannot write the %s '%s'%s%s\n",
-                         static_cast<long long>(cmd->line), shot ? "screenshot" : "dump",
-                         engine::printable(cmd->path).c_str(), why.empty() ? "" : ": ",
+                         static_cast<long long>(cmd.line), shot ? "screenshot" : "dump",
+                         engine::printable(cmd.path).c_str(), why.empty() ? "" : ": ",
                          engine::printable(why).c_str());
             ok = false;
         }

@@ -69,17 +69,6 @@ char gCrashTmp[300];
 char gCrashHeader[1024];
 volatile std::sig_atomic_t gCrashWritten = 0;
 
-bool writeAll(int fd, const char* data, std::size_t size) {
-    while (size > 0) {
-        const ssize_t n = ::write(fd, data, size);
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) return false;
-        data += n;
-        size -= static_cast<std::size_t>(n);
-    }
-    return true;
-}
-
 void flushReplay() {
     if (gReplay.pending == 0) return;
     if (gReplay.fd < 0 || !writeAll(gReplay.fd, gReplay.buffer, gReplay.pending))

@@ -6,6 +6,7 @@
 // leaves whatever was there before.
 #pragma once
 
+#include <cstddef>
 #include <string>
 #include <string_view>
 
@@ -31,6 +32,10 @@ class OutputFolder {
     std::string folder_;
     int fd_ = -1;
 };
+
+// Writes all of `data` to `fd`, retrying after signals; nothing but system calls, so it is safe in
+// a crash handler too.
+bool writeAll(int fd, const char* data, std::size_t size);
 
 // The same replacement for a plain file name (no '/') in the folder open as `folderFd`, with
 // nothing but system calls: safe in a crash handler. `tmpName` is the temporary file's name.

@@ -253,13 +253,11 @@ def main():
         print(__doc__)
         sys.exit(2)
     check, tinystage, assets, workdir, build = sys.argv[1:]
-    if check == "headless":
-        check_headless(tinystage, assets, workdir, build)
-    elif check == "desktop":
-        check_desktop(tinystage, assets, workdir, build)
-    else:
+    checks = {"headless": check_headless, "desktop": check_desktop}
+    if check not in checks:
         print(__doc__)
         sys.exit(2)
+    checks[check](tinystage, assets, workdir, build)
     print("ok")
 
 
