@@ -3,6 +3,7 @@
 // (`AudioDevice`). The music volume belongs to the facade, so it outlives every screen.
 #pragma once
 
+#include <cstddef>
 #include <memory>
 #include <set>
 #include <string>
@@ -17,8 +18,17 @@ class FileAccess;
 // file access the engine hands it.
 class AudioDevice {
   public:
+    // What a device that decodes effects ahead holds at most unless told otherwise: decoded
+    // sound in bytes (seven times every effect of the game together), and the longest effect in
+    // seconds (the game's are a few seconds; music is streamed, never decoded whole). An effect
+    // past either is refused with one log line and stays silent.
+    static constexpr std::size_t kDefaultDecodeBudget = std::size_t{128} << 20;
+    static constexpr double kMaxEffectSeconds = 60;
+
     virtual ~AudioDevice() = default;
     void setFiles(FileAccess* files) { files_ = files; }
+    void setDecodeBudget(std::size_t bytes) { decodeBudget_ = bytes; }
+    std::size_t decodeBudget() const { return decodeBudget_; }
     // Each returns false when the file cannot be played (missing or undecodable).
     virtual bool playMusic(const std::string& path, bool loop) = 0;
     virtual void stopMusic() = 0;  // keeps the decoded data
@@ -37,6 +47,7 @@ class AudioDevice {
 
   protected:
     FileAccess* files_ = nullptr;
+    std::size_t decodeBudget_ = kDefaultDecodeBudget;
 };
 
 class Audio {

@@ -51,6 +51,9 @@ void Engine::setFiles(FileAccess* f) {
 }
 
 bool Engine::openURL(const std::string& url) {
+    const double now = platform_->now();
+    if (lastUrlOpened_ && now - *lastUrlOpened_ < kOpenUrlSpacing) return false;
+    lastUrlOpened_ = now;
     trace_.emit("url", {{"url", url}});
     return platform_->openURL(url);
 }
@@ -80,13 +83,17 @@ std::shared_ptr<const ParticleDescription> Engine::particleDescription(const std
     if (!readAsset(file, kMaxParticleFileBytes, data, why)) {
         why = "missing or unreadable particle description (" + why + ")";
     } else {
-        auto desc = std::make_shared<ParticleDescription>();
-        std::string error;
-        if (parseParticleDescription(reinterpret_cast<const char*>(data.data()), data.size(), *desc,
-                                     &error)) {
-            result = std::move(desc);
-        } else {
-            why = "broken particle description (" + error + ")";
+        try {
+            auto desc = std::make_shared<ParticleDescription>();
+            std::string error;
+            if (parseParticleDescription(reinterpret_cast<const char*>(data.data()), data.size(),
+                                         *desc, &error)) {
+                result = std::move(desc);
+            } else {
+                why = "broken particle description (" + error + ")";
+            }
+        } catch (const std::bad_alloc&) {
+            why = "broken particle description (out of memory)";
         }
     }
     if (!result) reportBrokenAsset(file, why);

@@ -6,6 +6,7 @@
 
 #include <map>
 #include <memory>
+#include <optional>
 #include <string>
 #include <typeindex>
 #include <typeinfo>
@@ -77,7 +78,11 @@ class Engine {
     Application* application() const { return app_; }
     void setApplication(Application* app) { app_ = app; }
 
-    // Traces the address and hands it to the platform; returns whether it was taken.
+    // Shortest time between two addresses handed to the platform, in seconds of the platform's
+    // clock: a child holding the store button down gets one browser window, not seven.
+    static constexpr double kOpenUrlSpacing = 3.0;
+    // Traces the address and hands it to the platform; returns whether it was taken. A request
+    // sooner than kOpenUrlSpacing after the last address handed over is dropped (not traced).
     bool openURL(const std::string& url);
 
     // Reads an asset through the file access; false (with the reason) when it cannot be had.
@@ -131,6 +136,7 @@ class Engine {
     Host host_;
     Renderer* renderer_ = nullptr;
     Application* app_ = nullptr;
+    std::optional<double> lastUrlOpened_;  // platform clock
     struct ParticleEntry {
         ParticleSystem* target;
         long armedFrame;

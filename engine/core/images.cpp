@@ -2,22 +2,55 @@
 
 #include <png.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <new>
 
 namespace engine {
 
-bool decodePng(const std::uint8_t* data, std::size_t size, Image& out) {
-    png_image img{};
+namespace {
+
+bool beginRead(png_image& img, const std::uint8_t* data, std::size_t size) {
+    img = png_image{};
     img.version = PNG_IMAGE_VERSION;
-    if (!png_image_begin_read_from_memory(&img, data, size)) return false;
-    img.format = PNG_FORMAT_RGBA;
+    if (!data || !png_image_begin_read_from_memory(&img, data, size)) return false;
     // Refuse absurd sizes from a corrupted header rather than allocating gigabytes.
-    if (img.width == 0 || img.height == 0 || img.width > 8192 || img.height > 8192) {
+    if (img.width == 0 || img.height == 0 || img.width > kMaxPictureSide ||
+        img.height > kMaxPictureSide) {
         png_image_free(&img);
         return false;
     }
-    std::vector<std::uint8_t> pixels(PNG_IMAGE_SIZE(img));
+    return true;
+}
+
+std::string mebibytes(std::size_t bytes) {
+    char buf[32];
+    std::snprintf(buf, sizeof buf, "%.1f MiB", static_cast<double>(bytes) / (1 << 20));
+    return buf;
+}
+
+}  // namespace
+
+bool readPngSize(const std::uint8_t* data, std::size_t size, int& width, int& height) {
+    png_image img;
+    if (!beginRead(img, data, size)) return false;
+    width = static_cast<int>(img.width);
+    height = static_cast<int>(img.height);
+    png_image_free(&img);
+    return true;
+}
+
+bool decodePng(const std::uint8_t* data, std::size_t size, Image& out) {
+    png_image img;
+    if (!beginRead(img, data, size)) return false;
+    img.format = PNG_FORMAT_RGBA;
+    std::vector<std::uint8_t> pixels;
+    try {
+        pixels.resize(PNG_IMAGE_SIZE(img));
+    } catch (const std::bad_alloc&) {
+        png_image_free(&img);
+        throw;
+    }
     if (!png_image_finish_read(&img, nullptr, pixels.data(), 0, nullptr)) {
         png_image_free(&img);
         return false;
@@ -28,24 +61,50 @@ bool decodePng(const std::uint8_t* data, std::size_t size, Image& out) {
     return true;
 }
 
-bool encodePng(const std::string& path, int width, int height, const std::uint8_t* rgba) {
+bool encodePng(int width, int height, const std::uint8_t* rgba, std::vector<std::uint8_t>& out) {
+    out.clear();
+    if (width <= 0 || height <= 0 || !rgba) return false;
     png_image img{};
     img.version = PNG_IMAGE_VERSION;
     img.width = static_cast<png_uint_32>(width);
     img.height = static_cast<png_uint_32>(height);
     img.format = PNG_FORMAT_RGBA;
-    return png_image_write_to_file(&img, path.c_str(), 0, rgba, 0, nullptr) != 0;
+    png_alloc_size_t size = 0;
+    // The first call only measures.
+    if (!png_image_write_to_memory(&img, nullptr, &size, 0, rgba, 0, nullptr)) return false;
+    out.resize(size);
+    if (!png_image_write_to_memory(&img, out.data(), &size, 0, rgba, 0, nullptr)) {
+        out.clear();
+        return false;
+    }
+    out.resize(size);
+    return true;
 }
 
 std::shared_ptr<const Image> ImageCache::get(const std::string& file) {
-    if (auto it = cache_.find(file); it != cache_.end()) return it->second;
+    if (auto it = cache_.find(file); it != cache_.end()) return it->second.image;
     auto img = std::make_shared<Image>();
     img->file = file;
     Bytes bytes;
     std::string why;
     bool ok = false;
+    bool overBudget = false;
     try {
         ok = files_ && files_->read(file, kMaxPictureFileBytes, bytes, why);
+        int w = 0;
+        int h = 0;
+        if (ok && !readPngSize(bytes.data(), bytes.size(), w, h)) {
+            ok = false;
+            why = "not a readable PNG";
+        }
+        const std::size_t need = static_cast<std::size_t>(w) * static_cast<std::size_t>(h) * 4;
+        if (ok && need > budget_ - std::min(resident_, budget_)) {
+            ok = false;
+            overBudget = true;
+            why = "its " + std::to_string(w) + " x " + std::to_string(h) + " pixels take " +
+                  mebibytes(need) + ", more than is left of the " + mebibytes(budget_) +
+                  " picture budget";
+        }
         if (ok && !decodePng(bytes.data(), bytes.size(), *img)) {
             ok = false;
             why = "not a readable PNG";
@@ -58,27 +117,26 @@ std::shared_ptr<const Image> ImageCache::get(const std::string& file) {
         img->placeholder = true;
         img->width = img->height = kPlaceholderSize;
         img->rgba.clear();
+        img->rgba.shrink_to_fit();
         if (onMissing_) onMissing_(file, "missing or unreadable picture (" + why + ")");
     }
-    cache_.emplace(file, img);
+    resident_ += img->rgba.size();
+    cache_.emplace(file, Entry{img, overBudget});
     return img;
 }
 
 void ImageCache::purgeUnused() {
     for (auto it = cache_.begin(); it != cache_.end();) {
-        // Placeholders stay so that a broken file is not read (and reported) again.
-        if (it->second.use_count() == 1 && !it->second->placeholder) {
+        const Entry& e = it->second;
+        // Placeholders stay so that a broken file is not read (and reported) again; one refused
+        // for the budget may fit later.
+        if (e.image.use_count() == 1 && (!e.image->placeholder || e.overBudget)) {
+            resident_ -= e.image->rgba.size();
             it = cache_.erase(it);
         } else {
             ++it;
         }
     }
-}
-
-std::size_t ImageCache::residentBytes() const {
-    std::size_t total = 0;
-    for (const auto& [name, img] : cache_) total += img->rgba.size();
-    return total;
 }
 
 }  // namespace engine

@@ -1,7 +1,8 @@
 // Pictures by file name: read through the file access, decoded once with libpng into RGBA pixels
-// and cached, so that sprite sizes
-// (and so hit boxes) come from the files themselves. A missing or unreadable file never fails a
-// caller: it is reported once and stands in as a placeholder of a fixed size.
+// and cached, so that sprite sizes (and so hit boxes) come from the files themselves. A missing or
+// unreadable file never fails a caller: it is reported once and stands in as a placeholder of a
+// fixed size. So does a picture whose decoded pixels would take the cache past its budget, known
+// from the PNG header before anything is decoded.
 #pragma once
 
 #include <cstdint>
@@ -28,29 +29,49 @@ struct Image {
     Size size() const { return {static_cast<float>(width), static_cast<float>(height)}; }
 };
 
+// Largest side of a picture the engine decodes, in pixels.
+inline constexpr int kMaxPictureSide = 8192;
+
+// The pixel size a PNG file's header declares, read without decoding; false when the bytes are
+// not a PNG libpng can read or the size is 0 or beyond kMaxPictureSide.
+bool readPngSize(const std::uint8_t* data, std::size_t size, int& width, int& height);
 // Decodes a PNG file's bytes into RGBA; returns false (and leaves `out` empty) on any fault.
 bool decodePng(const std::uint8_t* data, std::size_t size, Image& out);
-// Encodes RGBA pixels as a PNG file.
-bool encodePng(const std::string& path, int width, int height, const std::uint8_t* rgba);
+// Encodes RGBA pixels as a PNG file's bytes.
+bool encodePng(int width, int height, const std::uint8_t* rgba, std::vector<std::uint8_t>& out);
 
 class ImageCache {
   public:
     static constexpr int kPlaceholderSize = 64;
+    // Decoded pixels the cache holds at most unless told otherwise: four times every picture of
+    // the game together, and a bound on what broken or hostile files can make it take.
+    static constexpr std::size_t kDefaultBudget = std::size_t{256} << 20;
     // Called once per broken file with its name and what is wrong with it.
     using MissingHandler = std::function<void(const std::string& file, const std::string& why)>;
 
     void setFiles(FileAccess* files) { files_ = files; }
     void setMissingHandler(MissingHandler h) { onMissing_ = std::move(h); }
+    // Bytes of decoded pixels the cache may hold; a picture that would go past it is refused.
+    void setBudget(std::size_t bytes) { budget_ = bytes; }
+    std::size_t budget() const { return budget_; }
     std::shared_ptr<const Image> get(const std::string& file);
-    // Drops the pictures that nothing but the cache holds any more.
+    // Drops the pictures that nothing but the cache holds any more, and the placeholders of
+    // pictures refused for the budget (they are tried again when next asked for).
     void purgeUnused();
     std::size_t size() const { return cache_.size(); }
-    std::size_t residentBytes() const;
+    // Bytes of decoded pixels held now.
+    std::size_t residentBytes() const { return resident_; }
 
   private:
+    struct Entry {
+        std::shared_ptr<const Image> image;
+        bool overBudget = false;
+    };
     FileAccess* files_ = nullptr;
     MissingHandler onMissing_;
-    std::map<std::string, std::shared_ptr<const Image>, std::less<>> cache_;
+    std::size_t budget_ = kDefaultBudget;
+    std::size_t resident_ = 0;
+    std::map<std::string, Entry, std::less<>> cache_;
 };
 
 }  // namespace engine

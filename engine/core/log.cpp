@@ -1,16 +1,20 @@
 #include "engine/core/log.h"
 
 #include <cstdio>
+#include <string>
+
+#include "engine/core/text.h"
 
 namespace engine {
 
 void Log::write(std::string_view tag, std::string_view message) {
+    // Messages carry file names and script words: one line each, and nothing a terminal obeys.
+    const std::string text = printable(message);
     if (sink_) {
-        sink_(tag, message);
+        sink_(tag, text);
         return;
     }
-    std::fprintf(stderr, "[%.*s] %.*s\n", static_cast<int>(tag.size()), tag.data(),
-                 static_cast<int>(message.size()), message.data());
+    std::fprintf(stderr, "[%.*s] %s\n", static_cast<int>(tag.size()), tag.data(), text.c_str());
 }
 
 bool Log::writeOnce(std::string_view key, std::string_view tag, std::string_view message) {

@@ -1,5 +1,6 @@
-// The engine's log: one line per message, tagged, to standard error unless a sink is set.
-// writeOnce lets the engine report a broken asset a single time however often it is asked for.
+// The engine's log: one line per message, tagged, to standard error unless a sink is set, with
+// control characters escaped (see printable()). writeOnce lets the engine report a broken asset a
+// single time however often it is asked for.
 #pragma once
 
 #include <functional>

@@ -54,8 +54,13 @@ std::string text(plist_t dict, const char* key) {
     return s ? std::string(s, len) : std::string{};
 }
 
-// Limits that keep any parsed document cheap and finite to run.
+// Limits that keep any parsed document cheap and finite to run: no particle wider than the design
+// area, and no system whose live particles together could cover more than four screens, so that
+// one frame's painting stays bounded on any window (the game's largest burst covers a quarter of
+// one).
 constexpr double kMaxParticles = 2000;
+constexpr double kMaxParticleSize = 1024;
+constexpr double kMaxCoverage = 4.0 * 1024 * 768;
 constexpr double kBig = 1e5;
 
 }  // namespace
@@ -67,7 +72,7 @@ bool parseParticleDescription(const char* data, std::size_t size, ParticleDescri
         return false;
     };
     if (!data || size == 0) return fail("empty file");
-    if (size > (1u << 20)) return fail("file too large");
+    if (size > kMaxParticleFileBytes) return fail("file too large");
     // libplist's XML reader wants to see the XML header; anything else is not ours.
     if (size < 6 || std::memcmp(data, "<?xml", 5) != 0) return fail("not an XML property list");
     plist_t root = nullptr;
@@ -95,10 +100,18 @@ bool parseParticleDescription(const char* data, std::size_t size, ParticleDescri
     number(root, "gravityY", d.gravityY, -kBig, kBig);
     number(root, "positionVarianceX", d.positionVarianceX, 0, kBig);
     number(root, "positionVarianceY", d.positionVarianceY, 0, kBig);
-    number(root, "startSize", d.startSize, 0, 4096);
-    number(root, "startSizeVariance", d.startSizeVariance, 0, 4096);
-    number(root, "endSize", d.endSize, -1, 4096);
-    number(root, "endSizeVariance", d.endSizeVariance, 0, 4096);
+    number(root, "startSize", d.startSize, 0, kMaxParticleSize);
+    number(root, "startSizeVariance", d.startSizeVariance, 0, kMaxParticleSize);
+    number(root, "endSize", d.endSize, -1, kMaxParticleSize);
+    number(root, "endSizeVariance", d.endSizeVariance, 0, kMaxParticleSize);
+    // A particle's size moves from its start to its end, so its largest is one of the two.
+    const double largestStart = d.startSize + d.startSizeVariance;
+    const double largest =
+        std::max(largestStart, d.endSize < 0 ? largestStart : d.endSize + d.endSizeVariance);
+    if (largest > 0) {
+        const double fit = std::floor(kMaxCoverage / (largest * largest));
+        d.maxParticles = static_cast<int>(std::min<double>(d.maxParticles, fit));
+    }
     number(root, "startSpin", d.startSpin, -kBig, kBig);
     number(root, "startSpinVariance", d.startSpinVariance, 0, kBig);
     number(root, "endSpin", d.endSpin, -kBig, kBig);

@@ -38,7 +38,9 @@ struct ParticleDescription {
 };
 
 // Parses a description; returns false with a reason on a malformed document. Unknown keys are
-// ignored and values are clamped into sane ranges, so any document that parses is safe to run.
+// ignored and values are clamped into sane ranges, so any document that parses is safe to run:
+// sizes are at most 1024 units and maxParticles is lowered until the particles at their largest
+// cover at most four 1024 x 768 screens.
 bool parseParticleDescription(const char* data, std::size_t size, ParticleDescription& out,
                               std::string* error = nullptr);
 

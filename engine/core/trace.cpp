@@ -3,6 +3,8 @@
 #include <cmath>
 #include <cstdio>
 
+#include "engine/core/text.h"
+
 namespace engine {
 
 std::string jsonNumber(double v) {
@@ -20,7 +22,19 @@ std::string jsonString(std::string_view s) {
     std::string out;
     out.reserve(s.size() + 2);
     out += '"';
-    for (unsigned char ch : s) {
+    for (std::size_t i = 0; i < s.size(); ++i) {
+        const auto ch = static_cast<unsigned char>(s[i]);
+        if (ch >= 0x80) {
+            // A trace is UTF-8 JSON whatever it is handed: a byte that is not part of a
+            // well-formed sequence stands as U+FFFD, the replacement character.
+            if (const std::size_t n = utf8SequenceAt(s, i); n > 0) {
+                out.append(s, i, n);
+                i += n - 1;
+            } else {
+                out += "\\ufffd";
+            }
+            continue;
+        }
         switch (ch) {
             case '"':
                 out += "\\\"";

@@ -5,11 +5,14 @@
 #include <filesystem>
 #include <system_error>
 
+#include "host/desktop/private_folder.h"
+
 namespace {
 
+// A folder the player may fall back to: never one another local user could have made.
 bool isFolder(const std::filesystem::path& p) {
     std::error_code ec;
-    return std::filesystem::is_directory(p, ec);
+    return std::filesystem::is_directory(p, ec) && isPrivateFolder(p.string());
 }
 
 std::filesystem::path executable() {

@@ -1,5 +1,6 @@
 #include "host/desktop/desktop_player.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <ctime>
@@ -41,6 +42,8 @@ int runDesktop(const Options& options) {
         engine::Backends{platform.renderer(), audio.get(), &host, nullptr, &platform, &files});
 
     engine.log().write("sdl", "drawing with the " + platform.rendererDescription() + " renderer");
+    if (options.pictureBudget) engine.images().setBudget(*options.pictureBudget);
+    if (options.soundBudget) audio->setDecodeBudget(*options.soundBudget);
 
     if (const char* probe = std::getenv("TINYSTAGE_MEASURE_LATENCY"); probe && *probe) {
         platform.setLatencyProbe(dynamic_cast<engine::sdl::SdlAudioDevice*>(audio.get()));
@@ -56,6 +59,15 @@ int runDesktop(const Options& options) {
             std::fflush(stdout);
             // The platform's quit, which the child-safe mode does not hold back.
             platform.requestQuit();
+        });
+    } else if (const char* slow = std::getenv("TINYSTAGE_TEST_FRAME_DELAY_MS"); slow && *slow) {
+        // Tests: every frame made late by this many milliseconds, as on a slow machine or a big
+        // screen, to show that input and quitting still get through.
+        const long ms = std::clamp(std::atol(slow), 0L, 1000L);
+        platform.setFrameHook([ms] {
+            timespec pause{ms / 1000, (ms % 1000) * 1000000L};
+            while (nanosleep(&pause, &pause) != 0) {
+            }
         });
     }
 

@@ -1,11 +1,16 @@
 #include "host/desktop/headless_runner.h"
 
+#include <signal.h>
+
+#include <algorithm>
 #include <chrono>
+#include <csignal>
+#include <cstdint>
 #include <cstdio>
+#include <filesystem>
 #include <fstream>
 #include <memory>
 #include <optional>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -19,34 +24,73 @@
 #include "engine/backends/sdl/screenshot.h"
 #include "engine/core/engine.h"
 #include "engine/core/frame.h"
+#include "engine/core/text.h"
 #include "game/GameApp.h"
 #include "game/HostCalls.h"
 #include "game/globals.h"
 #include "host/desktop/desktop_paths.h"
 #include "host/desktop/monkey.h"
+#include "host/desktop/output_folder.h"
 
 namespace {
 
 // Script times and frame times are both decimal fractions in binary; this keeps a line written
 // for 1.05 s on the frame that shows 1.05 s.
 constexpr double kDueSlack = 1e-9;
+constexpr std::size_t kCallsKept = 64;
 
-bool readFile(const std::string& path, std::string& out) {
+// The largest script read: ten million taps are about 160 MiB. Read in pieces so that a script
+// named as /dev/zero or a pipe that never ends is refused rather than read for ever.
+constexpr std::size_t kMaxScriptBytes = std::size_t{256} << 20;
+
+bool readFile(const std::string& path, std::string& out, std::string& why) {
     std::ifstream in(path, std::ios::binary);
-    if (!in) return false;
-    std::ostringstream text;
-    text << in.rdbuf();
-    if (in.bad()) return false;
-    out = text.str();
+    if (!in) {
+        why = "cannot read";
+        return false;
+    }
+    out.clear();
+    // A plain file's size is known: room for it at once, rather than twice it while growing.
+    std::error_code ec;
+    if (const auto size = std::filesystem::file_size(path, ec); !ec && size <= kMaxScriptBytes)
+        out.reserve(static_cast<std::size_t>(size));
+    char buf[1 << 16];
+    while (in.read(buf, sizeof buf) || in.gcount() > 0) {
+        out.append(buf, static_cast<std::size_t>(in.gcount()));
+        if (out.size() > kMaxScriptBytes) {
+            why = "larger than 256 MiB";
+            return false;
+        }
+    }
+    if (in.bad()) {
+        why = "cannot read";
+        return false;
+    }
     return true;
 }
 
-bool writeFile(const std::string& path, const std::string& text) {
-    std::ofstream out(path, std::ios::binary | std::ios::trunc);
-    out << text;
-    out.close();
-    return static_cast<bool>(out);
-}
+// SIGTERM and SIGINT end a run after the frame under way, with its trace and the monkey's report
+// and replay script written as at any other end.
+volatile std::sig_atomic_t gStopSignal = 0;
+
+extern "C" void onStopSignal(int sig) { gStopSignal = sig; }
+
+struct StopSignals {
+    static constexpr int kSignals[] = {SIGTERM, SIGINT};
+    struct sigaction previous[2]{};
+    StopSignals() {
+        gStopSignal = 0;
+        struct sigaction sa {};
+        sa.sa_handler = onStopSignal;
+        sigemptyset(&sa.sa_mask);
+        for (int i = 0; i < 2; ++i) sigaction(kSignals[i], &sa, &previous[i]);
+    }
+    ~StopSignals() {
+        for (int i = 0; i < 2; ++i) sigaction(kSignals[i], &previous[i], nullptr);
+    }
+    StopSignals(const StopSignals&) = delete;
+    StopSignals& operator=(const StopSignals&) = delete;
+};
 
 // The trace's destination, closed at the end of the run (standard output is only flushed).
 struct TraceFile {
@@ -64,21 +108,31 @@ struct TraceFile {
 };
 
 // Screenshots and dumps of the frame just drawn; false when one could not be written.
-bool capture(engine::Engine& eng, const engine::RecordingPlatform& platform, double now,
-             const HeadlessBackends& backends) {
+bool capture(engine::Engine& eng, const engine::RecordingPlatform& platform,
+             const OutputFolder& output, double now, const HeadlessBackends& backends) {
     bool ok = true;
-    for (const engine::ScriptCommand* cmd : platform.captures()) {
-        if (cmd->verb == engine::ScriptCommand::Verb::Screenshot) {
-            const engine::DrawList& frame = eng.stage().drawList();
-            if (!(backends.screenshot ? backends.screenshot(frame, cmd->path)
-                                      : engine::sdl::renderToPng(frame, cmd->path))) {
-                std::fprintf(stderr, "tinystage: script:%d: cannot write the screenshot '%s'\n",
-                             cmd->line, cmd->path.c_str());
-                ok = false;
-            }
-        } else if (!writeFile(cmd->path, engine::dumpScene(eng.stage().runningScene(), now))) {
-            std::fprintf(stderr, "tinystage: script:%d: cannot write the dump '%s'\n", cmd->line,
-                         cmd->path.c_str());
+    for (const engine::ScriptCommand& cmd : platform.captures()) {
+        const bool shot = cmd.verb == engine::ScriptCommand::Verb::Screenshot;
+        std::string why;
+        bool written = false;
+        if (shot && backends.screenshot) {
+            written = backends.screenshot(eng.stage().drawList(), cmd.path);
+        } else if (shot) {
+            std::vector<std::uint8_t> png;
+            written =
+                engine::sdl::renderToPng(eng.stage().drawList(), png) &&
+                output.write(
+                    cmd.path,
+                    std::string_view(reinterpret_cast<const char*>(png.data()), png.size()), why);
+        } else {
+            written =
+                output.write(cmd.path, engine::dumpScene(eng.stage().runningScene(), now), why);
+        }
+        if (!written) {
+            std::fprintf(stderr, "tinystage: script:%lld: cannot write the %s '%s'%s%s\n",
+                         static_cast<long long>(cmd.line), shot ? "screenshot" : "dump",
+                         engine::printable(cmd.path).c_str(), why.empty() ? "" : ": ",
+                         engine::printable(why).c_str());
             ok = false;
         }
     }
@@ -88,25 +142,35 @@ bool capture(engine::Engine& eng, const engine::RecordingPlatform& platform, dou
 }  // namespace
 
 int runHeadless(const Options& options, const HeadlessBackends& backends) {
+    const StopSignals stopSignals;
     if (options.monkey && !options.script.empty()) {
         std::fputs("tinystage: --monkey makes its own input and takes no --script\n", stderr);
         return 2;
     }
-    engine::Script script;
+    // Checked whole first, then played a line at a time: ten million taps cost their text alone.
+    std::string text;
+    std::size_t commands = 0;
     if (!options.script.empty()) {
-        std::string text;
-        if (!readFile(options.script, text)) {
-            std::fprintf(stderr, "tinystage: --script: cannot read '%s'\n", options.script.c_str());
+        std::string why;
+        if (!readFile(options.script, text, why)) {
+            std::fprintf(stderr, "tinystage: --script: %s '%s'\n", why.c_str(),
+                         engine::printable(options.script).c_str());
             return 2;
         }
-        if (const auto error = engine::parseScript(text, script)) {
+        if (const auto error = engine::checkScript(text, &commands)) {
             std::fprintf(stderr, "%s\n", error->text().c_str());
             return 2;
         }
     }
-    if (!options.until && script.commands.empty() && !options.monkey) {
+    if (!options.until && commands == 0 && !options.monkey) {
         std::fputs("tinystage: --headless needs --until SECONDS or a --script with commands\n",
                    stderr);
+        return 2;
+    }
+    const OutputFolder output(options.output);
+    if (!output.ok()) {
+        std::fprintf(stderr, "tinystage: --output: cannot open the folder '%s'\n",
+                     engine::printable(output.folder()).c_str());
         return 2;
     }
 
@@ -117,7 +181,8 @@ int runHeadless(const Options& options, const HeadlessBackends& backends) {
         traceFile.file = std::fopen(options.trace.c_str(), "wb");
         traceFile.owned = true;
         if (!traceFile.file) {
-            std::fprintf(stderr, "tinystage: --trace: cannot write '%s'\n", options.trace.c_str());
+            std::fprintf(stderr, "tinystage: --trace: cannot write '%s'\n",
+                         engine::printable(options.trace).c_str());
             return 2;
         }
     }
@@ -131,13 +196,20 @@ int runHeadless(const Options& options, const HeadlessBackends& backends) {
     for (const char* m : kHostMethods) host.addMethod(kHostActivityClass, m, kHostMethodSignature);
     const engine::Size frame = options.frame.value_or(engine::Size{1024, 768});
     engine::RecordingPlatform platform(frame);
-    platform.play(std::move(script.commands));
+    // The runner reads what happened from the trace: its backends remember only a few calls, so
+    // an hour of monkey play costs no more memory than a minute.
+    recordingAudio.setCallWindow(kCallsKept);
+    host.setCallWindow(kCallsKept);
+    platform.setCallWindow(kCallsKept);
+    platform.play(engine::ScriptReader(std::move(text)));
     engine::sdl::FolderFileAccess folder(options.assets.empty() ? findAssetsFolder(options)
                                                                 : options.assets);
     engine::FileAccess& files = backends.files ? *backends.files : folder;
     engine::Engine eng(
         engine::Backends{nullptr, &audio, &host, writer ? &*writer : nullptr, &platform, &files});
     eng.random().seed(options.seed);
+    if (options.pictureBudget) eng.images().setBudget(*options.pictureBudget);
+    if (options.soundBudget) audio.setDecodeBudget(*options.soundBudget);
 
     resetGlobals();
     applySettings(options);
@@ -150,16 +222,24 @@ int runHeadless(const Options& options, const HeadlessBackends& backends) {
     // The runner's clock keeps going while the game's loop is stopped (in the background), so
     // script times and the trace's times are always time since launch.
     std::optional<Monkey> monkey;
-    if (options.monkey) monkey.emplace(*options.monkey, options.seed);
+    if (options.monkey) monkey.emplace(*options.monkey, options.seed, output);
     std::vector<engine::ScriptCommand> monkeyInput;
     bool faulted = false;
     const auto wallStart = std::chrono::steady_clock::now();
     double last = 0;
     engine::Stage& stage = eng.stage();
     bool written = true;
+    // No run goes past the scripts' bound, the monkey's included.
+    const double until =
+        std::min(options.until.value_or(engine::kMaxScriptSeconds), engine::kMaxScriptSeconds);
+    int stoppedBy = 0;
     for (long k = 1;; ++k) {
         const double now = static_cast<double>(k) / engine::kFramesPerSecond;
-        if (options.until && now > *options.until + kDueSlack) break;
+        if (now > until + kDueSlack) break;
+        if (gStopSignal) {
+            stoppedBy = gStopSignal;
+            break;
+        }
         if (writer) writer->setTime(now);
         last = now;
         platform.setNow(now);
@@ -169,7 +249,7 @@ int runHeadless(const Options& options, const HeadlessBackends& backends) {
             for (engine::ScriptCommand& cmd : monkeyInput) platform.feed(std::move(cmd));
         }
         engine::stepFrame(eng);
-        written = capture(eng, platform, now, backends) && written;
+        written = capture(eng, platform, output, now, backends) && written;
         if (monkey && !monkey->checkFrame(eng, now)) {
             faulted = true;
             break;
@@ -180,8 +260,13 @@ int runHeadless(const Options& options, const HeadlessBackends& backends) {
         if (monkey ? monkey->done() && platform.finished() : !options.until && platform.finished())
             break;
     }
+    if (stoppedBy) {
+        std::fprintf(stderr, "tinystage: stopped by %s at %.3f s\n",
+                     stoppedBy == SIGINT ? "SIGINT" : "SIGTERM", last);
+    }
     if (monkey) {
         const std::chrono::duration<double> wall = std::chrono::steady_clock::now() - wallStart;
+        if (stoppedBy) monkey->interrupted(last, stoppedBy == SIGINT ? "SIGINT" : "SIGTERM");
         // Standard output may be carrying the trace.
         monkey->report(options.trace == "-" ? stderr : stdout, last, wall.count());
         monkey->writeRequestedScript();
@@ -196,5 +281,7 @@ int runHeadless(const Options& options, const HeadlessBackends& backends) {
     if (!traceFile.close()) written = false;
     if (!written) std::fputs("tinystage: some output could not be written\n", stderr);
     if (faulted) return Monkey::kFaultStatus;
+    // As a shell reports a program the signal ended.
+    if (stoppedBy) return 128 + stoppedBy;
     return written ? 0 : 1;
 }

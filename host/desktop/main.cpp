@@ -4,6 +4,7 @@
 #include <filesystem>
 #include <system_error>
 
+#include "engine/core/text.h"
 #include "host/desktop/desktop_paths.h"
 #include "host/desktop/desktop_player.h"
 #include "host/desktop/headless_runner.h"
@@ -25,13 +26,17 @@ int main(int argc, char** argv) {
         std::printf("tinystage %s\n", TINYSTAGE_VERSION);
         return 0;
     }
-    if (!options.assets.empty()) {
-        std::error_code ec;
-        if (!std::filesystem::is_directory(options.assets, ec)) {
-            std::fprintf(stderr, "tinystage: --assets: no such folder: '%s'\n",
-                         options.assets.c_str());
-            return 2;
-        }
+    // The asset folder the user named, on the command line or in the environment, must be one.
+    const char* fromEnvironment = std::getenv("TINYSTAGE_ASSETS");
+    const bool named = !options.assets.empty() || (fromEnvironment && *fromEnvironment);
+    const std::string chosen = !options.assets.empty() ? options.assets
+                               : named                 ? std::string(fromEnvironment)
+                                                       : std::string();
+    if (std::error_code ec; named && !std::filesystem::is_directory(chosen, ec)) {
+        std::fprintf(stderr, "tinystage: %s: no such folder: '%s'\n",
+                     options.assets.empty() ? "TINYSTAGE_ASSETS" : "--assets",
+                     engine::printable(chosen).c_str());
+        return 2;
     }
     options.assets = findAssetsFolder(options);
 

@@ -4,14 +4,22 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <csignal>
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
+#include <optional>
+
+#if defined(__GLIBC__)
+#include <malloc.h>  // malloc_trim
+#endif
 
 #include "engine/core/engine.h"
 #include "engine/core/frame.h"
 #include "engine/core/sprite.h"
+#include "engine/core/text.h"
+#include "host/desktop/output_folder.h"
 
 #if defined(__has_feature)
 #if __has_feature(address_sanitizer) || __has_feature(undefined_behavior_sanitizer)
@@ -42,33 +50,57 @@ constexpr std::size_t kEntrySlackListeners = 10;
 // The longest the game may keep every input off while it runs (the loading screen shows 6 s).
 constexpr long kInputOffLimitFrames = 30 * 60;
 
+// The replay script as it is made: lines go through a fixed buffer into an unnamed temporary
+// file, so memory stays flat however many events are sent, and a crash handler can still write
+// out every line sent so far with nothing but system calls. One monkey runs at a time.
+struct ReplayLog {
+    std::FILE* file = nullptr;  // only its descriptor is used, never its stdio buffer
+    int fd = -1;
+    char buffer[1 << 16];
+    std::size_t pending = 0;
+    bool failed = false;
+};
+ReplayLog gReplay;
+
 // What the crash handlers write: kept ready beforehand, since a handler may not allocate.
-const std::string* gScript = nullptr;
-char gCrashPath[1024];
+int gCrashFolder = -1;
+char gCrashName[256];
+char gCrashTmp[300];
 char gCrashHeader[1024];
 volatile std::sig_atomic_t gCrashWritten = 0;
 
-void writeAll(int fd, const char* data, std::size_t size) {
-    while (size > 0) {
-        const ssize_t n = ::write(fd, data, size);
-        if (n <= 0) return;
-        data += n;
-        size -= static_cast<std::size_t>(n);
+void flushReplay() {
+    if (gReplay.pending == 0) return;
+    if (gReplay.fd < 0 || !writeAll(gReplay.fd, gReplay.buffer, gReplay.pending))
+        gReplay.failed = true;
+    gReplay.pending = 0;
+}
+
+void appendReplay(const std::string& line) {
+    if (gReplay.pending + line.size() > sizeof gReplay.buffer) flushReplay();
+    if (line.size() > sizeof gReplay.buffer) {
+        if (gReplay.fd < 0 || !writeAll(gReplay.fd, line.data(), line.size()))
+            gReplay.failed = true;
+        return;
     }
+    std::memcpy(gReplay.buffer + gReplay.pending, line.data(), line.size());
+    gReplay.pending += line.size();
 }
 
 void writeCrashScript() {
-    if (gCrashWritten || !gScript) return;
+    if (gCrashWritten || gReplay.fd < 0) return;
     gCrashWritten = 1;
-    const int fd = ::open(gCrashPath, O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    if (fd >= 0) {
-        writeAll(fd, gCrashHeader, std::strlen(gCrashHeader));
-        writeAll(fd, gScript->data(), gScript->size());
-        ::close(fd);
-    }
+    flushReplay();
+    const bool ok =
+        writeFileFromSignal(gCrashFolder, gCrashName, gCrashTmp, gCrashHeader, gReplay.fd);
     static const char said[] = "tinystage: monkey: crashed; the replay script is ";
-    writeAll(2, said, sizeof said - 1);
-    writeAll(2, gCrashPath, std::strlen(gCrashPath));
+    static const char unsaid[] = "tinystage: monkey: crashed; cannot write the replay script ";
+    if (ok) {
+        writeAll(2, said, sizeof said - 1);
+    } else {
+        writeAll(2, unsaid, sizeof unsaid - 1);
+    }
+    writeAll(2, gCrashName, std::strlen(gCrashName));
     writeAll(2, "\n", 1);
 }
 
@@ -95,9 +127,24 @@ std::string defaultScriptPath(std::uint32_t seed) {
 }
 
 std::string replayHeader(std::uint32_t seed, const std::string& path, const std::string& why) {
-    return "# monkey, --seed " + std::to_string(seed) + ": " + why +
+    // One comment line whatever the reason holds.
+    std::string reason = why;
+    std::replace_if(
+        reason.begin(), reason.end(), [](char c) { return c == '\n' || c == '\r'; }, ' ');
+    return "# monkey, --seed " + std::to_string(seed) + ": " + reason +
            "\n# replay: tinystage --headless --script " + path + " --seed " + std::to_string(seed) +
            "\n";
+}
+
+// Resident memory in KiB now and at its peak, from /proc; zeros where there is none.
+void residentKiB(long& now, long& peak) {
+    now = peak = 0;
+    std::ifstream status("/proc/self/status");
+    std::string line;
+    while (std::getline(status, line)) {
+        if (line.rfind("VmRSS:", 0) == 0) now = std::atol(line.c_str() + 6);
+        if (line.rfind("VmHWM:", 0) == 0) peak = std::atol(line.c_str() + 6);
+    }
 }
 
 std::string point(float x, float y) {
@@ -139,14 +186,23 @@ void visibleSprites(const engine::Node* node, std::vector<engine::Rect>& out) {
 
 }  // namespace
 
-Monkey::Monkey(long events, std::uint32_t seed)
-    : budget_(events), seed_(seed), state_(0x9E3779B97F4A7C15ull ^ (std::uint64_t{seed} << 17)) {
-    script_.reserve(1 << 16);
+Monkey::Monkey(long events, std::uint32_t seed, const OutputFolder& output)
+    : budget_(events),
+      seed_(seed),
+      state_(0x9E3779B97F4A7C15ull ^ (std::uint64_t{seed} << 17)),
+      output_(output) {
+    gReplay.file = std::tmpfile();
+    gReplay.fd = gReplay.file ? fileno(gReplay.file) : -1;
+    gReplay.pending = 0;
+    gReplay.failed = gReplay.fd < 0;
+    if (gReplay.failed)
+        std::fputs("tinystage: monkey: no temporary file for the replay script\n", stderr);
     const std::string path = defaultScriptPath(seed);
-    std::snprintf(gCrashPath, sizeof gCrashPath, "%s", path.c_str());
+    gCrashFolder = output.fd();
+    std::snprintf(gCrashName, sizeof gCrashName, "%s", path.c_str());
+    std::snprintf(gCrashTmp, sizeof gCrashTmp, ".%s.tmp-crash", path.c_str());
     std::snprintf(gCrashHeader, sizeof gCrashHeader, "%s",
                   replayHeader(seed, path, "crashed").c_str());
-    gScript = &script_;
     gCrashWritten = 0;
     for (int sig : kFatalSignals) std::signal(sig, onFatalSignal);
 #if defined(TINYSTAGE_MONKEY_SANITIZED)
@@ -159,7 +215,11 @@ Monkey::~Monkey() {
 #if defined(TINYSTAGE_MONKEY_SANITIZED)
     __sanitizer_set_death_callback(nullptr);
 #endif
-    gScript = nullptr;
+    gCrashFolder = -1;
+    if (gReplay.file) std::fclose(gReplay.file);
+    gReplay.file = nullptr;
+    gReplay.fd = -1;
+    gReplay.pending = 0;
 }
 
 // splitmix64: the monkey's own numbers, apart from the game's, so its choices never move the
@@ -204,19 +264,35 @@ std::string Monkey::fingersText(const std::vector<Finger>& fingers) const {
 
 void Monkey::send(double now, const std::string& verbAndArgs,
                   std::vector<engine::ScriptCommand>& out) {
-    const std::string line = frameTime(now) + " " + verbAndArgs + "\n";
+    const std::string line = frameTime(now) + " " + verbAndArgs;
     // Read back through the script reader, so the game gets what a replay gives it.
-    engine::Script parsed;
-    if (const auto error = engine::parseScript(line, parsed);
-        error || parsed.commands.size() != 1) {
+    std::optional<engine::ScriptCommand> cmd;
+    if (const auto error = engine::parseScriptLine(line, sent_ + 1, cmd); error || !cmd) {
         fault(now, "the monkey made a line the script reader refuses: " + line);
         return;
     }
-    script_ += line;
+    appendReplay(line + "\n");
     ++sent_;
-    engine::ScriptCommand cmd = std::move(parsed.commands.front());
-    cmd.line = static_cast<int>(std::min<long>(sent_, 1L << 30));
-    out.push_back(std::move(cmd));
+    out.push_back(std::move(*cmd));
+    if (sent_ % kMemorySampleEvents == 0) noteMemory();
+}
+
+void Monkey::noteMemory() {
+#if defined(__GLIBC__)
+    // What the allocator keeps free goes back first, so the figure is what the run holds.
+    malloc_trim(0);
+#endif
+    long now = 0;
+    long peak = 0;
+    residentKiB(now, peak);
+    if (samples_.size() == kMemoryWindow) samples_.erase(samples_.begin());
+    samples_.push_back(now);
+    if (sent_ == nextMark_) {
+        std::vector<long> sorted = samples_;
+        std::nth_element(sorted.begin(), sorted.begin() + sorted.size() / 2, sorted.end());
+        memory_.push_back({sent_, sorted[sorted.size() / 2]});
+        nextMark_ *= 10;
+    }
 }
 
 void Monkey::startGesture(engine::Engine& eng) {
@@ -443,34 +519,52 @@ bool Monkey::checkFrame(engine::Engine& eng, double now) {
 bool Monkey::fault(double now, const std::string& why) {
     if (!fault_.empty()) return false;
     fault_ = why;
-    // The replay ends on the frame the fault showed.
-    const std::string path = defaultScriptPath(seed_);
-    script_ += frameTime(now) + " quit\n";
     std::fprintf(stderr, "tinystage: monkey: fault at %.3f s with --seed %u: %s\n", now,
-                 static_cast<unsigned>(seed_), why.c_str());
-    if (writeScript(path, replayHeader(seed_, path, why)))
-        std::fprintf(stderr, "tinystage: monkey: the replay script is %s\n", path.c_str());
-    else
-        std::fprintf(stderr, "tinystage: monkey: cannot write the replay script %s\n",
-                     path.c_str());
+                 static_cast<unsigned>(seed_), engine::printable(why).c_str());
+    writeReplay(now, why);
     return false;
 }
 
-bool Monkey::writeScript(const std::string& path, const std::string& header) const {
-    std::ofstream out(path, std::ios::binary | std::ios::trunc);
-    out << header << script_;
-    out.close();
-    return static_cast<bool>(out);
+void Monkey::interrupted(double now, const char* signalName) {
+    if (!fault_.empty()) return;  // the fault's replay is written already
+    writeReplay(now, std::string("interrupted by ") + signalName);
+}
+
+void Monkey::writeReplay(double now, const std::string& why) {
+    // The replay ends on the frame the run ended on.
+    appendReplay(frameTime(now) + " quit\n");
+    const std::string path = defaultScriptPath(seed_);
+    const std::string where = output_.folder() == "." ? path : output_.folder() + "/" + path;
+    if (writeScript(output_, path, replayHeader(seed_, path, why)))
+        std::fprintf(stderr, "tinystage: monkey: the replay script is %s\n",
+                     engine::printable(where).c_str());
+    else
+        std::fprintf(stderr, "tinystage: monkey: cannot write the replay script %s\n",
+                     engine::printable(where).c_str());
+}
+
+bool Monkey::writeScript(const OutputFolder& folder, const std::string& name,
+                         const std::string& header) const {
+    flushReplay();
+    if (gReplay.failed) return false;
+    std::string why;
+    return folder.write(name, header, gReplay.fd, why);
 }
 
 void Monkey::writeRequestedScript() const {
     const char* path = std::getenv("TINYSTAGE_MONKEY_SCRIPT");
     if (!path || !*path) return;
+    const std::string full = path;
+    const std::size_t slash = full.rfind('/');
+    const OutputFolder folder(slash == std::string::npos ? "." : full.substr(0, slash + 1));
+    const std::string name = slash == std::string::npos ? full : full.substr(slash + 1);
     const std::string why = fault_.empty() ? "no fault" : fault_;
-    if (writeScript(path, replayHeader(seed_, path, why)))
-        std::fprintf(stderr, "tinystage: monkey: the script is %s\n", path);
+    if (writeScript(folder, name, replayHeader(seed_, full, why)))
+        std::fprintf(stderr, "tinystage: monkey: the script is %s\n",
+                     engine::printable(full).c_str());
     else
-        std::fprintf(stderr, "tinystage: monkey: cannot write the script %s\n", path);
+        std::fprintf(stderr, "tinystage: monkey: cannot write the script %s\n",
+                     engine::printable(full).c_str());
 }
 
 void Monkey::report(std::FILE* out, double now, double wallSeconds) const {
@@ -484,5 +578,20 @@ void Monkey::report(std::FILE* out, double now, double wallSeconds) const {
     std::fprintf(
         out, "monkey: peak live nodes %zu, actions %zu, timers %zu, listeners %zu, scenes %zu\n",
         peakNodes_, peakActions_, peakTimers_, peakListeners_, peakScenes_);
-    std::fprintf(out, "monkey: %s\n", fault_.empty() ? "no fault" : ("FAULT: " + fault_).c_str());
+    long resident = 0;
+    long peak = 0;
+    residentKiB(resident, peak);
+    std::fprintf(out, "monkey: resident memory %ld KiB at the end, %ld at the peak\n", resident,
+                 peak);
+    // Memory is flat per event: what a run holds comes from the screens, not from its length.
+    if (!memory_.empty()) {
+        std::fprintf(out,
+                     "monkey: resident KiB, the median of the last %zu samples (one every %ld "
+                     "events), by events sent:",
+                     kMemoryWindow, kMemorySampleEvents);
+        for (const MemoryMark& m : memory_) std::fprintf(out, " %ld: %ld", m.events, m.residentKiB);
+        std::fprintf(out, "\n");
+    }
+    std::fprintf(out, "monkey: %s\n",
+                 fault_.empty() ? "no fault" : ("FAULT: " + engine::printable(fault_)).c_str());
 }

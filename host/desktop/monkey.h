@@ -10,8 +10,11 @@
 // The game's one way out is Back on the main screen; the monkey never sends Back while the main
 // screen shows (the e2e cases cover that ending), so a run that ends by itself is a fault.
 //
-// The replay script is written on a fault to monkey-SEED.script in the working folder, or at the
-// end of every run to $TINYSTAGE_MONKEY_SCRIPT when that is set (the path is printed on stderr).
+// The replay script is written on a fault, a crash or an interruption (SIGTERM, SIGINT) to
+// monkey-SEED.script in the runner's output folder, and at the end of every run to
+// $TINYSTAGE_MONKEY_SCRIPT when that is set (the path is printed on stderr). Its lines go to an
+// unnamed temporary file as they are made, so the monkey's memory stays flat however long it
+// plays.
 #pragma once
 
 #include <cstdint>
@@ -25,13 +28,15 @@
 namespace engine {
 class Engine;
 }
+class OutputFolder;
 
 class Monkey {
   public:
     // Exit status of a run that found a fault.
     static constexpr int kFaultStatus = 3;
 
-    Monkey(long events, std::uint32_t seed);
+    // `output` is where the replay scripts go; it must outlive the monkey.
+    Monkey(long events, std::uint32_t seed, const OutputFolder& output);
     ~Monkey();
     Monkey(const Monkey&) = delete;
     Monkey& operator=(const Monkey&) = delete;
@@ -45,7 +50,9 @@ class Monkey {
     // Every event sent and every finger lifted.
     bool done() const;
 
-    // The run's figures: seed, events, simulated time, screens and peaks.
+    // The run was stopped at `now` by the signal named: the replay script is written.
+    void interrupted(double now, const char* signalName);
+    // The run's figures: seed, events, simulated time, screens, peaks and resident memory.
     void report(std::FILE* out, double now, double wallSeconds) const;
     // Writes the replay script on demand when $TINYSTAGE_MONKEY_SCRIPT asks for it.
     void writeRequestedScript() const;
@@ -64,7 +71,11 @@ class Monkey {
     void pickPoint(engine::Engine& eng, float& x, float& y);
     std::string fingersText(const std::vector<Finger>& fingers) const;
     bool fault(double now, const std::string& why);
-    bool writeScript(const std::string& path, const std::string& header) const;
+    // The replay script so far, ended by a quit at `now`, as monkey-SEED.script.
+    void writeReplay(double now, const std::string& why);
+    bool writeScript(const OutputFolder& folder, const std::string& name,
+                     const std::string& header) const;
+    void noteMemory();
 
     std::uint64_t next();
     int below(int n) { return static_cast<int>(next() % static_cast<std::uint64_t>(n)); }
@@ -80,7 +91,7 @@ class Monkey {
     std::vector<Finger> down_;
     std::vector<Finger> waiting_;  // fingers of a one-by-one gesture not yet down
     float dragToX_ = 0, dragToY_ = 0;
-    std::string script_;  // every line sent, in order
+    const OutputFolder& output_;
 
     // Figures.
     long frames_ = 0;
@@ -96,4 +107,16 @@ class Monkey {
     std::map<std::string, Counts> entryLow_;  // the lowest counts seen on arriving at a screen
     long inputOffFrames_ = 0;
     std::string fault_;
+    // Resident memory in KiB, sampled every kMemorySampleEvents events; at 10^4, 10^5, ...
+    // events the median of the last kMemoryWindow samples is kept, so that marks far apart
+    // compare like with like whatever screen shows at the moment of the mark.
+    static constexpr long kMemorySampleEvents = 1000;
+    static constexpr std::size_t kMemoryWindow = 50;
+    struct MemoryMark {
+        long events;
+        long residentKiB;
+    };
+    std::vector<long> samples_;  // the last kMemoryWindow, oldest first
+    std::vector<MemoryMark> memory_;
+    long nextMark_ = 10000;
 };

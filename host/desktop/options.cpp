@@ -1,12 +1,16 @@
 #include "host/desktop/options.h"
 
+#include <algorithm>
 #include <cctype>
 #include <cerrno>
 #include <cmath>
+#include <cstdint>
 #include <cstdlib>
 
+#include "engine/backends/recording/script.h"
 #include "engine/backends/sdl/platform.h"
 #include "engine/core/engine.h"
+#include "engine/core/text.h"
 #include "game/AppSettings.h"
 
 namespace {
@@ -28,8 +32,20 @@ bool parseSeconds(const std::string& text, double& out) {
     errno = 0;
     char* end = nullptr;
     const double v = std::strtod(text.c_str(), &end);
-    if (errno != 0 || *end != '\0' || !std::isfinite(v) || v < 0) return false;
+    if (errno != 0 || *end != '\0' || !std::isfinite(v) || v < 0 || v > engine::kMaxScriptSeconds)
+        return false;
     out = v;
+    return true;
+}
+
+// A budget in whole MiB, from 1 MiB to 64 GiB (to 4095 MiB where memory is addressed in 32 bits).
+constexpr long long kMostMiB =
+    static_cast<long long>(std::min<std::uintmax_t>(65536, SIZE_MAX >> 20));
+
+bool parseBudget(const std::string& text, std::optional<std::size_t>& out) {
+    long long mib = 0;
+    if (!parseWhole(text, mib, 1, kMostMiB)) return false;
+    out = static_cast<std::size_t>(mib) << 20;
     return true;
 }
 
@@ -77,7 +93,7 @@ bool parseOptions(int argc, char** argv, Options& out, std::string& error) {
             return false;
         };
         auto bad = [&](const std::string& why) {
-            error = arg + ": " + why + ": '" + value + "'";
+            error = arg + ": " + why + ": '" + engine::printable(value) + "'";
             return false;
         };
 
@@ -131,10 +147,21 @@ bool parseOptions(int argc, char** argv, Options& out, std::string& error) {
         } else if (arg == "--until") {
             if (!takeValue("a number of seconds")) return false;
             double s = 0;
-            if (!parseSeconds(value, s)) return bad("expected a number of seconds, 0 or more");
+            if (!parseSeconds(value, s))
+                return bad("expected a number of seconds from 0 to 604800 (a week)");
             out.until = s;
             headlessOnly = true;
             headlessFlag = arg;
+        } else if (arg == "--output") {
+            if (!takeValue("a folder")) return false;
+            if (value.empty()) return bad("expected a folder");
+            out.output = value;
+            headlessOnly = true;
+            headlessFlag = arg;
+        } else if (arg == "--picture-budget" || arg == "--sound-budget") {
+            if (!takeValue("a number of MiB")) return false;
+            if (!parseBudget(value, arg == "--sound-budget" ? out.soundBudget : out.pictureBudget))
+                return bad("expected a whole number of MiB from 1 to " + std::to_string(kMostMiB));
         } else if (arg == "--seed") {
             if (!takeValue("a number")) return false;
             long long n = 0;
@@ -152,7 +179,7 @@ bool parseOptions(int argc, char** argv, Options& out, std::string& error) {
             headlessOnly = true;
             headlessFlag = arg;
         } else {
-            error = "unknown option '" + std::string(argv[i]) + "'";
+            error = "unknown option '" + engine::printable(argv[i]) + "'";
             return false;
         }
     }
@@ -177,6 +204,8 @@ std::string usageText() {
            "                       screen, more apps and video stay inside the game, and the\n"
            "                       pointer hides in full screen; hold Back for 3 seconds to quit\n"
            "                       (closing the window or SIGTERM still end it)\n"
+           "  --picture-budget MIB decoded pictures held at most (default 256)\n"
+           "  --sound-budget MIB   decoded sound held at most (default 128)\n"
            "  --help               show this help and exit\n"
            "  --version            show the version and exit\n"
            "\n"
@@ -184,7 +213,8 @@ std::string usageText() {
            "  --headless           play on a simulated clock with no window and no sound\n"
            "  --script FILE        scripted input, one event per line\n"
            "  --trace FILE|-       write the event trace to FILE or standard output\n"
-           "  --until SECONDS      stop after this much game time\n"
+           "  --until SECONDS      stop after this much game time (at most 604800, a week)\n"
+           "  --output DIR         where dumps, screenshots and replay scripts go (default .)\n"
            "  --seed N             seed of the game's random numbers (default 1)\n"
            "  --monkey EVENTS      play that many random taps and keys\n"
            "\n"

@@ -1,6 +1,7 @@
 // The `tinystage` command line: the desktop player's options and the headless runner's.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -18,12 +19,17 @@ struct Options {
     bool demoSettings = false;  // --demo-settings
     bool demoHints = false;     // --demo-hints
     bool kiosk = false;         // --kiosk, or $TINYSTAGE_KIOSK (see kioskFromEnvironment)
+    // --picture-budget MIB, --sound-budget MIB: decoded pictures and sounds held at most, in
+    // bytes; empty = the engine's defaults.
+    std::optional<std::size_t> pictureBudget;
+    std::optional<std::size_t> soundBudget;
 
     // Headless runner.
     bool headless = false;        // --headless
     std::string script;           // --script FILE
     std::string trace;            // --trace FILE, or "-" for standard output
-    std::optional<double> until;  // --until SECONDS
+    std::optional<double> until;  // --until SECONDS, at most engine::kMaxScriptSeconds
+    std::string output;           // --output DIR: where dumps, screenshots and replays go
     std::uint32_t seed = 1;       // --seed N
     std::optional<long> monkey;   // --monkey EVENTS
 };

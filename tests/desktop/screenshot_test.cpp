@@ -3,13 +3,10 @@
 #include "engine/backends/sdl/screenshot.h"
 
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <cstdlib>
-#include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <string>
+#include <vector>
 
 #include "engine/core/draw_list.h"
 #include "engine/core/images.h"
@@ -56,16 +53,10 @@ struct Shot {
 };
 
 Shot shoot(const DrawList& list, int w, int h) {
-    const std::string path = (std::filesystem::temp_directory_path() /
-                              ("tinystage_shot_" + std::to_string(::getpid()) + ".png"))
-                                 .string();
     Shot s;
-    EXPECT_TRUE(sdl::renderToPng(list, path, w, h));
-    std::ifstream in(path, std::ios::binary);
-    const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    EXPECT_TRUE(
-        decodePng(reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size(), s.png));
-    std::filesystem::remove(path);
+    std::vector<std::uint8_t> bytes;
+    EXPECT_TRUE(sdl::renderToPng(list, bytes, w, h));
+    EXPECT_TRUE(decodePng(bytes.data(), bytes.size(), s.png));
     return s;
 }
 
@@ -240,8 +231,9 @@ TEST(Screenshot, TheVeilDarkensEverything) {
     }
 }
 
-TEST(Screenshot, AnUnwritablePathFailsCleanly) {
+TEST(Screenshot, AnEmptySizeFailsCleanly) {
     DrawList list;
-    EXPECT_FALSE(sdl::renderToPng(list, "/nonexistent-folder/shot.png"));
-    EXPECT_FALSE(sdl::renderToPng(list, "/tmp/never.png", 0, 768));
+    std::vector<std::uint8_t> png{1, 2, 3};
+    EXPECT_FALSE(sdl::renderToPng(list, png, 0, 768));
+    EXPECT_TRUE(png.empty());
 }

@@ -1,7 +1,7 @@
 #!/usr/bin/env python3
 """The desktop player in a virtual X display, as a family would use it.
 
-    xvfb_play.py play|silent|background|nodisplay TINYSTAGE DESKTOP_PROBE ASSETS
+    xvfb_play.py play|silent|background|nodisplay|slow|flood TINYSTAGE DESKTOP_PROBE ASSETS
 
 play      the window shows the loading screen, then the main screen; a click on the video button
           sounds its click in the written audio (SDL's disk driver); the loading jingle is there
@@ -15,10 +15,18 @@ kiosk     --kiosk: more apps and video open nothing outside the game (a stand-in
           records every address handed to it), Escape on the main screen does not end it, holding
           Escape shows a filling bar and ends it with status 0 after 3 s, and SIGTERM still ends
           it; without --kiosk more apps hands the store page to the browser.
+slow      every frame made 40 ms late (about 18 frames a second, as a big screen on a slow machine
+          draws): clicks are still heard, and Escape, SIGTERM and SIGINT still end the game, each
+          within 0.5 s (the check allows twice that for a click and four times for an ending, and
+          prints what it measured).
+flood     three floods of clicks at once (thousands a second) from launch: frames keep coming (the
+          loading screen runs its 6 s and the main screen shows), resident memory stays flat, and
+          Escape still ends the game.
 """
 import os
 import re
 import select
+import signal
 import subprocess
 import sys
 import tempfile
@@ -333,6 +341,107 @@ def check_kiosk(tinystage, tool, assets):
             xvfb.close()
 
 
+# What the slow and flood checks allow: the goal is 0.5 s; a busy machine gets the rest.
+CLICK_HEARD_WITHIN = 0.5 + 0.5
+ENDED_WITHIN = 0.5 + 1.5
+
+
+def ended_within(game, send, what):
+    """Sends the ending (a key or a signal), then returns how long the game took to exit."""
+    sent = time.time()
+    send()
+    try:
+        status = game.wait(10)
+    except subprocess.TimeoutExpired:
+        game.kill()
+        fail(f"{what} did not end the game within 10 s")
+    took = time.time() - sent
+    print(f"{what} ended the game in {took:.2f} s")
+    if status not in (0, -signal.SIGTERM, -signal.SIGINT):
+        fail(f"{what}: the game ended with status {status}")
+    if took > ENDED_WITHIN:
+        fail(f"{what} took {took:.2f} s to end the game (allowed {ENDED_WITHIN} s)")
+    return took
+
+
+def check_slow(tinystage, tool, assets):
+    loading_bg = os.path.join(assets, "loading_LandScape_background.png")
+    main_bg = os.path.join(assets, "MainScreen_Bg.png")
+    slow = {"TINYSTAGE_TEST_FRAME_DELAY_MS": "40"}
+    with tempfile.TemporaryDirectory(prefix="tinystage_slow_") as workdir:
+        xvfb = Xvfb()
+        try:
+            game, _, _ = start_game(xvfb, tinystage, assets, workdir, "disk", extra_env=slow)
+            # The game's clock runs at a third of the wall's: the loading screen's 6 s take 20.
+            wait_for_screen(xvfb, tool, workdir, "main", main_bg, loading_bg, 60)
+            time.sleep(1.5)  # the fade's end switches input on
+            taps = []
+            for _ in range(4):
+                taps.append(heard_until(workdir))
+                xvfb.run("xdotool", "mousemove", *map(str, VIDEO_BUTTON), "click", "1")
+                time.sleep(3)  # the video button keeps input off for 0.8 s of the game's clock
+            ended_within(game, lambda: xvfb.run("xdotool", "key", "Escape"), "Escape")
+            out = os.path.join(workdir, "out.raw")
+            click = os.path.join(assets, "buttons.mp3")
+            for tapped in taps:
+                likeness, where = probe(tool, "find", out, click, tapped - 0.2, tapped + 2.5)
+                print(f"click at {tapped:.2f} s of the written audio heard at {where:.2f} s "
+                      f"(likeness {likeness:.2f})")
+                if likeness < 0.3 or where - tapped > CLICK_HEARD_WITHIN:
+                    fail(f"a click at {tapped:.2f} s was not heard within {CLICK_HEARD_WITHIN} s")
+            for sig in (signal.SIGTERM, signal.SIGINT):
+                game, _, _ = start_game(xvfb, tinystage, assets, workdir, "disk", extra_env=slow)
+                time.sleep(2)
+                ended_within(game, lambda: game.send_signal(sig), sig.name)
+        finally:
+            xvfb.close()
+
+
+def resident_kib(pid):
+    with open(f"/proc/{pid}/status") as f:
+        for line in f:
+            if line.startswith("VmRSS:"):
+                return int(line.split()[1])
+    return 0
+
+
+def check_flood(tinystage, tool, assets):
+    loading_bg = os.path.join(assets, "loading_LandScape_background.png")
+    main_bg = os.path.join(assets, "MainScreen_Bg.png")
+    with tempfile.TemporaryDirectory(prefix="tinystage_flood_") as workdir:
+        xvfb = Xvfb()
+        floods = []
+        try:
+            env = dict(os.environ, DISPLAY=xvfb.display)
+            # A point that nothing answers on the loading and the main screen: design (900, 100).
+            flood = ["xdotool", "mousemove", "900", "668", "click", "--delay", "0", "--repeat"]
+            timed = time.time()
+            for f in [subprocess.Popen(flood + ["3000", "1"], env=env) for _ in range(3)]:
+                f.wait(60)
+            print(f"the floods click about {9000 / (time.time() - timed):.0f} times a second")
+            game, _, _ = start_game(xvfb, tinystage, assets, workdir, "disk")
+            started = time.time()
+            floods = [subprocess.Popen(flood + ["100000000", "1"], env=env) for _ in range(3)]
+            # Only frames move the loading screen on to the main screen.
+            wait_for_screen(xvfb, tool, workdir, "main under the flood", main_bg, loading_bg, 40)
+            print(f"the main screen showed {time.time() - started:.1f} s into the flood")
+            samples = []
+            for _ in range(6):
+                samples.append(resident_kib(game.pid))
+                time.sleep(1)
+            print("resident KiB during the flood: " + " ".join(map(str, samples)))
+            if any(f.poll() is not None for f in floods):
+                fail("a flood ended before the checks did: the checks ran without one")
+            if samples[-1] - samples[0] > 16 * 1024:
+                fail("resident memory grew by more than 16 MiB in 5 s of flood")
+            ended_within(game, lambda: xvfb.run("xdotool", "key", "Escape"), "Escape under the flood")
+        finally:
+            for f in floods:
+                if f.poll() is None:
+                    f.kill()
+            xvfb.close()
+
+
 def check_nodisplay(tinystage, assets):
     env = {k: v for k, v in os.environ.items() if k not in ("DISPLAY", "WAYLAND_DISPLAY", "SDL_VIDEODRIVER")}
     env["SDL_AUDIODRIVER"] = "dummy"
@@ -362,6 +471,10 @@ def main():
         check_nodisplay(tinystage, assets)
     elif check == "kiosk":
         check_kiosk(tinystage, tool, assets)
+    elif check == "slow":
+        check_slow(tinystage, tool, assets)
+    elif check == "flood":
+        check_flood(tinystage, tool, assets)
     else:
         print(__doc__)
         sys.exit(2)

@@ -44,7 +44,9 @@ void EngineTest::TearDown() {
 
 void EngineTest::writePicture(const std::string& name, int w, int h) {
     std::vector<std::uint8_t> px(static_cast<std::size_t>(w) * h * 4, 200);
-    ASSERT_TRUE(engine::encodePng((dir / name).string(), w, h, px.data()));
+    std::vector<std::uint8_t> png;
+    ASSERT_TRUE(engine::encodePng(w, h, px.data(), png));
+    writeFile(name, std::string(png.begin(), png.end()));
 }
 
 void EngineTest::writeFile(const std::string& name, const std::string& content) {

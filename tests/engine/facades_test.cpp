@@ -102,3 +102,21 @@ TEST_F(FacadeTest, AHostMethodThatIsMissingIsSkippedWithOneLogLine) {
     EXPECT_NE(log[0].find("unknown"), std::string::npos);
     EXPECT_TRUE(trace.has(R"("ev":"host","method":"unknown","found":false)"));
 }
+
+// A child holding the store button down: the first request opens the page, then nothing for 3 s
+// of the platform's clock, then the next request does.
+TEST_F(FacadeTest, AnAddressIsHandedOverAtMostOncePerThreeSeconds) {
+    struct Ask {
+        double at;
+        bool opened;
+    };
+    const Ask asks[] = {{10, true}, {10, false},   {11.5, false}, {12.999, false},
+                        {13, true}, {13.1, false}, {20, true},    {22, false}};
+    for (const Ask& a : asks) {
+        platform.setNow(a.at);
+        EXPECT_EQ(eng->openURL("https://example.org/store"), a.opened) << a.at;
+    }
+    EXPECT_EQ(platform.urls().size(), 3u);
+    EXPECT_EQ(trace.names(), (std::vector<std::string>{"url", "url", "url"}))
+        << "a request held back is not traced";
+}

@@ -1,6 +1,11 @@
 #include "engine/core/particles.h"
 
 #include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <string>
 
 #include "engine_fixture.h"
 
@@ -69,7 +74,72 @@ TEST(ParticleDescription, ClampsValuesSoAnyParsedDocumentIsSafe) {
     EXPECT_LE(d.startSize, 4096);
 }
 
+// A description with the largest counts would cover the screen thousands of times a frame: its
+// count is lowered until the particles at their largest cover at most four screens, and one the
+// size of the game's own bursts is left as it is.
+TEST(ParticleDescription, AbsurdCountsAndSizesAreBoundedSoAFrameStaysCheap) {
+    constexpr double kScreens = 4.0 * 1024 * 768;
+    struct Case {
+        const char* what;
+        const char* body;
+        int maxParticles;  // after parsing
+    };
+    const Case cases[] = {
+        {"every value at its largest",
+         "<key>maxParticles</key><integer>999999999</integer><key>emissionRate</key>"
+         "<real>1e9</real><key>life</key><real>1e9</real><key>startSize</key><real>1e30</real>"
+         "<key>startSizeVariance</key><real>1e30</real>",
+         0},
+        {"screen-sized particles",
+         "<key>maxParticles</key><integer>2000</integer><key>startSize</key><real>1024</real>", 3},
+        {"growing to screen size",
+         "<key>maxParticles</key><integer>2000</integer><key>startSize</key><real>8</real>"
+         "<key>endSize</key><real>512</real><key>endSizeVariance</key><real>512</real>",
+         3},
+        {"the full-screen sparkle's shape",
+         "<key>maxParticles</key><integer>160</integer><key>startSize</key><real>34</real>"
+         "<key>startSizeVariance</key><real>12</real>",
+         160},
+        {"many small ones", "<key>maxParticles</key><integer>2000</integer>", 2000},
+    };
+    for (const Case& c : cases) {
+        const std::string doc = plist(c.body);
+        ParticleDescription d;
+        ASSERT_TRUE(parseParticleDescription(doc.data(), doc.size(), d)) << c.what;
+        EXPECT_EQ(d.maxParticles, c.maxParticles) << c.what;
+        EXPECT_LE(d.startSize + d.startSizeVariance, 2048) << c.what;
+        const double largest = std::max(d.startSize + d.startSizeVariance,
+                                        d.endSize < 0 ? 0.0 : d.endSize + d.endSizeVariance);
+        EXPECT_LE(d.maxParticles * largest * largest, kScreens) << c.what;
+    }
+}
+
 class ParticleSystemTest : public EngineTest {};
+
+// A description's texture is an asset name like any other: a path out of the asset folder is
+// refused before anything is opened, even when a picture waits there.
+TEST_F(ParticleSystemTest, ATextureOutsideTheAssetFolderIsRefused) {
+    // Beside the fixture's asset folder, under a name of this run's own.
+    const std::string outside = "tinystage_outside_" + std::to_string(::getpid()) + ".png";
+    writePicture("../" + outside, 8, 8);
+    const std::string escapes[] = {"../" + outside, "../../../../etc/passwd", "/etc/passwd"};
+    for (const std::string& texture : escapes) {
+        SCOPED_TRACE(texture);
+        log.clear();
+        eng->images().purgeUnused();
+        const std::string file = "escape" + std::to_string(texture.size()) + ".plist";
+        writeFile(file, plist("<key>texture</key><string>" + texture +
+                              "</string><key>maxParticles</key><integer>5</integer>"));
+        Scene* scene = runScene();
+        ParticleSystem* p = scene->addChild(ParticleSystem::create(file));
+        ticks(10);
+        EXPECT_GT(p->liveParticles(), 0u) << "the system runs, with a placeholder";
+        ASSERT_EQ(log.size(), 1u);
+        EXPECT_NE(log[0].find("'" + texture + "'"), std::string::npos) << log[0];
+        EXPECT_NE(log[0].find("not an asset name"), std::string::npos) << log[0];
+    }
+    std::filesystem::remove(dir / ".." / outside);
+}
 
 TEST_F(ParticleSystemTest, ABurstEmitsForItsDurationThenFreesEverything) {
     writePicture("dot.png", 8, 8);

@@ -1,5 +1,6 @@
 // libFuzzer target: the particle description reader must turn any bytes into either a clear
 // refusal or a description whose values are safe to run.
+#include <algorithm>
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
@@ -20,5 +21,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         if (!std::isfinite(v)) std::abort();
     }
     if (d.maxParticles < 0 || d.maxParticles > 2000 || d.life <= 0) std::abort();
+    // One frame's painting is bounded: the particles at their largest cover at most four screens.
+    const double start = d.startSize + d.startSizeVariance;
+    const double largest = std::max(start, d.endSize < 0 ? start : d.endSize + d.endSizeVariance);
+    if (d.maxParticles * largest * largest > 4.0 * 1024 * 768) std::abort();
     return 0;
 }

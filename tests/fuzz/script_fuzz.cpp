@@ -12,6 +12,7 @@
 #include <string_view>
 
 #include "engine/backends/recording/script.h"
+#include "engine/core/files.h"
 
 namespace {
 
@@ -105,7 +106,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
     engine::Script script;
     script.commands.push_back({});  // a refusal must leave nothing behind
-    if (const auto error = engine::parseScript(text, script)) {
+    const auto error = engine::parseScript(text, script);
+    // The check the runner makes, keeping nothing, agrees with the whole read.
+    std::size_t counted = 0;
+    const auto checked = engine::checkScript(text, &counted);
+    check(checked.has_value() == error.has_value());
+    if (error) {
+        check(checked->text() == error->text());
         check(error->line >= 1 && error->line <= lines);
         check(!error->message.empty());
         check(error->text().rfind("script:" + std::to_string(error->line) + ": ", 0) == 0);
@@ -113,12 +120,23 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         return 0;
     }
 
+    check(counted == script.commands.size());
+    // So do the commands the runner reads a line at a time.
+    engine::ScriptReader reader{std::string(text)};
+    for (const ScriptCommand& cmd : script.commands) {
+        ScriptCommand read;
+        check(reader.next(read) && same(read, cmd) && read.line == cmd.line);
+    }
+    ScriptCommand past;
+    check(!reader.next(past));
+
     double previousTime = 0;
-    int previousLine = 0;
+    engine::ScriptLine previousLine = 0;
     std::string written;
     for (const ScriptCommand& cmd : script.commands) {
         check(cmd.line > previousLine && cmd.line <= lines);
-        check(std::isfinite(cmd.time) && cmd.time >= 0 && cmd.time >= previousTime);
+        check(std::isfinite(cmd.time) && cmd.time >= 0 && cmd.time >= previousTime &&
+              cmd.time <= engine::kMaxScriptSeconds);
         previousLine = cmd.line;
         previousTime = cmd.time;
         switch (cmd.verb) {
@@ -139,6 +157,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             case ScriptCommand::Verb::Dump:
                 check(!cmd.path.empty() && cmd.path.front() != '#' &&
                       cmd.path.find_first_of(" \t\r\n") == std::string::npos);
+                // Inside the output folder.
+                check(engine::isAssetName(cmd.path));
                 break;
             default:
                 check(cmd.touches.empty() && cmd.path.empty());

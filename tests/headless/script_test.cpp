@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <ostream>
 #include <string>
 
@@ -79,6 +80,28 @@ TEST(ScriptReader, AnEmptyScriptHasNoCommands) {
     EXPECT_EQ(parsed("1 quit").commands.size(), 1u);
 }
 
+TEST(ScriptReader, TimesUpToAWeekAndPathsInsideTheFolderAreRead) {
+    const engine::Script s = parsed("0 dump shots/main.json\n604800 quit\n");
+    ASSERT_EQ(s.commands.size(), 2u);
+    EXPECT_EQ(s.commands[0].path, "shots/main.json");
+    EXPECT_DOUBLE_EQ(s.commands[1].time, engine::kMaxScriptSeconds);
+}
+
+// Lines are counted in 64 bits: a script past 2^31 lines still names its line.
+TEST(ScriptReader, ALineNumberPastTwoToTheThirtyFirstIsKept) {
+    constexpr engine::ScriptLine kFar = (engine::ScriptLine{1} << 31) + 5;
+    std::optional<ScriptCommand> cmd;
+    EXPECT_FALSE(engine::parseScriptLine("2.5 tap 1 2", kFar, cmd));
+    ASSERT_TRUE(cmd);
+    EXPECT_EQ(cmd->line, kFar);
+    const auto error = engine::parseScriptLine("3 jump", kFar + 1, cmd);
+    ASSERT_TRUE(error);
+    EXPECT_EQ(error->text(), "script:2147483654: unknown verb 'jump'");
+    EXPECT_FALSE(cmd);
+    EXPECT_FALSE(engine::parseScriptLine("  # a comment", kFar + 2, cmd));
+    EXPECT_FALSE(cmd);
+}
+
 TEST(ScriptReader, EqualTimesOnFollowingLinesAreAllowed) {
     EXPECT_EQ(parsed("1 tap 1 1\n1 tap 2 2\n1.0 quit\n").commands.size(), 3u);
 }
@@ -140,6 +163,22 @@ const BadLine kBadLines[] = {
     {"ScreenshotWithoutPath", "1 screenshot\n", 1, "'screenshot' takes PATH (1 argument), got 0"},
     {"DumpWithTwoPaths", "1 dump a b\n", 1, "'dump' takes PATH (1 argument), got 2"},
     {"FirstBadLineWins", "1 jump\n0 walk\n", 1, "unknown verb 'jump'"},
+    // A far-future time would keep the runner busy for ever with nothing to show.
+    {"TimeFarFuture", "1e30 quit\n", 1,
+     "time '1e30' is beyond the runner's bound of 604800 s (a week of game time)"},
+    {"TimeJustPastTheBound", "1 tap 1 1\n604800.001 quit\n", 2,
+     "time '604800.001' is beyond the runner's bound of 604800 s (a week of game time)"},
+    // A received script writes inside the folder it is run in and nowhere else.
+    {"DumpUpAndOut", "1 dump ../main.json\n", 1,
+     "path '../main.json' leaves the output folder: expected a relative path with no '..'"},
+    {"ScreenshotAbsolute", "1 screenshot /home/someone/.profile\n", 1,
+     "path '/home/someone/.profile' leaves the output folder: expected a relative path with no "
+     "'..'"},
+    {"DumpOutThroughAFolder", "1 dump shots/../../x.json\n", 1,
+     "path 'shots/../../x.json' leaves the output folder: expected a relative path with no '..'"},
+    // Words reach the terminal in messages: what a terminal would obey is escaped.
+    {"ControlCharactersEscaped", "1 \x1b]2;owned\x07 1 2\n", 1,
+     "unknown verb '\\x1b]2;owned\\x07'"},
 };
 
 INSTANTIATE_TEST_SUITE_P(BadLines, ScriptReaderRefuses, ::testing::ValuesIn(kBadLines),

@@ -2,6 +2,7 @@
 """The monkey, its replay scripts and the game with no sound card.
 
     monkey_check.py short EVENTS TINYSTAGE ASSETS WORKDIR
+    monkey_check.py memory TINYSTAGE ASSETS WORKDIR
     monkey_check.py replay TINYSTAGE ASSETS WORKDIR
     monkey_check.py crash TINYSTAGE ASSETS WORKDIR
     monkey_check.py regression SCRIPT TINYSTAGE ASSETS WORKDIR
@@ -10,6 +11,9 @@
     monkey_check.py mixer-callbacks SDL_AUDIO_CPP
 
 short      EVENTS seeded random events over every screen: no fault, and every screen visited.
+memory     a million events: the monkey's resident memory (the median of the samples around each
+           mark) grows by at most 2 MiB from 100,000 to 1,000,000 events; its replay script goes
+           to a file as it is made, and its backends keep a bounded window of calls.
 replay     the script a monkey run writes replays, with the same seed (the game draws random
            numbers of its own), to the same trace byte for byte.
 crash      a monkey that dies of a fatal signal leaves a replay script the runner accepts.
@@ -73,6 +77,25 @@ def check_short(events, tinystage, assets, workdir):
         fail("never reached: " + ", ".join(missed))
     if os.listdir(workdir):
         fail("a run with no fault wrote files: " + ", ".join(os.listdir(workdir)))
+
+
+def check_memory(tinystage, assets, workdir):
+    fresh(workdir)
+    r = run([tinystage, "--headless", "--monkey", "1000000", "--seed", "1", "--assets", assets], workdir,
+            timeout=1800)
+    print(r.stdout, end="")
+    if r.returncode != 0 or "monkey: no fault" not in r.stdout:
+        fail(f"status {r.returncode}: {r.stderr[-4000:]}")
+    line = re.search(r"^monkey: resident KiB, the median .*by events sent:(.*)$", r.stdout, re.M)
+    if not line:
+        fail("the monkey printed no memory figures")
+    marks = {int(a): int(b) for a, b in re.findall(r"(\d+): (\d+)", line.group(1))}
+    if 100000 not in marks or 1000000 not in marks:
+        fail(f"no figures at 100,000 and 1,000,000 events: {marks}")
+    grown = marks[1000000] - marks[100000]
+    print(f"resident memory grew by {grown} KiB from 100,000 to 1,000,000 events")
+    if grown > 2048:
+        fail(f"resident memory grew by {grown} KiB (allowed 2048)")
 
 
 def check_replay(tinystage, assets, workdir):
@@ -218,6 +241,7 @@ def main():
     check, args = sys.argv[1], sys.argv[2:]
     checks = {
         "short": lambda: check_short(int(args[0]), *args[1:]),
+        "memory": lambda: check_memory(*args),
         "replay": lambda: check_replay(*args),
         "crash": lambda: check_crash(*args),
         "regression": lambda: check_regression(*args),

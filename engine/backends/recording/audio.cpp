@@ -1,5 +1,7 @@
 #include "engine/backends/recording/audio.h"
 
+#include <new>
+
 #include "engine/core/files.h"
 
 namespace engine {
@@ -11,46 +13,54 @@ std::string baseName(const std::string& path) {
 }
 }  // namespace
 
+void RecordingAudioDevice::record(Call call) {
+    calls_.push_back(std::move(call));
+    keepRecent(calls_, window_);
+}
+
 bool RecordingAudioDevice::usable(const std::string& name) {
     if (!checkFiles_) return true;
     if (auto it = usable_.find(name); it != usable_.end()) return it->second;
     Bytes bytes;
     std::string why;
-    const bool ok = files_ && files_->read(name, kMaxSoundFileBytes, bytes, why) && !bytes.empty();
+    bool ok = false;
+    try {
+        ok = files_ && files_->read(name, kMaxSoundFileBytes, bytes, why) && !bytes.empty();
+    } catch (const std::bad_alloc&) {
+        ok = false;
+    }
     usable_.emplace(name, ok);
     return ok;
 }
 
 bool RecordingAudioDevice::playMusic(const std::string& path, bool loop) {
-    calls_.push_back({"music", baseName(path), loop});
+    record({"music", baseName(path), loop});
     music_ = baseName(path);
     musicPlaying_ = true;
     return usable(path);
 }
 
 void RecordingAudioDevice::stopMusic() {
-    calls_.push_back({"music_stop", {}, false, 0});
+    record({"music_stop", {}, false, 0});
     musicPlaying_ = false;
 }
 
-void RecordingAudioDevice::pauseMusic() { calls_.push_back({"music_pause", {}, false, 0}); }
-void RecordingAudioDevice::resumeMusic() { calls_.push_back({"music_resume", {}, false, 0}); }
+void RecordingAudioDevice::pauseMusic() { record({"music_pause", {}, false, 0}); }
+void RecordingAudioDevice::resumeMusic() { record({"music_resume", {}, false, 0}); }
 
 void RecordingAudioDevice::setMusicVolume(float volume) {
-    calls_.push_back({"music_volume", {}, false, volume});
+    record({"music_volume", {}, false, volume});
     volume_ = volume;
 }
 
 bool RecordingAudioDevice::playEffect(const std::string& path, bool loop, float, float, float) {
-    calls_.push_back({"effect", baseName(path), loop});
+    record({"effect", baseName(path), loop});
     return usable(path);
 }
 
-void RecordingAudioDevice::stopAllEffects() { calls_.push_back({"effects_stop", {}, false, 0}); }
-void RecordingAudioDevice::pauseAllEffects() { calls_.push_back({"effects_pause", {}, false, 0}); }
-void RecordingAudioDevice::resumeAllEffects() {
-    calls_.push_back({"effects_resume", {}, false, 0});
-}
+void RecordingAudioDevice::stopAllEffects() { record({"effects_stop", {}, false, 0}); }
+void RecordingAudioDevice::pauseAllEffects() { record({"effects_pause", {}, false, 0}); }
+void RecordingAudioDevice::resumeAllEffects() { record({"effects_resume", {}, false, 0}); }
 bool RecordingAudioDevice::preloadEffect(const std::string& path) {
     preloaded_.insert(baseName(path));
     return usable(path);

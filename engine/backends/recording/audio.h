@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/backends/recording/recent.h"
 #include "engine/core/audio.h"
 
 namespace engine {
@@ -34,7 +35,9 @@ class RecordingAudioDevice final : public AudioDevice {
     bool preloadEffect(const std::string& path) override;
     void releaseEffectsExcept(const std::set<std::string>& keep) override;
 
+    // The latest calls in order: at least the last `window` (kRecentCalls unless set; recent.h).
     const std::vector<Call>& calls() const { return calls_; }
+    void setCallWindow(std::size_t window) { window_ = window > 0 ? window : 1; }
     void clear() { calls_.clear(); }
     // Names of the effects played, in order.
     std::vector<std::string> effects() const;
@@ -49,9 +52,11 @@ class RecordingAudioDevice final : public AudioDevice {
     void setCheckFiles(bool on) { checkFiles_ = on; }
 
   private:
+    void record(Call call);
     bool usable(const std::string& path);
 
     std::vector<Call> calls_;
+    std::size_t window_ = kRecentCalls;
     std::string music_;
     bool musicPlaying_ = false;
     float volume_ = 1;

@@ -12,6 +12,7 @@ bool RecordingHostBridge::callStaticVoidMethod(const std::string& classPath,
                                                const std::string& signature) {
     const bool found = known_.count(classPath + "." + method + " " + signature) > 0;
     calls_.push_back({classPath, method, signature, found});
+    keepRecent(calls_, window_);
     return found;
 }
 

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/backends/recording/recent.h"
 #include "engine/core/host.h"
 
 namespace engine {
@@ -22,13 +23,16 @@ class RecordingHostBridge : public HostBridge {
     bool callStaticVoidMethod(const std::string& classPath, const std::string& method,
                               const std::string& signature) override;
 
+    // The latest calls in order: at least the last `window` (kRecentCalls unless set; recent.h).
     const std::vector<Call>& calls() const { return calls_; }
+    void setCallWindow(std::size_t window) { window_ = window > 0 ? window : 1; }
     std::vector<std::string> methodsCalled() const;
     void clear() { calls_.clear(); }
 
   private:
     std::set<std::string> known_;
     std::vector<Call> calls_;
+    std::size_t window_ = kRecentCalls;
 };
 
 }  // namespace engine

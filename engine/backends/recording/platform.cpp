@@ -14,7 +14,31 @@ constexpr double kDueSlack = 1e-9;
 void RecordingPlatform::play(std::vector<ScriptCommand> commands) {
     commands_ = std::move(commands);
     next_ = 0;
+    reader_ = ScriptReader();
+    readAhead_.reset();
     afterDraw_.clear();
+}
+
+void RecordingPlatform::play(ScriptReader script) {
+    play(std::vector<ScriptCommand>{});
+    reader_ = std::move(script);
+}
+
+const ScriptCommand* RecordingPlatform::upcoming() const {
+    if (next_ < commands_.size()) return &commands_[next_];
+    if (!readAhead_) {
+        ScriptCommand cmd;
+        if (reader_.next(cmd)) readAhead_ = std::move(cmd);
+    }
+    return readAhead_ ? &*readAhead_ : nullptr;
+}
+
+void RecordingPlatform::delivered() {
+    if (next_ < commands_.size()) {
+        ++next_;
+    } else {
+        readAhead_.reset();
+    }
 }
 
 void RecordingPlatform::feed(ScriptCommand cmd) {
@@ -29,15 +53,18 @@ void RecordingPlatform::feed(ScriptCommand cmd) {
 
 bool RecordingPlatform::openURL(const std::string& url) {
     urls_.push_back(url);
+    keepRecent(urls_, window_);
     return true;
 }
 
 void RecordingPlatform::takeInput(Engine& engine) {
     afterDraw_.clear();
-    while (!quit_ && next_ < commands_.size() && commands_[next_].time <= now_ + kDueSlack) {
-        const ScriptCommand& cmd = commands_[next_++];
-        liftTaps(engine, cmd.time);
-        run(engine, cmd);
+    while (!quit_) {
+        const ScriptCommand* cmd = upcoming();
+        if (!cmd || cmd->time > now_ + kDueSlack) break;
+        liftTaps(engine, cmd->time);
+        run(engine, *cmd);
+        delivered();
     }
     if (!quit_) liftTaps(engine, now_);
 }
@@ -75,7 +102,7 @@ void RecordingPlatform::run(Engine& engine, const ScriptCommand& cmd) {
             break;
         case Verb::Screenshot:
         case Verb::Dump:
-            afterDraw_.push_back(&cmd);
+            afterDraw_.push_back(cmd);
             break;
         case Verb::Quit:
             quit_ = true;

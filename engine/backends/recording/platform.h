@@ -4,9 +4,11 @@
 #pragma once
 
 #include <cstddef>
+#include <optional>
 #include <string>
 #include <vector>
 
+#include "engine/backends/recording/recent.h"
 #include "engine/backends/recording/script.h"
 #include "engine/core/platform.h"
 
@@ -32,15 +34,20 @@ class RecordingPlatform final : public Platform {
 
     // The script to play; replaces what is left of the last one.
     void play(std::vector<ScriptCommand> commands);
+    // A checked script (checkScript()), read a line at a time as its lines fall due.
+    void play(ScriptReader script);
     // A line made during the run (the monkey's), fed before the step that takes it. What was
     // delivered is dropped first, so an hour of input never piles up.
     void feed(ScriptCommand cmd);
     // The screenshot and dump lines of the last takeInput, to be done once the frame is drawn.
-    const std::vector<const ScriptCommand*>& captures() const { return afterDraw_; }
+    const std::vector<ScriptCommand>& captures() const { return afterDraw_; }
     // Every line delivered and every finger lifted: nothing is left for the script to do.
-    bool finished() const { return next_ >= commands_.size() && nextLift_ >= lifts_.size(); }
+    bool finished() const { return !upcoming() && nextLift_ >= lifts_.size(); }
 
+    // The latest addresses asked for: at least the last `window` (kRecentCalls unless set;
+    // recent.h).
     const std::vector<std::string>& urls() const { return urls_; }
+    void setCallWindow(std::size_t window) { window_ = window > 0 ? window : 1; }
     void clearUrls() { urls_.clear(); }
 
   private:
@@ -50,18 +57,25 @@ class RecordingPlatform final : public Platform {
     };
     void liftTaps(Engine& engine, double upTo);
     void run(Engine& engine, const ScriptCommand& cmd);
+    // The next line to deliver, from the list or the reader; null when there is none.
+    const ScriptCommand* upcoming() const;
+    void delivered();
 
     Size frame_;
     double now_ = 0;
     bool quit_ = false;
     std::vector<ScriptCommand> commands_;
     std::size_t next_ = 0;
+    // The reader's next line, read ahead to see when it falls due.
+    mutable ScriptReader reader_;
+    mutable std::optional<ScriptCommand> readAhead_;
     // Lifts keep the order of their taps, since script times never decrease; the ones done are
     // dropped in bulk, so taking a lift costs the same however many wait.
     std::vector<Lift> lifts_;
     std::size_t nextLift_ = 0;
-    std::vector<const ScriptCommand*> afterDraw_;
+    std::vector<ScriptCommand> afterDraw_;
     std::vector<std::string> urls_;
+    std::size_t window_ = kRecentCalls;
 };
 
 }  // namespace engine

@@ -6,6 +6,9 @@
 #include <set>
 #include <sstream>
 
+#include "engine/core/files.h"
+#include "engine/core/text.h"
+
 namespace engine {
 
 namespace {
@@ -75,14 +78,15 @@ bool readWhole(std::string_view s, int& out) {
     return true;
 }
 
-std::string quoted(std::string_view s) { return "'" + std::string(s) + "'"; }
+// Script words reach the terminal in error messages: control characters are escaped.
+std::string quoted(std::string_view s) { return "'" + printable(s) + "'"; }
 
 std::string plural(std::size_t n) {
     return std::to_string(n) + (n == 1 ? " argument" : " arguments");
 }
 
 struct LineReader {
-    int line;
+    ScriptLine line;
     std::vector<std::string_view> words;  // after TIME and VERB
     std::string_view verb;
     std::optional<ScriptError> error;
@@ -181,6 +185,10 @@ bool readVerb(LineReader& r, ScriptCommand& cmd) {
     if (v == "screenshot" || v == "dump") {
         cmd.verb = v == "dump" ? Verb::Dump : Verb::Screenshot;
         if (!r.expectCount(1, "PATH")) return false;
+        // A received script writes inside the folder it is run in and nowhere else.
+        if (!isAssetName(r.words[0]))
+            return r.fail("path " + quoted(r.words[0]) +
+                          " leaves the output folder: expected a relative path with no '..'");
         cmd.path = std::string(r.words[0]);
         return true;
     }
@@ -191,12 +199,50 @@ bool readVerb(LineReader& r, ScriptCommand& cmd) {
 
 std::string ScriptError::text() const { return "script:" + std::to_string(line) + ": " + message; }
 
-std::optional<ScriptError> parseScript(std::string_view text, Script& out) {
-    out.commands.clear();
-    Script script;
+namespace {
+
+// One line; `timeWord` is the line's TIME as written, for the order check's message.
+std::optional<ScriptError> readLine(std::string_view line, ScriptLine number,
+                                    std::optional<ScriptCommand>& out, std::string_view& timeWord) {
+    out.reset();
+    const std::vector<std::string_view> words = tokens(line);
+    if (words.empty()) return std::nullopt;
+    ScriptCommand cmd;
+    cmd.line = number;
+    if (!readNumber(words[0], cmd.time) || cmd.time < 0) {
+        return ScriptError{
+            number, "bad time " + quoted(words[0]) + ": expected seconds since launch, 0 or more"};
+    }
+    if (cmd.time > kMaxScriptSeconds) {
+        return ScriptError{number, "time " + quoted(words[0]) +
+                                       " is beyond the runner's bound of " +
+                                       std::to_string(static_cast<long>(kMaxScriptSeconds)) +
+                                       " s (a week of game time)"};
+    }
+    if (words.size() < 2) return ScriptError{number, "missing a verb after the time"};
+    LineReader reader{number, {words.begin() + 2, words.end()}, words[1], std::nullopt};
+    if (!readVerb(reader, cmd)) return reader.error;
+    timeWord = words[0];
+    out = std::move(cmd);
+    return std::nullopt;
+}
+
+}  // namespace
+
+std::optional<ScriptError> parseScriptLine(std::string_view line, ScriptLine number,
+                                           std::optional<ScriptCommand>& out) {
+    std::string_view timeWord;
+    return readLine(line, number, out, timeWord);
+}
+
+namespace {
+
+// Reads the script's commands in order, handing each to `take`; stops at the first bad line.
+template <class Take>
+std::optional<ScriptError> readAll(std::string_view text, Take take) {
     double previous = 0;
     std::string_view previousText;
-    int lineNo = 0;
+    ScriptLine lineNo = 0;
     std::size_t pos = 0;
     while (pos < text.size()) {
         std::size_t nl = text.find('\n', pos);
@@ -205,30 +251,60 @@ std::optional<ScriptError> parseScript(std::string_view text, Script& out) {
         pos = nl + 1;
         ++lineNo;
 
-        const std::vector<std::string_view> words = tokens(line);
-        if (words.empty()) continue;
-
-        ScriptCommand cmd;
-        cmd.line = lineNo;
-        if (!readNumber(words[0], cmd.time) || cmd.time < 0) {
-            return ScriptError{lineNo, "bad time " + quoted(words[0]) +
-                                           ": expected seconds since launch, 0 or more"};
-        }
-        if (cmd.time < previous) {
-            return ScriptError{lineNo, "time " + std::string(words[0]) +
+        std::optional<ScriptCommand> cmd;
+        std::string_view timeWord;
+        if (auto error = readLine(line, lineNo, cmd, timeWord)) return error;
+        if (!cmd) continue;
+        if (cmd->time < previous) {
+            return ScriptError{lineNo, "time " + printable(timeWord) +
                                            " is before the previous line's " +
-                                           std::string(previousText)};
+                                           printable(previousText)};
         }
-        if (words.size() < 2) return ScriptError{lineNo, "missing a verb after the time"};
-
-        LineReader reader{lineNo, {words.begin() + 2, words.end()}, words[1], std::nullopt};
-        if (!readVerb(reader, cmd)) return reader.error;
-        previous = cmd.time;
-        previousText = words[0];
-        script.commands.push_back(std::move(cmd));
+        previous = cmd->time;
+        previousText = timeWord;
+        take(std::move(*cmd));
     }
+    return std::nullopt;
+}
+
+}  // namespace
+
+std::optional<ScriptError> parseScript(std::string_view text, Script& out) {
+    out.commands.clear();
+    Script script;
+    if (auto error =
+            readAll(text, [&](ScriptCommand&& cmd) { script.commands.push_back(std::move(cmd)); }))
+        return error;
     out = std::move(script);
     return std::nullopt;
+}
+
+std::optional<ScriptError> checkScript(std::string_view text, std::size_t* commands) {
+    std::size_t n = 0;
+    auto error = readAll(text, [&](ScriptCommand&&) { ++n; });
+    if (commands) *commands = error ? 0 : n;
+    return error;
+}
+
+bool ScriptReader::next(ScriptCommand& out) {
+    while (pos_ < text_.size()) {
+        std::size_t nl = text_.find('\n', pos_);
+        if (nl == std::string::npos) nl = text_.size();
+        const std::string_view line = std::string_view(text_).substr(pos_, nl - pos_);
+        pos_ = nl + 1;
+        ++line_;
+        std::optional<ScriptCommand> cmd;
+        std::string_view timeWord;
+        if (readLine(line, line_, cmd, timeWord)) {
+            pos_ = text_.size();
+            return false;
+        }
+        if (cmd) {
+            out = std::move(*cmd);
+            return true;
+        }
+    }
+    return false;
 }
 
 }  // namespace engine

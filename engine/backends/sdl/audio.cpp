@@ -11,6 +11,7 @@
 
 #include "engine/backends/null/audio.h"
 #include "engine/backends/sdl/sound_edit.h"
+#include "engine/core/engine.h"
 #include "engine/core/files.h"
 
 namespace engine::sdl {
@@ -123,22 +124,94 @@ void SdlAudioDevice::trimLeadingSilence(Mix_Chunk* chunk) const {
     chunk->alen -= static_cast<Uint32>(cut);
 }
 
+std::size_t SdlAudioDevice::bytesPerSecond() const {
+    return static_cast<std::size_t>(outRate_) * static_cast<std::size_t>(outChannels_) *
+           (SDL_AUDIO_BITSIZE(format_) / 8);
+}
+
+std::size_t SdlAudioDevice::budgetLeft() const {
+    const std::size_t used = decodedBytes() + musicBytesHeld();
+    return used >= decodeBudget_ ? 0 : decodeBudget_ - used;
+}
+
+void SdlAudioDevice::refuse(const std::string& path, const std::string& why) {
+    broken_[path] = true;
+    if (engine::Engine* e = engine::Engine::currentOrNull()) e->reportBrokenAsset(path, why);
+}
+
+Mix_Chunk* SdlAudioDevice::decodeEffect(const std::string& path) {
+    Bytes bytes;
+    std::string why;
+    if (!readSound(path, bytes, why)) {
+        refuse(path, "unplayable sound effect (" + why + ")");
+        return nullptr;
+    }
+    // What the file says of its own length, from its headers, before anything is decoded: an
+    // hour-long file as a tap's sound would take the first frame seconds and a gigabyte.
+    double declared = -1;
+    if (Mix_Music* probe =
+            Mix_LoadMUS_RW(SDL_RWFromConstMem(bytes.data(), static_cast<int>(bytes.size())), 1)) {
+        declared = Mix_MusicDuration(probe);
+        Mix_FreeMusic(probe);
+    }
+    const std::size_t longest =
+        static_cast<std::size_t>(kMaxEffectSeconds * static_cast<double>(bytesPerSecond()));
+    const std::size_t room = std::min(budgetLeft(), longest);
+    const auto tooMuch = [&](double seconds) {
+        char buf[160];
+        if (seconds > kMaxEffectSeconds) {
+            std::snprintf(buf, sizeof buf,
+                          "%.1f s of sound: longer than the %.0f s an effect may last", seconds,
+                          kMaxEffectSeconds);
+        } else {
+            std::snprintf(buf, sizeof buf,
+                          "%.1f s of sound: more than is left of the %.1f MiB sound budget",
+                          seconds, static_cast<double>(decodeBudget_) / (1 << 20));
+        }
+        return std::string(buf);
+    };
+    if (declared > kMaxEffectSeconds ||
+        (declared > 0 && declared * static_cast<double>(bytesPerSecond()) > room)) {
+        refuse(path, "sound effect refused (" + tooMuch(declared) + ")");
+        return nullptr;
+    }
+    // Decoded whole here, so the file's bytes can go as soon as it is done.
+    Mix_Chunk* chunk =
+        Mix_LoadWAV_RW(SDL_RWFromConstMem(bytes.data(), static_cast<int>(bytes.size())), 1);
+    if (!chunk) {
+        refuse(path, std::string("unplayable sound effect (") + Mix_GetError() + ")");
+        return nullptr;
+    }
+    // A file that declared less than it holds is found out here, and let go at once.
+    if (chunk->alen > room) {
+        const double seconds =
+            static_cast<double>(chunk->alen) / static_cast<double>(bytesPerSecond());
+        Mix_FreeChunk(chunk);
+        refuse(path, "sound effect refused (" + tooMuch(seconds) + ")");
+        return nullptr;
+    }
+    return chunk;
+}
+
 SdlAudioDevice::Effect* SdlAudioDevice::effect(const std::string& path, float pitch) {
     if (broken_.count(path)) return nullptr;
     auto it = effects_.find(path);
     if (it == effects_.end()) {
         Mix_Chunk* chunk = nullptr;
-        if (Bytes bytes; readSound(path, bytes)) {
-            // Decoded whole here, so the file's bytes can go as soon as it is done.
-            chunk =
-                Mix_LoadWAV_RW(SDL_RWFromConstMem(bytes.data(), static_cast<int>(bytes.size())), 1);
+        try {
+            chunk = decodeEffect(path);
+        } catch (const std::bad_alloc&) {
+            refuse(path, "unplayable sound effect (out of memory)");
         }
-        if (!chunk) {
-            broken_[path] = true;
+        if (!chunk) return nullptr;
+        trimLeadingSilence(chunk);
+        try {
+            it = effects_.emplace(path, Effect{chunk, {}}).first;
+        } catch (const std::bad_alloc&) {
+            Mix_FreeChunk(chunk);
+            refuse(path, "unplayable sound effect (out of memory)");
             return nullptr;
         }
-        trimLeadingSilence(chunk);
-        it = effects_.emplace(path, Effect{chunk, {}}).first;
     }
     if (std::abs(pitch - 1.0f) < 1e-3f || pitch <= 0 || format_ != AUDIO_S16SYS) return &it->second;
 
@@ -148,43 +221,89 @@ SdlAudioDevice::Effect* SdlAudioDevice::effect(const std::string& path, float pi
     const std::string keyed = path + key;
     if (auto k = effects_.find(keyed); k != effects_.end()) return &k->second;
     const Mix_Chunk* base = it->second.chunk;
-    const std::size_t inFrames = base->alen / (2 * static_cast<std::size_t>(outChannels_));
-    std::vector<std::int16_t> in(inFrames * outChannels_);
-    std::memcpy(in.data(), base->abuf, in.size() * 2);
-    const std::vector<std::int16_t> out =
-        resampleForPitch(in.data(), inFrames, outChannels_, pitch);
-    Effect e;
-    e.samples.resize(out.size() * 2);
-    std::memcpy(e.samples.data(), out.data(), e.samples.size());
-    e.chunk = Mix_QuickLoad_RAW(e.samples.data(), static_cast<Uint32>(e.samples.size()));
-    if (!e.chunk) return &it->second;
-    return &effects_.emplace(keyed, std::move(e)).first->second;
+    // A pitched copy that would not fit the budget: the sound plays at its own pitch instead.
+    if (static_cast<double>(base->alen) / pitch > static_cast<double>(budgetLeft()))
+        return &it->second;
+    try {
+        const std::size_t inFrames = base->alen / (2 * static_cast<std::size_t>(outChannels_));
+        std::vector<std::int16_t> in(inFrames * outChannels_);
+        std::memcpy(in.data(), base->abuf, in.size() * 2);
+        const std::vector<std::int16_t> out =
+            resampleForPitch(in.data(), inFrames, outChannels_, pitch);
+        Effect e;
+        e.samples.resize(out.size() * 2);
+        std::memcpy(e.samples.data(), out.data(), e.samples.size());
+        e.chunk = Mix_QuickLoad_RAW(e.samples.data(), static_cast<Uint32>(e.samples.size()));
+        if (!e.chunk) return &it->second;
+        return &effects_.emplace(keyed, std::move(e)).first->second;
+    } catch (const std::bad_alloc&) {
+        return &it->second;
+    }
+}
+
+std::size_t SdlAudioDevice::musicBytesHeld() const {
+    std::size_t total = 0;
+    for (const auto& [path, bytes] : musicBytes_) total += bytes->size();
+    return total;
+}
+
+void SdlAudioDevice::releaseStoppedMusic() {
+    for (auto it = music_.begin(); it != music_.end();) {
+        if (Mix_PlayingMusic() && it->second == current_) {
+            ++it;
+            continue;
+        }
+        if (it->second == current_) current_ = nullptr;
+        Mix_FreeMusic(it->second);
+        musicBytes_.erase(it->first);
+        it = music_.erase(it);
+    }
 }
 
 Mix_Music* SdlAudioDevice::music(const std::string& path) {
     if (auto it = music_.find(path); it != music_.end()) return it->second;
     if (broken_.count(path)) return nullptr;
-    // Music is decoded as it plays, so its bytes stay for as long as the music does.
-    auto bytes = std::make_unique<Bytes>();
-    Mix_Music* m = nullptr;
-    if (readSound(path, *bytes)) {
-        m = Mix_LoadMUS_RW(SDL_RWFromConstMem(bytes->data(), static_cast<int>(bytes->size())), 1);
-    }
-    if (!m) {
-        broken_[path] = true;
+    try {
+        // Music is decoded as it plays, so its bytes stay for as long as the music does; they
+        // count against the sound budget, and music that is not playing goes first to make room.
+        auto bytes = std::make_unique<Bytes>();
+        std::string why;
+        if (!readSound(path, *bytes, why)) {
+            refuse(path, "unplayable music (" + why + ")");
+            return nullptr;
+        }
+        if (bytes->size() > budgetLeft()) releaseStoppedMusic();
+        if (bytes->size() > budgetLeft()) {
+            refuse(path, "music refused (its file is more than is left of the sound budget)");
+            return nullptr;
+        }
+        Mix_Music* m =
+            Mix_LoadMUS_RW(SDL_RWFromConstMem(bytes->data(), static_cast<int>(bytes->size())), 1);
+        if (!m) {
+            refuse(path, std::string("unplayable music (") + Mix_GetError() + ")");
+            return nullptr;
+        }
+        music_.emplace(path, m);
+        musicBytes_.emplace(path, std::move(bytes));
+        return m;
+    } catch (const std::bad_alloc&) {
+        refuse(path, "unplayable music (out of memory)");
         return nullptr;
     }
-    music_.emplace(path, m);
-    musicBytes_.emplace(path, std::move(bytes));
-    return m;
 }
 
-bool SdlAudioDevice::readSound(const std::string& name, Bytes& out) {
-    std::string why;
+bool SdlAudioDevice::readSound(const std::string& name, Bytes& out, std::string& why) {
     try {
-        return files_ && files_->read(name, kMaxSoundFileBytes, out, why) && !out.empty();
+        if (!files_) {
+            why = "no file access";
+            return false;
+        }
+        if (!files_->read(name, kMaxSoundFileBytes, out, why)) return false;
+        if (out.empty()) why = "empty file";
+        return !out.empty();
     } catch (const std::bad_alloc&) {
         out.clear();
+        why = "out of memory";
         return false;
     }
 }
@@ -198,6 +317,7 @@ bool SdlAudioDevice::playMusic(const std::string& path, bool loop) {
     Mix_Music* m = music(path);
     if (!m) return false;
     Mix_VolumeMusic(toMixVolume(musicVolume_));
+    current_ = m;
     return Mix_PlayMusic(m, loop ? -1 : 1) == 0;
 }
 

@@ -1,6 +1,9 @@
 // Sound on SDL2_mixer: one music track and up to 32 effects at once, mixed at 48 kHz with a short
 // buffer so that a tap sounds at once. Effects are decoded once and kept; music stays loaded when
-// it stops.
+// it stops, until room is needed. Decoded effects and the music files held stay within the
+// device's decode budget, and an effect longer than kMaxEffectSeconds is refused, both judged
+// from the file's own headers before it is decoded (and from the decoded length, for a file that
+// declares less than it holds).
 #pragma once
 
 #include <atomic>
@@ -75,8 +78,15 @@ class SdlAudioDevice final : public engine::AudioDevice {
     // Open, with an output to play on.
     bool live() const { return open_ && !lost_; }
     Effect* effect(const std::string& path, float pitch);
+    // The effect decoded, or null once it is refused (reported once, and never tried again).
+    Mix_Chunk* decodeEffect(const std::string& path);
     Mix_Music* music(const std::string& path);
-    bool readSound(const std::string& name, Bytes& out);
+    bool readSound(const std::string& name, Bytes& out, std::string& why);
+    void refuse(const std::string& path, const std::string& why);
+    std::size_t bytesPerSecond() const;
+    std::size_t musicBytesHeld() const;
+    std::size_t budgetLeft() const;
+    void releaseStoppedMusic();
     void trimLeadingSilence(Mix_Chunk* chunk) const;
     static void probeEffect(int channel, void* stream, int len, void* self);
 
@@ -91,6 +101,7 @@ class SdlAudioDevice final : public engine::AudioDevice {
     std::map<std::string, Mix_Music*, std::less<>> music_;
     std::map<std::string, std::unique_ptr<Bytes>, std::less<>> musicBytes_;
     std::map<std::string, bool, std::less<>> broken_;
+    Mix_Music* current_ = nullptr;  // the music played last
     float musicVolume_ = 1.0f;
     // The music the game has asked for, so that it can start again on a new output.
     std::string musicPath_;

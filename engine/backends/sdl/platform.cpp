@@ -39,6 +39,10 @@ SdlPlatform::SdlPlatform(const WindowOptions& options) : options_(options) {
     SDL_SetHint(SDL_HINT_MOUSE_TOUCH_EVENTS, "0");
     // A child's first tap on a window that is behind another should still play.
     SDL_SetHint(SDL_HINT_MOUSE_FOCUS_CLICKTHROUGH, "1");
+    // SDL grabs the pointer on every press and lets go on every release, each a round trip to
+    // the X server that a flood of clicks turns into seconds; X already holds the pointer for the
+    // window while a button is down, so the release still comes back here.
+    SDL_SetHint(SDL_HINT_MOUSE_AUTO_CAPTURE, "0");
     SDL_SetHint(SDL_HINT_APP_NAME, "TinyStage");
     SDL_SetHint(SDL_HINT_VIDEO_X11_NET_WM_BYPASS_COMPOSITOR, "0");
 

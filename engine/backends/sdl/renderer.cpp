@@ -4,6 +4,7 @@
 
 #include <array>
 #include <cmath>
+#include <new>
 #include <numbers>
 #include <vector>
 
@@ -88,7 +89,14 @@ SdlRenderer::Texture SdlRenderer::textureFor(const Image& image) {
         // Our own loop rather than SDL_ConvertPixels: it is several times quicker, and a screen's
         // pictures all pass through here on its first frame.
         const std::size_t n = static_cast<std::size_t>(image.width) * image.height;
-        scratch_.resize(n);
+        try {
+            scratch_.resize(n);
+        } catch (const std::bad_alloc&) {
+            SDL_DestroyTexture(t);
+            logOnce("texture:" + image.file,
+                    "cannot make a texture for " + image.file + ": out of memory");
+            return {};
+        }
         const std::uint8_t* s = image.rgba.data();
         std::uint8_t alphas = 255;
         for (std::size_t i = 0; i < n; ++i, s += 4) {

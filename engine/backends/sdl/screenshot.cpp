@@ -24,16 +24,17 @@ bool fail(const std::string& why) {
 
 }  // namespace
 
-bool renderToPng(const DrawList& frame, const std::string& path, int width, int height) {
-    if (width <= 0 || height <= 0) return fail("screenshot " + path + ": size must be positive");
+bool renderToPng(const DrawList& frame, std::vector<std::uint8_t>& png, int width, int height) {
+    png.clear();
+    if (width <= 0 || height <= 0) return fail("screenshot: size must be positive");
     // The software renderer draws into a plain surface: no video subsystem, no display.
     SDL_Surface* surface =
         SDL_CreateRGBSurfaceWithFormat(0, width, height, 32, SDL_PIXELFORMAT_RGBA32);
-    if (!surface) return fail("screenshot " + path + ": " + SDL_GetError());
+    if (!surface) return fail(std::string("screenshot: ") + SDL_GetError());
     SDL_Renderer* renderer = SDL_CreateSoftwareRenderer(surface);
     if (!renderer) {
         SDL_FreeSurface(surface);
-        return fail("screenshot " + path + ": " + SDL_GetError());
+        return fail(std::string("screenshot: ") + SDL_GetError());
     }
     {
         SdlRenderer painter(renderer);
@@ -51,8 +52,8 @@ bool renderToPng(const DrawList& frame, const std::string& path, int width, int 
     for (std::size_t i = 3; i < rgba.size(); i += 4) rgba[i] = 255;
     SDL_DestroyRenderer(renderer);
     SDL_FreeSurface(surface);
-    if (!encodePng(path, width, height, rgba.data()))
-        return fail("screenshot " + path + ": cannot write the file");
+    if (!encodePng(width, height, rgba.data(), png))
+        return fail("screenshot: cannot encode the PNG");
     return true;
 }
 

@@ -1,0 +1,142 @@
+// The sound budget and the longest effect, on SDL2_mixer with SDL's dummy driver: an effect past
+// either is refused from its header before it is decoded, with one log line, and the game plays on
+// silently; music files held count too. The sounds are WAV files made in memory.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdint>
+#include <cstdlib>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "engine/backends/recording/files.h"
+#include "engine/backends/sdl/audio.h"
+#include "engine/core/engine.h"
+
+namespace {
+
+constexpr std::size_t kBytesPerSecond = 48000 * 4;  // the mixer's 48 kHz, stereo, 16-bit
+
+// A 48 kHz stereo WAV file of `seconds` at one level throughout (no quiet lead-in to trim).
+engine::Bytes level(double seconds) {
+    const auto data = static_cast<std::uint32_t>(seconds * 48000) * 4;
+    engine::Bytes b;
+    auto text = [&](const char* s) {
+        for (int i = 0; i < 4; ++i) b.push_back(static_cast<std::uint8_t>(s[i]));
+    };
+    auto u32 = [&](std::uint32_t v) {
+        for (int i = 0; i < 4; ++i) b.push_back(static_cast<std::uint8_t>(v >> (8 * i)));
+    };
+    auto u16 = [&](std::uint16_t v) {
+        b.push_back(static_cast<std::uint8_t>(v));
+        b.push_back(static_cast<std::uint8_t>(v >> 8));
+    };
+    text("RIFF");
+    u32(36 + data);
+    text("WAVE");
+    text("fmt ");
+    u32(16);
+    u16(1);
+    u16(2);
+    u32(48000);
+    u32(kBytesPerSecond);
+    u16(4);
+    u16(16);
+    text("data");
+    u32(data);
+    b.resize(b.size() + data, 0x10);
+    return b;
+}
+
+class SoundLimits : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        setenv("SDL_AUDIODRIVER", "dummy", 1);
+        device = std::make_unique<engine::sdl::SdlAudioDevice>(256);
+        ASSERT_TRUE(device->isOpen()) << device->openError();
+        eng = std::make_unique<engine::Engine>(
+            engine::Backends{nullptr, device.get(), nullptr, nullptr, nullptr, &files});
+        eng->log().setSink([this](std::string_view, std::string_view m) { log.emplace_back(m); });
+    }
+    void TearDown() override {
+        eng.reset();
+        device.reset();
+        unsetenv("SDL_AUDIODRIVER");
+    }
+    std::size_t loggedAbout(const std::string& file, const std::string& part) const {
+        return static_cast<std::size_t>(std::count_if(log.begin(), log.end(), [&](const auto& l) {
+            return l.find("'" + file + "'") != std::string::npos &&
+                   l.find(part) != std::string::npos;
+        }));
+    }
+
+    engine::MemoryFileAccess files;
+    std::unique_ptr<engine::sdl::SdlAudioDevice> device;
+    std::unique_ptr<engine::Engine> eng;
+    std::vector<std::string> log;
+};
+
+}  // namespace
+
+TEST_F(SoundLimits, AnEffectPastSixtySecondsOrTheBudgetIsRefusedOnce) {
+    struct Case {
+        const char* file;
+        double seconds;
+        std::size_t budget;
+        bool plays;
+        const char* reason;      // in the one log line, when refused
+        double heldSeconds = 0;  // when not 0, the file is cut short to hold this much
+    };
+    const Case cases[] = {
+        {"jingle_59s.wav", 59, engine::AudioDevice::kDefaultDecodeBudget, true, ""},
+        {"jingle_61s.wav", 61, engine::AudioDevice::kDefaultDecodeBudget, false,
+         "61.0 s of sound: longer than the 60 s an effect may last"},
+        {"declares_61s.wav", 61, engine::AudioDevice::kDefaultDecodeBudget, false,
+         "61.0 s of sound", 1},
+        {"tap_3s.wav", 3, std::size_t{23} << 19, true, ""},
+        // What the 59 s jingle and the tap hold leaves less than 3 s of an 11.5 MiB budget.
+        {"another_3s.wav", 3, std::size_t{23} << 19, false, "11.5 MiB sound budget"},
+    };
+    for (const Case& c : cases) {
+        engine::Bytes wav = level(c.seconds);
+        // Judged by what its header declares: one that declares a minute and holds a second.
+        if (c.heldSeconds > 0)
+            wav.resize(44 + static_cast<std::size_t>(c.heldSeconds * kBytesPerSecond));
+        files.add(c.file, wav);
+        device->setDecodeBudget(c.budget);
+        const std::size_t before = device->decodedBytes();
+        for (int i = 0; i < 3; ++i) eng->audio().playEffect(c.file);
+        EXPECT_LE(device->decodedBytes(), c.budget) << c.file;
+        if (c.plays) {
+            EXPECT_EQ(device->decodedBytes() - before,
+                      static_cast<std::size_t>(c.seconds * kBytesPerSecond))
+                << c.file;
+            EXPECT_EQ(loggedAbout(c.file, ""), 0u) << c.file;
+        } else {
+            EXPECT_EQ(device->decodedBytes(), before) << c.file << " was decoded";
+            EXPECT_EQ(loggedAbout(c.file, c.reason), 1u) << c.file;
+            EXPECT_EQ(loggedAbout(c.file, ""), 1u) << c.file << " reported more than once";
+        }
+    }
+    // A pitched copy that would not fit plays at the sound's own pitch instead.
+    const std::size_t held = device->decodedBytes();
+    EXPECT_TRUE(device->playEffect("tap_3s.wav", false, 0.5f, 0, 1));
+    EXPECT_EQ(device->decodedBytes(), held);
+}
+
+TEST_F(SoundLimits, MusicFilesHeldCountTooAndStoppedMusicMakesRoom) {
+    device->setDecodeBudget(std::size_t{3} << 20);
+    files.add("song_a.wav", level(6));  // 1.1 MiB
+    files.add("song_b.wav", level(6));
+    files.add("song_long.wav", level(20));  // 3.7 MiB: more than the whole budget
+    eng->audio().playBackgroundMusic("song_a.wav", true);
+    eng->audio().playBackgroundMusic("song_b.wav", true);
+    eng->audio().playBackgroundMusic("song_a.wav", true);
+    EXPECT_TRUE(log.empty()) << log.front();
+    eng->audio().playBackgroundMusic("song_long.wav", true);
+    EXPECT_EQ(loggedAbout("song_long.wav", "sound budget"), 1u);
+    // The music that was not playing went to make room, and comes back when asked for.
+    eng->audio().playBackgroundMusic("song_b.wav", true);
+    EXPECT_EQ(log.size(), 1u);
+}

@@ -1,0 +1,133 @@
+// The picture budget: decoded pixels stay within it, judged from the PNG header before anything
+// is decoded, and a picture refused for it is one log line and a placeholder that is tried again
+// once memory is freed.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "engine/backends/recording/files.h"
+#include "engine/core/engine.h"
+#include "engine/core/images.h"
+
+using namespace engine;
+
+namespace {
+
+std::uint32_t crc32(const std::uint8_t* p, std::size_t n, std::uint32_t crc = 0xffffffffu) {
+    for (std::size_t i = 0; i < n; ++i) {
+        crc ^= p[i];
+        for (int k = 0; k < 8; ++k) crc = (crc >> 1) ^ (0xedb88320u & (0u - (crc & 1u)));
+    }
+    return crc;
+}
+
+void put32(Bytes& out, std::uint32_t v) {
+    for (int shift = 24; shift >= 0; shift -= 8)
+        out.push_back(static_cast<std::uint8_t>(v >> shift));
+}
+
+void chunk(Bytes& out, const char* type, const Bytes& data) {
+    put32(out, static_cast<std::uint32_t>(data.size()));
+    Bytes body(type, type + 4);
+    body.insert(body.end(), data.begin(), data.end());
+    out.insert(out.end(), body.begin(), body.end());
+    put32(out, crc32(body.data(), body.size()) ^ 0xffffffffu);
+}
+
+// A PNG that declares a size and holds no pixels: decoding it would fail, so a refusal that names
+// the size shows the header alone was read.
+Bytes declaredOnly(std::uint32_t width, std::uint32_t height) {
+    Bytes png{0x89, 'P', 'N', 'G', '\r', '\n', 0x1a, '\n'};
+    Bytes ihdr;
+    put32(ihdr, width);
+    put32(ihdr, height);
+    ihdr.insert(ihdr.end(), {1, 0, 0, 0, 0});  // one bit of grey a pixel
+    chunk(png, "IHDR", ihdr);
+    chunk(png, "IDAT", {});
+    chunk(png, "IEND", {});
+    return png;
+}
+
+Bytes picture(int w, int h) {
+    std::vector<std::uint8_t> px(static_cast<std::size_t>(w) * h * 4, 90);
+    Bytes png;
+    EXPECT_TRUE(encodePng(w, h, px.data(), png));
+    return png;
+}
+
+class PictureBudget : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        eng =
+            std::make_unique<Engine>(Backends{nullptr, nullptr, nullptr, nullptr, nullptr, &files});
+        eng->log().setSink([this](std::string_view, std::string_view m) { log.emplace_back(m); });
+    }
+    std::size_t loggedAbout(const std::string& file) const {
+        return static_cast<std::size_t>(std::count_if(log.begin(), log.end(), [&](const auto& l) {
+            return l.find("'" + file + "'") != std::string::npos;
+        }));
+    }
+    MemoryFileAccess files;
+    std::vector<std::string> log;
+    std::unique_ptr<Engine> eng;
+};
+
+}  // namespace
+
+TEST_F(PictureBudget, PicturesPastTheBudgetArePlaceholdersUntilMemoryIsFreed) {
+    constexpr std::size_t kPicture = 256 * 256 * 4;
+    for (const char* f : {"one.png", "two.png", "three.png"}) files.add(f, picture(256, 256));
+    ImageCache& images = eng->images();
+    images.setBudget(2 * kPicture + kPicture / 2);
+
+    auto one = images.get("one.png");
+    auto two = images.get("two.png");
+    auto three = images.get("three.png");
+    EXPECT_FALSE(one->placeholder);
+    EXPECT_FALSE(two->placeholder);
+    EXPECT_TRUE(three->placeholder);
+    EXPECT_EQ(images.residentBytes(), 2 * kPicture);
+    ASSERT_EQ(loggedAbout("three.png"), 1u);
+    EXPECT_NE(log.back().find("picture budget"), std::string::npos) << log.back();
+    EXPECT_EQ(images.get("three.png"), three) << "kept while it is held";
+
+    // The screen that held `one` goes: the refused picture fits now, and is not reported again.
+    one.reset();
+    three.reset();
+    images.purgeUnused();
+    EXPECT_EQ(images.residentBytes(), kPicture);
+    three = images.get("three.png");
+    EXPECT_FALSE(three->placeholder);
+    EXPECT_EQ(images.residentBytes(), 2 * kPicture);
+    EXPECT_EQ(loggedAbout("three.png"), 1u);
+}
+
+TEST_F(PictureBudget, TheDeclaredSizeIsJudgedBeforeDecoding) {
+    struct Case {
+        const char* file;
+        Bytes png;
+        std::size_t budget;
+        const char* reason;
+    };
+    const Case cases[] = {
+        // The 8 KB file that declares 8192 x 8192 and would decode to 256 MiB.
+        {"bomb.png", declaredOnly(8192, 8192), std::size_t{32} << 20,
+         "8192 x 8192 pixels take 256.0 MiB, more than is left of the 32.0 MiB picture budget"},
+        {"wide.png", declaredOnly(8192, 1), 8191 * 4, "8192 x 1 pixels take"},
+        {"beyond.png", declaredOnly(16384, 16), std::size_t{1} << 30, "not a readable PNG"},
+        {"within.png", declaredOnly(16, 16), std::size_t{32} << 20, "not a readable PNG"},
+    };
+    for (const Case& c : cases) {
+        files.add(c.file, c.png);
+        eng->images().setBudget(c.budget);
+        const auto img = eng->images().get(c.file);
+        EXPECT_TRUE(img->placeholder) << c.file;
+        EXPECT_EQ(eng->images().residentBytes(), 0u) << c.file;
+        ASSERT_EQ(loggedAbout(c.file), 1u) << c.file;
+        EXPECT_NE(log.back().find(c.reason), std::string::npos) << log.back();
+    }
+}
