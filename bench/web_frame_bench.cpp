@@ -10,6 +10,7 @@
 
 #include "bench/bench_screens.h"
 #include "engine/core/frame.h"
+#include "game/Screens.h"
 
 namespace {
 
@@ -25,14 +26,14 @@ constexpr const char* kAssets = "/assets";
 // Mean microseconds of one frame step on `screen` at its busiest, over 20 fresh stages of 30
 // frames; -1 for a screen that is not in the table.
 extern "C" EMSCRIPTEN_KEEPALIVE double tinystage_bench_busiest_us(const char* screen) {
-    const bench::ScreenEntry* entry = bench::screenNamed(screen);
+    const ScreenEntry* entry = screens().named(screen);
     if (!entry) return -1;
     double total = 0;
     for (int i = 0; i < kIterations; ++i) {
         auto e = std::make_unique<engine::Engine>(engine::Backends{
             nullptr, nullptr, nullptr, nullptr, nullptr, bench::assetFiles(kAssets)});
         bench::prepareStage(*e);
-        e->stage().runWithScene(entry->factory());
+        e->stage().runWithScene(entry->createScene());
         while (e->stage().time() < kBusyFrom - 1e-9) engine::stepFrame(*e);
         bench::addBursts(*e, kBursts);
         const auto t0 = std::chrono::steady_clock::now();
@@ -48,6 +49,6 @@ extern "C" EMSCRIPTEN_KEEPALIVE double tinystage_bench_busiest_us(const char* sc
 extern "C" EMSCRIPTEN_KEEPALIVE const char* tinystage_bench_screens() {
     static std::string names;
     names.clear();
-    for (const auto& s : bench::screens()) names += std::string(s.name) + "\n";
+    for (const auto& s : screens()) names += std::string(s.name) + "\n";
     return names.c_str();
 }
