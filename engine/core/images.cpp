@@ -31,19 +31,20 @@ std::string mebibytes(std::size_t bytes) {
 
 }  // namespace
 
-bool readPngSize(const std::uint8_t* data, std::size_t size, int& width, int& height) {
-    png_image img;
-    if (!beginRead(img, data, size)) return false;
-    width = static_cast<int>(img.width);
-    height = static_cast<int>(img.height);
-    png_image_free(&img);
-    return true;
-}
-
-bool decodePng(const std::uint8_t* data, std::size_t size, Image& out) {
+bool decodePng(const std::uint8_t* data, std::size_t size, Image& out, std::size_t maxPixelBytes,
+               bool* tooLarge) {
+    if (tooLarge) *tooLarge = false;
     png_image img;
     if (!beginRead(img, data, size)) return false;
     img.format = PNG_FORMAT_RGBA;
+    if (PNG_IMAGE_SIZE(img) > maxPixelBytes) {
+        // Known from the header alone: nothing is allocated for it.
+        out.width = static_cast<int>(img.width);
+        out.height = static_cast<int>(img.height);
+        if (tooLarge) *tooLarge = true;
+        png_image_free(&img);
+        return false;
+    }
     std::vector<std::uint8_t> pixels;
     try {
         pixels.resize(PNG_IMAGE_SIZE(img));
@@ -91,23 +92,18 @@ std::shared_ptr<const Image> ImageCache::get(const std::string& file) {
     bool overBudget = false;
     try {
         ok = files_ && files_->read(file, kMaxPictureFileBytes, bytes, why);
-        int w = 0;
-        int h = 0;
-        if (ok && !readPngSize(bytes.data(), bytes.size(), w, h)) {
+        if (ok && !decodePng(bytes.data(), bytes.size(), *img,
+                             budget_ - std::min(resident_, budget_), &overBudget)) {
             ok = false;
-            why = "not a readable PNG";
-        }
-        const std::size_t need = static_cast<std::size_t>(w) * static_cast<std::size_t>(h) * 4;
-        if (ok && need > budget_ - std::min(resident_, budget_)) {
-            ok = false;
-            overBudget = true;
-            why = "its " + std::to_string(w) + " x " + std::to_string(h) + " pixels take " +
-                  mebibytes(need) + ", more than is left of the " + mebibytes(budget_) +
-                  " picture budget";
-        }
-        if (ok && !decodePng(bytes.data(), bytes.size(), *img)) {
-            ok = false;
-            why = "not a readable PNG";
+            if (overBudget) {
+                const std::size_t need = static_cast<std::size_t>(img->width) *
+                                         static_cast<std::size_t>(img->height) * 4;
+                why = "its " + std::to_string(img->width) + " x " + std::to_string(img->height) +
+                      " pixels take " + mebibytes(need) + ", more than is left of the " +
+                      mebibytes(budget_) + " picture budget";
+            } else {
+                why = "not a readable PNG";
+            }
         }
     } catch (const std::bad_alloc&) {
         ok = false;

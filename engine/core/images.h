@@ -32,11 +32,12 @@ struct Image {
 // Largest side of a picture the engine decodes, in pixels.
 inline constexpr int kMaxPictureSide = 8192;
 
-// The pixel size a PNG file's header declares, read without decoding; false when the bytes are
-// not a PNG libpng can read or the size is 0 or beyond kMaxPictureSide.
-bool readPngSize(const std::uint8_t* data, std::size_t size, int& width, int& height);
-// Decodes a PNG file's bytes into RGBA; returns false (and leaves `out` empty) on any fault.
-bool decodePng(const std::uint8_t* data, std::size_t size, Image& out);
+// Decodes a PNG file's bytes into RGBA; returns false (and leaves `out`'s pixels empty) on any
+// fault. A picture whose decoded pixels would take more than `maxPixelBytes`, as its header
+// declares, is refused before anything is allocated: `*tooLarge` is set and `out` holds only its
+// width and height.
+bool decodePng(const std::uint8_t* data, std::size_t size, Image& out,
+               std::size_t maxPixelBytes = static_cast<std::size_t>(-1), bool* tooLarge = nullptr);
 // Encodes RGBA pixels as a PNG file's bytes.
 bool encodePng(int width, int height, const std::uint8_t* rgba, std::vector<std::uint8_t>& out);
 
