@@ -432,7 +432,9 @@ def check_flood(tinystage, tool, assets):
             print("resident KiB during the flood: " + " ".join(map(str, samples)))
             if any(f.poll() is not None for f in floods):
                 fail("a flood ended before the checks did: the checks ran without one")
-            if samples[-1] - samples[0] > 16 * 1024:
+            if os.environ.get("TINYSTAGE_SANITIZED"):
+                print("memory bound not checked: a sanitized build's resident memory is not the game's")
+            elif samples[-1] - samples[0] > 16 * 1024:
                 fail("resident memory grew by more than 16 MiB in 5 s of flood")
             ended_within(game, lambda: xvfb.run("xdotool", "key", "Escape"), "Escape under the flood")
         finally:
