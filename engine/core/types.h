@@ -66,6 +66,7 @@ struct Affine {
                 b * o.c + d * o.d, a * o.tx + c * o.ty + tx, b * o.tx + d * o.ty + ty};
     }
     Affine inverse() const;
+    friend bool operator==(const Affine&, const Affine&) = default;
 };
 
 }  // namespace engine

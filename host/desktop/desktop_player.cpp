@@ -32,7 +32,7 @@ int runDesktop(const Options& options) {
     engine::Engine engine(
         engine::Backends{platform.renderer(), audio.get(), &host, nullptr, &platform, &files});
 
-    engine.log().write("sdl", "drawing with the " + platform.rendererDescription() + " renderer");
+    engine.log().write("sdl", platform.rendererReport());
 
     if (const char* probe = std::getenv("TINYSTAGE_MEASURE_LATENCY"); probe && *probe) {
         platform.setLatencyProbe(dynamic_cast<engine::sdl::SdlAudioDevice*>(audio.get()));

@@ -29,6 +29,12 @@ namespace engine::sdl {
 
 class SdlAudioDevice;
 
+// How the window is drawn: SDL's software renderer straight to the window surface (no OpenGL
+// context at all), or SDL's accelerated renderer. Auto takes the software one where OpenGL would
+// be drawn by the processor anyway (no GPU), and TINYSTAGE_RENDERER=software|accelerated forces
+// either.
+enum class RendererChoice { Auto, Software, Accelerated };
+
 struct WindowOptions {
     std::string title = "TinyStage";
     int width = 1024;  // window size in screen points
@@ -38,7 +44,17 @@ struct WindowOptions {
     std::optional<engine::Size> frame;
     // When false a web address is checked and accepted but no browser is started.
     bool openInBrowser = true;
+    RendererChoice renderer = RendererChoice::Auto;
 };
+
+// Which renderer suits this machine, and why, decided before any window exists: a machine without
+// a GPU render node (or told to draw OpenGL in software) would draw OpenGL with Mesa's software
+// rasteriser, which costs far more than SDL's software renderer for the same picture.
+struct RendererPick {
+    bool software = true;
+    std::string why;
+};
+RendererPick pickRenderer(RendererChoice asked, const char* videoDriver);
 
 // True for an http:// or https:// address with a host part and nothing a browser should not see
 // (spaces, control characters).
@@ -70,6 +86,8 @@ class SdlPlatform final : public engine::Platform {
     engine::Renderer* renderer() { return painter_.get(); }
     // "accelerated" or "software", and SDL's name for the driver.
     std::string rendererDescription() const;
+    // One line for the log: the renderer drawing the window and why it was chosen.
+    std::string rendererReport() const;
     // The window's size in screen points (the frame size the game is told about).
     engine::Size windowSize() const;
     void toggleFullscreen();
@@ -112,6 +130,7 @@ class SdlPlatform final : public engine::Platform {
     SDL_Renderer* renderer_ = nullptr;
     std::unique_ptr<SdlRenderer> painter_;
     WindowOptions options_;
+    RendererPick pick_;
     bool quit_ = false;
     long pressFrame_ = -1;
     int pressesThisFrame_ = 0;

@@ -2,6 +2,12 @@
 // picture (two textured triangles when it is skewed), tinted and blended as it asks, the design
 // area stretched to the whole output (exact fit, y flipped), then the fade veil on top. Pictures
 // become textures the first time they are drawn and keep them for as long as they live.
+//
+// A frame is painted only where it differs from the last one: the output keeps the last frame
+// (the software renderer's surface, or a target texture on an accelerated renderer), the changed
+// places are cleared and painted again with every quad over them, and on a window surface only
+// those places are sent to the display. A frame equal to the last one paints and sends nothing.
+// The result is the same, pixel for pixel, as painting the whole frame.
 #pragma once
 
 #include <cstddef>
@@ -10,25 +16,39 @@
 #include <memory>
 #include <vector>
 
+#include "engine/core/damage.h"
 #include "engine/core/draw_list.h"
 
 struct SDL_Renderer;
 struct SDL_Texture;
+struct SDL_Window;
+struct SDL_Rect;
 
 namespace engine::sdl {
 
 class SdlRenderer final : public engine::Renderer {
   public:
-    // `renderer` is not owned and must outlive this object.
-    explicit SdlRenderer(SDL_Renderer* renderer);
+    // `renderer` is not owned and must outlive this object. With a `window` whose surface the
+    // software renderer draws to, a frame sends only its changed places to the display.
+    explicit SdlRenderer(SDL_Renderer* renderer, SDL_Window* window = nullptr);
     ~SdlRenderer() override;
     SdlRenderer(const SdlRenderer&) = delete;
     SdlRenderer& operator=(const SdlRenderer&) = delete;
 
-    // Paints and presents.
+    // Paints what changed since the last frame and shows it.
     void render(const DrawList& frame) override;
-    // Paints into the renderer's target without presenting (for off-screen shots).
+    // Paints the whole frame into the renderer's target without presenting (off-screen shots);
+    // the next render paints everything again.
     void paint(const DrawList& frame);
+    // The display lost what the window showed (exposed, resized): the next render shows it all.
+    void exposed() { showAll_ = true; }
+    // When set, every render paints and shows the whole frame (for comparing the two).
+    void setFullRepaint(bool on) { fullRepaint_ = on; }
+
+    // What the last render did: output pixels painted again (0 for an unchanged frame) and the
+    // rectangles they were painted in.
+    long paintedPixels() const { return paintedPixels_; }
+    const std::vector<PixelRect>& paintedRects() const { return rects_; }
     // Called now and then while a frame is painted (every half millisecond of painting at
     // most), so that a tap arriving meanwhile is heard at once rather than after the present.
     // The draw list is a finished snapshot, so what the callback does to the game cannot change
@@ -49,8 +69,59 @@ class SdlRenderer final : public engine::Renderer {
     // Runs what is queued so far and, when enough painting time has passed, the paint break.
     void maybeBreak(bool force);
     SDL_Texture* checkerTexture();
+    // Output size and the design-to-output scale for `frame`; false when nothing can show.
+    bool layout(const DrawList& frame);
+    // Where each quad of `frame` lands and what it draws, into the `next` buffers.
+    void measure(const DrawList& frame);
+    void drawQuad(const DrawQuad& q, const Texture& found);
+    // Draws into the cached picture the accelerated renderer keeps; false without one.
+    bool bindCache();
+    void show(const std::vector<PixelRect>& rects, bool all);
 
+    // A quad of the frame as measured: its box on the output, its texture, and whether SDL's
+    // software renderer draws it differently when clipped (a scaled copy is sampled from where
+    // the clip starts), so that it must be painted whole.
+    struct Placed {
+        const DrawQuad* quad = nullptr;
+        PixelRect box;
+        Texture texture;
+        bool clipSensitive = false;
+    };
+    struct Frame {
+        std::vector<QuadState> states;
+        std::vector<Placed> placed;
+        // Keep the textures drawn alive, so a texture address seen in the last frame always
+        // means the same pixels.
+        std::vector<std::shared_ptr<void>> pins;
+        std::uint8_t veil = 0;
+        Size design;
+        int outW = 0;
+        int outH = 0;
+        bool valid = false;
+    };
     SDL_Renderer* renderer_;
+    SDL_Window* window_;
+    bool software_ = false;         // SDL's software renderer: its output keeps the last frame
+    SDL_Texture* cache_ = nullptr;  // the accelerated renderer's copy of the last frame
+    int cacheW_ = 0;
+    int cacheH_ = 0;
+    bool showAll_ = true;
+    bool fullRepaint_ = false;
+    int outW_ = 0;
+    int outH_ = 0;
+    double sx_ = 1;
+    double sy_ = 1;
+    double designH_ = 0;
+    Frame last_;
+    Frame next_;
+    QuadMatcher matcher_;
+    DamageGrid grid_;
+    std::vector<char> gone_;
+    std::vector<char> added_;
+    std::vector<PixelRect> rects_;
+    std::vector<PixelRect> whole_;
+    std::vector<SDL_Rect> sdlRects_;
+    long paintedPixels_ = 0;
     // Textures belong to the SDL renderer that made them; an image's cached texture is only used
     // (and only destroyed) while the renderer it was made for is still alive.
     std::shared_ptr<Life> life_;
