@@ -84,6 +84,7 @@ class SdlPlatform final : public engine::Platform {
     bool ok() const { return window_ != nullptr && renderer_ != nullptr; }
     const std::string& error() const { return error_; }
     engine::Renderer* renderer() { return painter_.get(); }
+    SDL_Window* window() const { return window_; }
     // "accelerated" or "software", and SDL's name for the driver.
     std::string rendererDescription() const;
     // One line for the log: the renderer drawing the window and why it was chosen.
