@@ -167,30 +167,26 @@ std::vector<PixelRect> DamageGrid::rects() const {
     return out;
 }
 
-void growToHold(std::vector<PixelRect>& rects, const std::vector<PixelRect>& whole) {
-    bool changed = true;
-    while (changed) {
-        changed = false;
-        for (PixelRect& r : rects) {
-            for (const PixelRect& w : whole) {
-                if (!w.empty() && r.intersects(w) && !r.contains(w)) {
-                    r = r.united(w);
-                    changed = true;
-                }
-            }
-        }
-        for (std::size_t i = 0; i < rects.size(); ++i) {
-            for (std::size_t j = i + 1; j < rects.size();) {
-                if (rects[i].intersects(rects[j])) {
-                    rects[i] = rects[i].united(rects[j]);
-                    rects.erase(rects.begin() + static_cast<std::ptrdiff_t>(j));
-                    changed = true;
+std::vector<PixelRect> joinOverlapping(std::vector<PixelRect> boxes) {
+    boxes.erase(
+        std::remove_if(boxes.begin(), boxes.end(), [](const PixelRect& r) { return r.empty(); }),
+        boxes.end());
+    bool joined = true;
+    while (joined) {
+        joined = false;
+        for (std::size_t i = 0; i < boxes.size(); ++i) {
+            for (std::size_t j = i + 1; j < boxes.size();) {
+                if (boxes[i].intersects(boxes[j])) {
+                    boxes[i] = boxes[i].united(boxes[j]);
+                    boxes.erase(boxes.begin() + static_cast<std::ptrdiff_t>(j));
+                    joined = true;
                 } else {
                     ++j;
                 }
             }
         }
     }
+    return boxes;
 }
 
 }  // namespace engine

@@ -91,9 +91,8 @@ class DamageGrid {
     std::vector<char> tiles_;
 };
 
-// Grows `rects` until each rectangle wholly holds every box of `whole` that it touches, joining
-// rectangles that come to overlap; the result is disjoint. A renderer whose drawing of some quads
-// (a scaled copy, say) changes when clipped paints those only inside a rectangle that holds them.
-void growToHold(std::vector<PixelRect>& rects, const std::vector<PixelRect>& whole);
+// Joins boxes that overlap until none do: a few moving things give a few rectangles that follow
+// their shapes more closely than tiles would.
+std::vector<PixelRect> joinOverlapping(std::vector<PixelRect> boxes);
 
 }  // namespace engine

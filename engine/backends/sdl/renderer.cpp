@@ -2,8 +2,13 @@
 
 #include <SDL.h>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include <array>
 #include <cmath>
+#include <cstring>
 #include <numbers>
 #include <vector>
 
@@ -67,6 +72,7 @@ SdlRenderer::SdlRenderer(SDL_Renderer* renderer, SDL_Window* window)
 }
 
 SdlRenderer::~SdlRenderer() {
+    if (sampled_) SDL_DestroyTexture(sampled_);
     if (cache_) SDL_DestroyTexture(cache_);
     if (checker_) SDL_DestroyTexture(checker_);
 }
@@ -88,17 +94,10 @@ SdlRenderer::Texture SdlRenderer::textureFor(const Image& image) {
         image.rgba.size() < static_cast<std::size_t>(image.width) * image.height * 4) {
         return noTexture();
     }
-    SDL_Texture* t = SDL_CreateTexture(renderer_, textureFormat_, SDL_TEXTUREACCESS_STATIC,
-                                       image.width, image.height);
-    if (!t) {
-        logOnce("texture:" + image.file,
-                "cannot make a texture for " + image.file + ": " + SDL_GetError());
-        return noTexture();
-    }
     const int pitch = image.width * 4;
     bool opaque = true;
+    const void* pixels = image.rgba.data();
     if (textureFormat_ == SDL_PIXELFORMAT_RGBA32) {
-        SDL_UpdateTexture(t, nullptr, image.rgba.data(), pitch);
         opaque = allOpaque(image.rgba);
     } else {
         // Our own loop rather than SDL_ConvertPixels: it is several times quicker, and a screen's
@@ -114,10 +113,24 @@ SdlRenderer::Texture SdlRenderer::textureFor(const Image& image) {
                           static_cast<std::uint32_t>(s[1]) << 8 | s[2];
         }
         opaque = alphas == 255;
-        SDL_UpdateTexture(t, nullptr, scratch_.data(), pitch);
-        // A background's worth of room is worth keeping between pictures, not more.
-        if (scratch_.capacity() > 1024u * 1024u) std::vector<std::uint32_t>().swap(scratch_);
+        pixels = scratch_.data();
     }
+    // An opaque picture in the window surface's own layout is copied to it row by row, with no
+    // conversion (the same bytes, the alpha byte unread).
+    const std::uint32_t format = opaque && textureFormat_ == SDL_PIXELFORMAT_ARGB8888 &&
+                                         windowFormat() == SDL_PIXELFORMAT_RGB888
+                                     ? static_cast<std::uint32_t>(SDL_PIXELFORMAT_RGB888)
+                                     : textureFormat_;
+    SDL_Texture* t =
+        SDL_CreateTexture(renderer_, format, SDL_TEXTUREACCESS_STATIC, image.width, image.height);
+    if (!t) {
+        logOnce("texture:" + image.file,
+                "cannot make a texture for " + image.file + ": " + SDL_GetError());
+        return noTexture();
+    }
+    SDL_UpdateTexture(t, nullptr, pixels, pitch);
+    // A background's worth of room is worth keeping between pictures, not more.
+    if (scratch_.capacity() > 1024u * 1024u) std::vector<std::uint32_t>().swap(scratch_);
     SDL_SetTextureScaleMode(t, SDL_ScaleModeLinear);
     auto cached = std::make_shared<Cached>();
     cached->texture = t;
@@ -127,6 +140,13 @@ SdlRenderer::Texture SdlRenderer::textureFor(const Image& image) {
     life_->textureBytes += cached->bytes;
     image.backendData = cached;
     return {t, cached->opaque};
+}
+
+std::uint32_t SdlRenderer::windowFormat() {
+    if (!window_) return SDL_PIXELFORMAT_UNKNOWN;
+    const SDL_Surface* surface = SDL_GetWindowSurface(window_);
+    return surface && surface->format ? surface->format->format
+                                      : static_cast<std::uint32_t>(SDL_PIXELFORMAT_UNKNOWN);
 }
 
 SDL_Texture* SdlRenderer::checkerTexture() {
@@ -173,7 +193,13 @@ void SdlRenderer::paint(const DrawList& frame) {
     for (const DrawQuad& q : frame.quads) {
         maybeBreak(false);
         if (!q.image || q.color.a == 0) continue;
-        drawQuad(q, textureFor(*q.image));
+        const Texture found = textureFor(*q.image);
+        if (sampledOnSoftware(q, found)) {
+            drawSampled(q, pixelBounds(q.transform, q.image->width, q.image->height,
+                                       frame.designSize, outW_, outH_, 2));
+        } else {
+            drawQuad(q, found);
+        }
     }
     if (frame.veil > 0) {
         SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_BLEND);
@@ -251,25 +277,434 @@ void SdlRenderer::drawQuad(const DrawQuad& q, const Texture& found) {
 
 namespace {
 
-// Whether SDL's software renderer draws this quad as a scaled copy (or as triangles): clipping
-// those moves where the picture is sampled from, so they are painted only whole.
-bool clipSensitive(const Affine& m, double w, double h, double texW, double texH, double sx,
-                   double sy) {
+// Whether a quad is a plain copy of its picture, pixel for pixel (moved only): SDL's software
+// renderer draws those exactly however they are clipped. Its scaled copies are sampled from where
+// the clip starts, and its turned ones cost it several scratch pictures a quad, so the software
+// path samples every other quad itself.
+bool plainCopy(const Affine& m, double w, double h, double texW, double texH, double sx,
+               double sy) {
     const double ux = m.a * sx, uy = -m.b * sy;
     const double dx = -m.c * sx, dy = m.d * sy;
-    const double lenU = std::hypot(ux, uy);
-    const double lenD = std::hypot(dx, dy);
-    if (std::abs(ux * dx + uy * dy) > 1e-6 * lenU * lenD) return true;  // triangles
-    const double angle = std::atan2(uy, ux);
-    const bool flipped = (-std::sin(angle) * dx + std::cos(angle) * dy) < 0;
-    // A turned or flipped copy is scaled and turned into a picture of its own first, which is
-    // then copied pixel for pixel.
-    if (!(std::abs(angle) < 1e-9 && !flipped)) return false;
-    return static_cast<int>(w * lenU) != static_cast<int>(texW) ||
-           static_cast<int>(h * lenD) != static_cast<int>(texH);
+    if (std::abs(uy) > 1e-12 || std::abs(dx) > 1e-12 || ux <= 0 || dy <= 0) return false;
+    return static_cast<int>(w * ux) == static_cast<int>(texW) &&
+           static_cast<int>(h * dy) == static_cast<int>(texH);
+}
+
+// a + (b - a) * f / 256 on each of the four bytes of two pixels.
+inline std::uint32_t lerpPacked(std::uint32_t a, std::uint32_t b, std::uint32_t f) {
+    const std::uint32_t g = 256 - f;
+    const std::uint32_t rb = ((a & 0x00ff00ffu) * g + (b & 0x00ff00ffu) * f) >> 8;
+    const std::uint32_t ag = ((a >> 8) & 0x00ff00ffu) * g + ((b >> 8) & 0x00ff00ffu) * f;
+    return (rb & 0x00ff00ffu) | (ag & 0xff00ff00u);
+}
+
+// The placeholder's checker, as the sampler reads it: 4 x 4, magenta and white.
+const std::array<std::uint8_t, 64>& checkerPixels() {
+    static const std::array<std::uint8_t, 64> px = [] {
+        std::array<std::uint8_t, 64> p{};
+        for (int i = 0; i < 16; ++i) {
+            const bool magenta = (i % 4 + i / 4) % 2 == 0;
+            p[static_cast<std::size_t>(i) * 4 + 0] = 255;
+            p[static_cast<std::size_t>(i) * 4 + 1] = magenta ? 0 : 255;
+            p[static_cast<std::size_t>(i) * 4 + 2] = 255;
+            p[static_cast<std::size_t>(i) * 4 + 3] = 255;
+        }
+        return p;
+    }();
+    return px;
+}
+
+struct SampleJob {
+    const std::uint8_t* src;  // straight RGBA
+    int tw;
+    int th;
+    bool nearest;
+    std::int64_t du;  // texel steps per output pixel, 16.16
+    std::int64_t dv;
+};
+
+// The columns k in [0, n) for which lo <= a + k * d < hi, widened by two on each side (the
+// pixels outside are certainly clear; those inside are still checked one by one).
+void spanWhere(std::int64_t a, std::int64_t d, std::int64_t lo, std::int64_t hi, int n, int& k0,
+               int& k1) {
+    if (d == 0) {
+        if (a < lo || a >= hi) k0 = k1 = 0;
+        return;
+    }
+    double from = (static_cast<double>(lo) - static_cast<double>(a)) / static_cast<double>(d);
+    double to = (static_cast<double>(hi) - static_cast<double>(a)) / static_cast<double>(d);
+    if (d < 0) std::swap(from, to);
+    k0 = std::max(k0, static_cast<int>(std::max(-1.0, std::floor(from) - 2)));
+    k1 = std::min(k1, static_cast<int>(std::min(static_cast<double>(n), std::ceil(to) + 2)));
+}
+
+// One row of `n` sampled pixels, from (u, v) at its first pixel stepping (du, dv) a pixel:
+// bilinear over straight RGBA (clear beyond the picture's edges), nearest for the checker. Each
+// pixel goes to `sink(k, rgba)` as the picture's bytes in one word (R lowest); the columns
+// certainly clear go to `sink.clear(from, to)`.
+template <class Sink>
+void sampleRow(const SampleJob& j, std::int64_t u, std::int64_t v, int n, Sink& sink) {
+    const std::uint8_t* const src = j.src;
+    const std::int64_t tw = j.tw;
+    const std::int64_t th = j.th;
+    const std::int64_t du = j.du;
+    const std::int64_t dv = j.dv;
+    constexpr std::int64_t kOne = 1 << 16;
+    int k0 = 0;
+    int k1 = n;
+    spanWhere(u, du, -kOne, tw * kOne, n, k0, k1);
+    spanWhere(v, dv, -kOne, th * kOne, n, k0, k1);
+    if (k1 <= k0) {
+        sink.clear(0, n);
+        return;
+    }
+    sink.clear(0, k0);
+    sink.clear(k1, n);
+    u += k0 * du;
+    v += k0 * dv;
+    const auto at = [&](std::int64_t x, std::int64_t y) -> std::uint32_t {
+        if (x < 0 || y < 0 || x >= tw || y >= th) return 0;
+        std::uint32_t t;
+        std::memcpy(&t, src + (y * tw + x) * 4, 4);
+        return t;
+    };
+    for (int k = k0; k < k1; ++k, u += du, v += dv) {
+        const std::int64_t x0 = u >> 16;
+        const std::int64_t y0 = v >> 16;
+        if (j.nearest) {
+            sink(k, at((u + 0x8000) >> 16, (v + 0x8000) >> 16));
+            continue;
+        }
+        const std::uint32_t fx = static_cast<std::uint32_t>(u >> 8) & 0xff;
+        const std::uint32_t fy = static_cast<std::uint32_t>(v >> 8) & 0xff;
+        std::uint32_t t00, t10, t01, t11;
+        if (static_cast<std::uint64_t>(x0) < static_cast<std::uint64_t>(tw - 1) &&
+            static_cast<std::uint64_t>(y0) < static_cast<std::uint64_t>(th - 1)) {
+            const std::uint8_t* p00 = src + (y0 * tw + x0) * 4;
+            std::memcpy(&t00, p00, 4);
+            std::memcpy(&t10, p00 + 4, 4);
+            std::memcpy(&t01, p00 + tw * 4, 4);
+            std::memcpy(&t11, p00 + tw * 4 + 4, 4);
+        } else {
+            t00 = at(x0, y0);
+            t10 = at(x0 + 1, y0);
+            t01 = at(x0, y0 + 1);
+            t11 = at(x0 + 1, y0 + 1);
+        }
+        sink(k, lerpPacked(lerpPacked(t00, t10, fx), lerpPacked(t01, t11, fx), fy));
+    }
+}
+
+// The picture's bytes R, G, B, A as the texture's word A, R, G, B.
+inline std::uint32_t toArgb(std::uint32_t p) {
+    return (p & 0xff00ff00u) | (p & 0xffu) << 16 | ((p >> 16) & 0xffu);
+}
+
+// Writes sampled pixels into a texture row as ARGB.
+struct RowWriter {
+    std::uint32_t* out;
+    void clear(int from, int to) { std::fill(out + from, out + to, 0u); }
+    void operator()(int k, std::uint32_t p) { out[k] = toArgb(p); }
+};
+
+// x * y / 255, rounded, for bytes.
+inline std::uint32_t mul255(std::uint32_t x, std::uint32_t y) {
+    const std::uint32_t t = x * y + 128;
+    return (t + (t >> 8)) >> 8;
+}
+
+// Blends sampled pixels straight into a window surface row (XRGB), tinted and faded as the quad
+// asks: over it (normal) or added to it (additive).
+struct RowBlender {
+    std::uint32_t* out;
+    std::uint32_t tintR, tintG, tintB, alpha;
+    bool white;  // no tint
+    bool additive;
+    void clear(int, int) {}
+    void operator()(int k, std::uint32_t p) {
+        std::uint32_t a = mul255(p >> 24, alpha);
+        if (a == 0) return;
+        std::uint32_t s = toArgb(p) & 0x00ffffffu;
+        if (!white) {
+            s = mul255((s >> 16) & 0xff, tintR) << 16 | mul255((s >> 8) & 0xff, tintG) << 8 |
+                mul255(s & 0xff, tintB);
+        }
+        const std::uint32_t d = out[k];
+        if (additive) {
+            const std::uint32_t r =
+                std::min(255u, ((d >> 16) & 0xff) + mul255((s >> 16) & 0xff, a));
+            const std::uint32_t g = std::min(255u, ((d >> 8) & 0xff) + mul255((s >> 8) & 0xff, a));
+            const std::uint32_t b = std::min(255u, (d & 0xff) + mul255(s & 0xff, a));
+            out[k] = (d & 0xff000000u) | r << 16 | g << 8 | b;
+            return;
+        }
+        if (a == 255) {
+            out[k] = (d & 0xff000000u) | s;
+            return;
+        }
+        const std::uint32_t w = a + (a >> 7);  // 0..256
+        const std::uint32_t rb =
+            (((s & 0x00ff00ffu) * w + (d & 0x00ff00ffu) * (256 - w)) >> 8) & 0x00ff00ffu;
+        const std::uint32_t g =
+            (((s & 0x0000ff00u) * w + (d & 0x0000ff00u) * (256 - w)) >> 8) & 0x0000ff00u;
+        out[k] = (d & 0xff000000u) | rb | g;
+    }
+};
+
+#if defined(__SSE2__)
+// Bilinear sample and blend over the surface's XRGB in one pass, four channels at a time in 16-bit
+// lanes: tinted and faded by `mods` (B, G, R, A lanes) unless `Plain`, added rather than laid over
+// when `Additive`.
+template <bool Plain, bool Additive>
+void blendRow(const SampleJob& j, std::int64_t u, std::int64_t v, int n, std::uint32_t* out,
+              __m128i mods) {
+    const std::uint8_t* const src = j.src;
+    const std::int64_t tw = j.tw;
+    const std::int64_t th = j.th;
+    const std::int64_t du = j.du;
+    const std::int64_t dv = j.dv;
+    constexpr std::int64_t kOne = 1 << 16;
+    int k0 = 0;
+    int k1 = n;
+    spanWhere(u, du, -kOne, tw * kOne, n, k0, k1);
+    spanWhere(v, dv, -kOne, th * kOne, n, k0, k1);
+    u += k0 * du;
+    v += k0 * dv;
+    const auto at = [&](std::int64_t x, std::int64_t y) -> std::uint32_t {
+        if (x < 0 || y < 0 || x >= tw || y >= th) return 0;
+        std::uint32_t t;
+        std::memcpy(&t, src + (y * tw + x) * 4, 4);
+        return t;
+    };
+    const __m128i zero = _mm_setzero_si128();
+    const __m128i full = _mm_set1_epi16(256);
+    for (int k = k0; k < k1; ++k, u += du, v += dv) {
+        const std::int64_t x0 = u >> 16;
+        const std::int64_t y0 = v >> 16;
+        std::uint32_t t00, t10, t01, t11;
+        if (static_cast<std::uint64_t>(x0) < static_cast<std::uint64_t>(tw - 1) &&
+            static_cast<std::uint64_t>(y0) < static_cast<std::uint64_t>(th - 1)) {
+            const std::uint8_t* p00 = src + (y0 * tw + x0) * 4;
+            std::memcpy(&t00, p00, 4);
+            std::memcpy(&t10, p00 + 4, 4);
+            std::memcpy(&t01, p00 + tw * 4, 4);
+            std::memcpy(&t11, p00 + tw * 4 + 4, 4);
+        } else {
+            t00 = at(x0, y0);
+            t10 = at(x0 + 1, y0);
+            t01 = at(x0, y0 + 1);
+            t11 = at(x0 + 1, y0 + 1);
+        }
+        if ((t00 | t10 | t01 | t11) >> 24 == 0) continue;  // clear there
+        const int fx = static_cast<int>((u >> 8) & 0xff);
+        const int fy = static_cast<int>((v >> 8) & 0xff);
+        const __m128i top =
+            _mm_unpacklo_epi8(_mm_unpacklo_epi32(_mm_cvtsi32_si128(static_cast<int>(t00)),
+                                                 _mm_cvtsi32_si128(static_cast<int>(t10))),
+                              zero);
+        const __m128i bottom =
+            _mm_unpacklo_epi8(_mm_unpacklo_epi32(_mm_cvtsi32_si128(static_cast<int>(t01)),
+                                                 _mm_cvtsi32_si128(static_cast<int>(t11))),
+                              zero);
+        const __m128i wy = _mm_set1_epi16(static_cast<short>(fy));
+        // Each lane's sum stays within 255 * 256: no 16-bit overflow.
+        const __m128i column =
+            _mm_srli_epi16(_mm_add_epi16(_mm_mullo_epi16(top, _mm_sub_epi16(full, wy)),
+                                         _mm_mullo_epi16(bottom, wy)),
+                           8);
+        const __m128i wx = _mm_set1_epi16(static_cast<short>(fx));
+        const __m128i rgba =
+            _mm_srli_epi16(_mm_add_epi16(_mm_mullo_epi16(column, _mm_sub_epi16(full, wx)),
+                                         _mm_mullo_epi16(_mm_srli_si128(column, 8), wx)),
+                           8);
+        // R, G, B, A lanes to the surface's B, G, R order; the weight is A scaled to 0..256.
+        __m128i bgra = _mm_shufflelo_epi16(rgba, _MM_SHUFFLE(3, 0, 1, 2));
+        if constexpr (!Plain) {
+            // x * m / 255, rounded, in each lane (x * m + 128 stays within 16 bits).
+            const __m128i t = _mm_add_epi16(_mm_mullo_epi16(bgra, mods), _mm_set1_epi16(128));
+            bgra = _mm_srli_epi16(_mm_add_epi16(t, _mm_srli_epi16(t, 8)), 8);
+        }
+        __m128i a = _mm_shufflelo_epi16(bgra, _MM_SHUFFLE(3, 3, 3, 3));
+        a = _mm_add_epi16(a, _mm_srli_epi16(a, 7));
+        const std::uint32_t d = out[k];
+        const __m128i dst = _mm_unpacklo_epi8(_mm_cvtsi32_si128(static_cast<int>(d)), zero);
+        __m128i mixed;
+        if constexpr (Additive) {
+            // Saturated when packed back to bytes.
+            mixed = _mm_add_epi16(dst, _mm_srli_epi16(_mm_mullo_epi16(bgra, a), 8));
+        } else {
+            mixed = _mm_srli_epi16(_mm_add_epi16(_mm_mullo_epi16(bgra, a),
+                                                 _mm_mullo_epi16(dst, _mm_sub_epi16(full, a))),
+                                   8);
+        }
+        const auto packed =
+            static_cast<std::uint32_t>(_mm_cvtsi128_si32(_mm_packus_epi16(mixed, zero)));
+        out[k] = (packed & 0x00ffffffu) | (d & 0xff000000u);
+    }
+}
+#endif
+
+}  // namespace
+
+bool SdlRenderer::sampledOnSoftware(const DrawQuad& q, const Texture& found) const {
+    if (!software_) return false;
+    const double w = q.image->width;
+    const double h = q.image->height;
+    return found.texture ? !plainCopy(q.transform, w, h, w, h, sx_, sy_)
+                         : !plainCopy(q.transform, w, h, 4, 4, sx_, sy_);
+}
+
+namespace {
+
+// How a quad's pixels are sampled: the picture, and the texel place (16.16, rows top to bottom,
+// centres at .5) of any output pixel's centre. Each pixel's sample comes from its own place
+// alone, the same whatever part of the output is painted.
+struct SamplePlan {
+    SampleJob job;
+    Affine back;  // output pixels to picture units
+    double ku, kv, ph;
+    // Where row y's pixel x samples.
+    void start(int y, int x, std::int64_t& u, std::int64_t& v) const {
+        constexpr double kOne = 65536.0;
+        const double cy = y + 0.5;
+        u = std::llround((ku * (back.a * 0.5 + back.c * cy + back.tx) - 0.5) * kOne) + x * job.du;
+        v = std::llround((kv * (ph - (back.b * 0.5 + back.d * cy + back.ty)) - 0.5) * kOne) +
+            x * job.dv;
+    }
+};
+
+bool planSample(const DrawQuad& q, double sx, double sy, double designH, SamplePlan& plan) {
+    const Image& img = *q.image;
+    const bool checker = img.placeholder || img.width <= 0 || img.height <= 0 ||
+                         img.rgba.size() < static_cast<std::size_t>(img.width) * img.height * 4;
+    const int tw = checker ? 4 : img.width;
+    const int th = checker ? 4 : img.height;
+    const double pw = img.width;
+    const double ph = img.height;
+    if (pw <= 0 || ph <= 0) return false;
+    // Picture units (y up) to output pixels (y down), and back.
+    const Affine& m = q.transform;
+    const Affine toOut{sx * m.a, -sy * m.b, sx * m.c, -sy * m.d, sx * m.tx, sy * (designH - m.ty)};
+    plan.back = toOut.inverse();
+    if (plan.back.a == 0 && plan.back.b == 0 && plan.back.c == 0 && plan.back.d == 0) return false;
+    plan.ku = tw / pw;
+    plan.kv = th / ph;
+    plan.ph = ph;
+    constexpr double kOne = 65536.0;
+    plan.job = {checker ? checkerPixels().data() : img.rgba.data(),
+                tw,
+                th,
+                checker,
+                std::llround(plan.ku * plan.back.a * kOne),
+                std::llround(-plan.kv * plan.back.b * kOne)};
+    return true;
 }
 
 }  // namespace
+
+bool SdlRenderer::sample(const DrawQuad& q, const PixelRect& r, SDL_Texture* into) {
+    SamplePlan plan;
+    if (r.empty() || !planSample(q, sx_, sy_, designH_, plan)) return false;
+    const int rw = r.x1 - r.x0;
+    const int rh = r.y1 - r.y0;
+    const SDL_Rect part{0, 0, rw, rh};
+    void* pixels = nullptr;
+    int pitch = 0;
+    if (SDL_LockTexture(into, &part, &pixels, &pitch) != 0) return false;
+    for (int y = r.y0; y < r.y1; ++y) {
+        RowWriter writer{reinterpret_cast<std::uint32_t*>(
+            static_cast<std::uint8_t*>(pixels) + static_cast<std::ptrdiff_t>(y - r.y0) * pitch)};
+        std::int64_t u, v;
+        plan.start(y, r.x0, u, v);
+        sampleRow(plan.job, u, v, rw, writer);
+    }
+    SDL_UnlockTexture(into);
+    return true;
+}
+
+bool SdlRenderer::blendSampled(const DrawQuad& q, const PixelRect& r) {
+    SDL_Surface* surface = window_ ? SDL_GetWindowSurface(window_) : nullptr;
+    if (!surface || !surface->format || surface->format->format != SDL_PIXELFORMAT_RGB888 ||
+        SDL_MUSTLOCK(surface) || r.x1 > surface->w || r.y1 > surface->h)
+        return false;
+    SamplePlan plan;
+    if (!planSample(q, sx_, sy_, designH_, plan)) return true;  // nothing shows
+    // What SDL has queued lands first. The caller has already cut `r` to the part being painted.
+    SDL_RenderFlush(renderer_);
+    const PixelRect c = r;
+    const bool white = q.color.r == 255 && q.color.g == 255 && q.color.b == 255;
+#if defined(__SSE2__)
+    if (!plan.job.nearest) {
+        const bool plain = white && q.color.a == 255;
+        const bool additive = q.blend == BlendMode::Additive;
+        const __m128i mods = _mm_setr_epi16(q.color.b, q.color.g, q.color.r, q.color.a, 0, 0, 0, 0);
+        auto row = [&](auto fn) {
+            for (int y = c.y0; y < c.y1; ++y) {
+                auto* line = reinterpret_cast<std::uint32_t*>(
+                    static_cast<std::uint8_t*>(surface->pixels) +
+                    static_cast<std::ptrdiff_t>(y) * surface->pitch);
+                std::int64_t u, v;
+                plan.start(y, c.x0, u, v);
+                fn(plan.job, u, v, c.x1 - c.x0, line + c.x0, mods);
+            }
+        };
+        if (plain && !additive) {
+            row(blendRow<true, false>);
+        } else if (!additive) {
+            row(blendRow<false, false>);
+        } else if (plain) {
+            row(blendRow<true, true>);
+        } else {
+            row(blendRow<false, true>);
+        }
+        return true;
+    }
+#endif
+    for (int y = c.y0; y < c.y1; ++y) {
+        auto* row =
+            reinterpret_cast<std::uint32_t*>(static_cast<std::uint8_t*>(surface->pixels) +
+                                             static_cast<std::ptrdiff_t>(y) * surface->pitch);
+        RowBlender blender{row + c.x0,
+                           q.color.r,
+                           q.color.g,
+                           q.color.b,
+                           q.color.a,
+                           white,
+                           q.blend == BlendMode::Additive};
+        std::int64_t u, v;
+        plan.start(y, c.x0, u, v);
+        sampleRow(plan.job, u, v, c.x1 - c.x0, blender);
+    }
+    return true;
+}
+
+void SdlRenderer::copySampled(const DrawQuad& q, SDL_Texture* from, const SDL_Rect& src,
+                              const SDL_Rect& dst) {
+    SDL_SetTextureBlendMode(
+        from, q.blend == BlendMode::Additive ? SDL_BLENDMODE_ADD : SDL_BLENDMODE_BLEND);
+    SDL_SetTextureColorMod(from, q.color.r, q.color.g, q.color.b);
+    SDL_SetTextureAlphaMod(from, q.color.a);
+    SDL_RenderCopy(renderer_, from, &src, &dst);
+}
+
+void SdlRenderer::drawSampled(const DrawQuad& q, const PixelRect& area) {
+    const PixelRect r = area.clipped(outW_, outH_);
+    if (r.empty()) return;
+    // On a window surface, straight into it; elsewhere through a scratch texture.
+    if (blendSampled(q, r)) return;
+    const int rw = r.x1 - r.x0;
+    const int rh = r.y1 - r.y0;
+    if (!sampled_ || sampledW_ < rw || sampledH_ < rh) {
+        if (sampled_) SDL_DestroyTexture(sampled_);
+        sampledW_ = std::max(sampledW_, rw);
+        sampledH_ = std::max(sampledH_, rh);
+        sampled_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888,
+                                     SDL_TEXTUREACCESS_STREAMING, sampledW_, sampledH_);
+        if (!sampled_) return;
+    }
+    if (!sample(q, r, sampled_)) return;
+    copySampled(q, sampled_, {0, 0, rw, rh}, {r.x0, r.y0, rw, rh});
+}
 
 void SdlRenderer::measure(const DrawList& frame) {
     next_.states.clear();
@@ -288,14 +723,32 @@ void SdlRenderer::measure(const DrawList& frame) {
         const double w = q.image->width;
         const double h = q.image->height;
         p.box = pixelBounds(q.transform, w, h, frame.designSize, outW_, outH_, 2);
-        if (software_) {
-            p.clipSensitive = p.texture.texture ? clipSensitive(q.transform, w, h, w, h, sx_, sy_)
-                                                : clipSensitive(q.transform, w, h, 4, 4, sx_, sy_);
-        }
+        p.sampled = sampledOnSoftware(q, p.texture);
         next_.states.push_back({pin.get(), q.transform, q.color, q.blend});
         next_.placed.push_back(p);
         next_.pins.push_back(pin);
     }
+}
+
+bool SdlRenderer::coveredFirst(const PixelRect& r) const {
+    for (const Placed& p : next_.placed) {
+        if (!p.box.intersects(r)) continue;
+        const DrawQuad& q = *p.quad;
+        if (p.sampled || !p.texture.texture || !p.texture.opaque || q.color.a != 255 ||
+            q.blend != BlendMode::Normal)
+            return false;
+        // Where a plain copy lands: as drawQuad places it, as SDL rounds it.
+        const Vec2 c = q.transform.apply(
+            {static_cast<float>(q.image->width / 2.0), static_cast<float>(q.image->height / 2.0)});
+        const double dw = q.image->width * q.transform.a * sx_;
+        const double dh = q.image->height * q.transform.d * sy_;
+        const int x = static_cast<int>(static_cast<float>(c.x * sx_ - dw / 2));
+        const int y = static_cast<int>(static_cast<float>((designH_ - c.y) * sy_ - dh / 2));
+        const PixelRect lands{x, y, x + static_cast<int>(static_cast<float>(dw)),
+                              y + static_cast<int>(static_cast<float>(dh))};
+        return lands.contains(r);
+    }
+    return false;
 }
 
 bool SdlRenderer::bindCache() {
@@ -335,40 +788,51 @@ void SdlRenderer::render(const DrawList& frame) {
     // Without a picture of the last frame to draw over, every change means painting it all.
     bool all = fullRepaint_ || !last_.valid || last_.outW != outW_ || last_.outH != outH_ ||
                !(last_.design == next_.design) || last_.veil != next_.veil;
-    grid_.reset(outW_, outH_);
-    if (all) {
-        grid_.markAll();
-    } else {
+    // Where the frame changed: the boxes of quads gone and quads new. A few boxes are joined
+    // where they overlap; many (bursts of particles) are gathered in tiles.
+    boxes_.clear();
+    if (!all) {
         matcher_.match(last_.states, next_.states, gone_, added_);
         for (std::size_t i = 0; i < gone_.size(); ++i)
-            if (gone_[i]) grid_.mark(last_.placed[i].box);
+            if (gone_[i]) boxes_.push_back(last_.placed[i].box.clipped(outW_, outH_));
         for (std::size_t j = 0; j < added_.size(); ++j)
-            if (added_[j]) grid_.mark(next_.placed[j].box);
-        if ((grid_.anyMarked() || showAll_) && !software_ && !cached) {
-            all = true;
-            grid_.markAll();
-        }
+            if (added_[j]) boxes_.push_back(next_.placed[j].box.clipped(outW_, outH_));
+        // Without a picture of the last frame to draw over, any change means painting it all.
+        if ((!boxes_.empty() || showAll_) && !software_ && !cached) all = true;
     }
-    if (grid_.anyMarked()) {
-        rects_ = grid_.rects();
-        if (software_ && !grid_.allMarked()) {
-            whole_.clear();
-            for (const Placed& p : next_.placed)
-                if (p.clipSensitive) whole_.push_back(p.box.clipped(outW_, outH_));
-            growToHold(rects_, whole_);
-        }
+    rects_.clear();
+    if (all) {
+        rects_.push_back({0, 0, outW_, outH_});
+    } else if (boxes_.size() <= kJoinedBoxes) {
+        rects_ = joinOverlapping(boxes_);
+    } else {
+        grid_.reset(outW_, outH_);
+        for (const PixelRect& b : boxes_) grid_.mark(b);
+        rects_ = grid_.allMarked() ? std::vector<PixelRect>{{0, 0, outW_, outH_}} : grid_.rects();
+    }
+    if (!rects_.empty()) {
         lastBreak_ = SDL_GetPerformanceCounter();
         for (const PixelRect& r : rects_) {
             const SDL_Rect clip{r.x0, r.y0, r.x1 - r.x0, r.y1 - r.y0};
             SDL_RenderSetClipRect(renderer_, &clip);
-            // What a clear of the whole output would leave there; SDL's clear ignores the clip.
-            SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_NONE);
-            SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
-            SDL_RenderFillRect(renderer_, nullptr);
-            for (const Placed& p : next_.placed) {
+            // What a clear of the whole output would leave there (SDL's clear ignores the clip),
+            // unless an opaque picture covers it first.
+            if (!coveredFirst(r)) {
+                SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_NONE);
+                SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
+                SDL_RenderFillRect(renderer_, nullptr);
+            }
+            for (std::size_t k = 0; k < next_.placed.size(); ++k) {
+                const Placed& p = next_.placed[k];
                 if (!p.box.intersects(r)) continue;
                 maybeBreak(false);
-                drawQuad(*p.quad, p.texture);
+                if (p.sampled) {
+                    drawSampled(*p.quad,
+                                PixelRect{std::max(p.box.x0, r.x0), std::max(p.box.y0, r.y0),
+                                          std::min(p.box.x1, r.x1), std::min(p.box.y1, r.y1)});
+                } else {
+                    drawQuad(*p.quad, p.texture);
+                }
             }
             if (frame.veil > 0) {
                 SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_BLEND);

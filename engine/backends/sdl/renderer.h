@@ -69,23 +69,39 @@ class SdlRenderer final : public engine::Renderer {
     // Runs what is queued so far and, when enough painting time has passed, the paint break.
     void maybeBreak(bool force);
     SDL_Texture* checkerTexture();
+    // The window surface's pixel layout, when this paints one.
+    std::uint32_t windowFormat();
     // Output size and the design-to-output scale for `frame`; false when nothing can show.
     bool layout(const DrawList& frame);
     // Where each quad of `frame` lands and what it draws, into the `next` buffers.
     void measure(const DrawList& frame);
     void drawQuad(const DrawQuad& q, const Texture& found);
+    // On the software renderer, every quad but a plain copy is drawn by sampling its picture for
+    // each output pixel of `area` (bilinear, as SDL's smooth scaling does) into a scratch texture,
+    // then copied pixel for pixel: a pixel's colour never depends on what else is painted.
+    bool sampledOnSoftware(const DrawQuad& q, const Texture& found) const;
+    void drawSampled(const DrawQuad& q, const PixelRect& area);
+    // Samples `q` over `r` (output pixels) into the top left of `into`, a streaming texture.
+    bool sample(const DrawQuad& q, const PixelRect& r, SDL_Texture* into);
+    // Samples `q` over `r` and blends it straight into the window surface;
+    // false when there is no such surface to write to.
+    bool blendSampled(const DrawQuad& q, const PixelRect& r);
+    void copySampled(const DrawQuad& q, SDL_Texture* from, const SDL_Rect& src,
+                     const SDL_Rect& dst);
+
     // Draws into the cached picture the accelerated renderer keeps; false without one.
     bool bindCache();
+    // Whether the first quad over `r` is an opaque plain copy that covers it all.
+    bool coveredFirst(const PixelRect& r) const;
     void show(const std::vector<PixelRect>& rects, bool all);
 
-    // A quad of the frame as measured: its box on the output, its texture, and whether SDL's
-    // software renderer draws it differently when clipped (a scaled copy is sampled from where
-    // the clip starts), so that it must be painted whole.
+    // A quad of the frame as measured: its box on the output, its texture, and whether the
+    // software path samples it.
     struct Placed {
         const DrawQuad* quad = nullptr;
         PixelRect box;
         Texture texture;
-        bool clipSensitive = false;
+        bool sampled = false;
     };
     struct Frame {
         std::vector<QuadState> states;
@@ -116,10 +132,14 @@ class SdlRenderer final : public engine::Renderer {
     Frame next_;
     QuadMatcher matcher_;
     DamageGrid grid_;
+    static constexpr std::size_t kJoinedBoxes = 48;
+    std::vector<PixelRect> boxes_;
     std::vector<char> gone_;
     std::vector<char> added_;
     std::vector<PixelRect> rects_;
-    std::vector<PixelRect> whole_;
+    SDL_Texture* sampled_ = nullptr;  // sampled quads, before they are copied to the output
+    int sampledW_ = 0;
+    int sampledH_ = 0;
     std::vector<SDL_Rect> sdlRects_;
     long paintedPixels_ = 0;
     // Textures belong to the SDL renderer that made them; an image's cached texture is only used
