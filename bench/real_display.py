@@ -177,8 +177,11 @@ def gcompris_idle(base, seconds=IDLE_SECONDS):
         conf = os.path.join(home, ".config", "gcompris")
         os.makedirs(conf)
         with open(os.path.join(conf, "gcompris-qt.conf"), "w") as f:
+            # Settled as after some use: no first-run welcome (it animates for as long as it
+            # shows), no downloads.
             f.write("[General]\nenableAutomaticDownloads=false\nfullscreen=false\n"
-                    "isFirstRun=false\npreviousWidth=%d\npreviousHeight=%d\n" % (WIDTH, HEIGHT))
+                    "previousWidth=%d\npreviousHeight=%d\n\n[Internal]\nexeCount=10\n"
+                    "lastGCVersionRan=30100\n" % (WIDTH, HEIGHT))
         env = xvfb.env(dict(base, HOME=home, XDG_CONFIG_HOME=os.path.join(home, ".config")))
         peer = subprocess.Popen(["unshare", "-n", GCOMPRIS], env=env, stdout=subprocess.DEVNULL,
                                 stderr=subprocess.DEVNULL, start_new_session=True)
