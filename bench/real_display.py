@@ -3,7 +3,7 @@ by X clicks, measured from outside: processor time while a screen sits idle, res
 each screen, and the time from start to the first drawn frame as an X client sees it. GCompris
 (Debian's gcompris-qt), when installed, is measured beside it the same way; it is not installed
 here, and a missing one is reported, not failed."""
-import json, os, select, shutil, signal, statistics, subprocess, tempfile, time
+import json, os, shutil, signal, statistics, subprocess, sys, tempfile, time
 
 WIDTH, HEIGHT = 1024, 768
 IDLE_SECONDS = 30
@@ -19,28 +19,13 @@ LOADING_SECONDS = 9.0  # the loading screen between two screens shows 6 s, then 
 SETTLED_SECONDS = 3.0  # curtains open and tiles dropped
 
 
-class Xvfb:
-    def __init__(self):
-        read_end, write_end = os.pipe()
-        self.proc = subprocess.Popen(
-            ["Xvfb", "-displayfd", str(write_end), "-screen", "0", "%dx%dx24" % (WIDTH, HEIGHT),
-             "-nolisten", "tcp"], pass_fds=(write_end,), stdout=subprocess.DEVNULL,
-            stderr=subprocess.DEVNULL)
-        os.close(write_end)
-        number = b""
-        deadline = time.time() + 20
-        while not number.endswith(b"\n") and time.time() < deadline:
-            if select.select([read_end], [], [], 1)[0]:
-                chunk = os.read(read_end, 16)
-                if not chunk:
-                    break
-                number += chunk
-        os.close(read_end)
-        if not number.strip():
-            self.proc.kill()
-            raise RuntimeError("Xvfb did not start")
-        self.display = ":" + number.decode().strip()
+# The tests' own virtual display (a free display number, the same screen size).
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.dirname(os.path.abspath(__file__))),
+                                "tests", "desktop"))
+import xvfb_play  # noqa: E402
 
+
+class Xvfb(xvfb_play.Xvfb):
     def env(self, base):
         env = {k: v for k, v in base.items() if k not in ("SDL_VIDEODRIVER", "WAYLAND_DISPLAY")}
         env["DISPLAY"] = self.display
@@ -50,13 +35,6 @@ class Xvfb:
         subprocess.run(["xdotool", "mousemove", str(point[0]), str(point[1]), "click", "1"],
                        env=self.env(base), check=False, stdout=subprocess.DEVNULL,
                        stderr=subprocess.DEVNULL)
-
-    def close(self):
-        self.proc.terminate()
-        try:
-            self.proc.wait(5)
-        except subprocess.TimeoutExpired:
-            self.proc.kill()
 
 
 def cpu_seconds(pid):

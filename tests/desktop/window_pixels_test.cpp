@@ -179,6 +179,12 @@ Xvfb* WindowPixels::xvfb_ = nullptr;
 
 TEST_P(WindowPixels, EveryScreenShowsWhatAFullRepaintShows) {
     if (xvfb_->display().empty()) GTEST_SKIP() << "no Xvfb";
+#if defined(__SANITIZE_ADDRESS__)
+    // The GL driver's allocations are unloaded with it before the leak check runs, so they show
+    // as leaks no suppression can name; the software path is checked here, both in release.
+    if (GetParam() == engine::sdl::RendererChoice::Accelerated)
+        GTEST_SKIP() << "the OpenGL driver under the leak checker";
+#endif
     engine::sdl::WindowOptions options;
     options.renderer = GetParam();
     engine::sdl::SdlPlatform platform(options);

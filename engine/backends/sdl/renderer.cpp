@@ -338,60 +338,88 @@ void spanWhere(std::int64_t a, std::int64_t d, std::int64_t lo, std::int64_t hi,
     k1 = std::min(k1, static_cast<int>(std::min(static_cast<double>(n), std::ceil(to) + 2)));
 }
 
+// A texel as one word (the picture's bytes, R lowest); clear beyond the picture's edges.
+inline std::uint32_t texelAt(const SampleJob& j, std::int64_t x, std::int64_t y) {
+    if (x < 0 || y < 0 || x >= j.tw || y >= j.th) return 0;
+    std::uint32_t t;
+    std::memcpy(&t, j.src + (y * j.tw + x) * 4, 4);
+    return t;
+}
+
+// Whether the output pixel whose centre samples (u, v) lies on the picture: as a GPU fills a
+// quad, by the pixel's centre.
+inline bool covers(const SampleJob& j, std::int64_t u, std::int64_t v) {
+    const std::int64_t cu = u + 0x8000;
+    const std::int64_t cv = v + 0x8000;
+    return cu >= 0 && cv >= 0 && cu < (static_cast<std::int64_t>(j.tw) << 16) &&
+           cv < (static_cast<std::int64_t>(j.th) << 16);
+}
+
+// The four texels around (u, v), 16.16, held to the picture's edge (as a GPU clamps to the
+// edge), so a stretched picture keeps its colour out to its sides.
+struct Taps {
+    std::uint32_t t00, t10, t01, t11;
+};
+inline Taps tapsAt(const SampleJob& j, std::int64_t u, std::int64_t v) {
+    const std::int64_t x0 = u >> 16;
+    const std::int64_t y0 = v >> 16;
+    const std::size_t row = static_cast<std::size_t>(j.tw) * 4;
+    Taps t;
+    if (static_cast<std::uint64_t>(x0) < static_cast<std::uint64_t>(j.tw - 1) &&
+        static_cast<std::uint64_t>(y0) < static_cast<std::uint64_t>(j.th - 1)) {
+        const std::uint8_t* p00 = j.src + (y0 * j.tw + x0) * 4;
+        std::memcpy(&t.t00, p00, 4);
+        std::memcpy(&t.t10, p00 + 4, 4);
+        std::memcpy(&t.t01, p00 + row, 4);
+        std::memcpy(&t.t11, p00 + row + 4, 4);
+        return t;
+    }
+    const std::int64_t xa = std::clamp<std::int64_t>(x0, 0, j.tw - 1);
+    const std::int64_t xb = std::clamp<std::int64_t>(x0 + 1, 0, j.tw - 1);
+    const std::int64_t ya = std::clamp<std::int64_t>(y0, 0, j.th - 1);
+    const std::int64_t yb = std::clamp<std::int64_t>(y0 + 1, 0, j.th - 1);
+    std::memcpy(&t.t00, j.src + ya * static_cast<std::int64_t>(row) + xa * 4, 4);
+    std::memcpy(&t.t10, j.src + ya * static_cast<std::int64_t>(row) + xb * 4, 4);
+    std::memcpy(&t.t01, j.src + yb * static_cast<std::int64_t>(row) + xa * 4, 4);
+    std::memcpy(&t.t11, j.src + yb * static_cast<std::int64_t>(row) + xb * 4, 4);
+    return t;
+}
+
+// The columns [k0, k1) of a row of `n` that may touch the picture; (u, v) moved on to k0.
+inline void rowSpan(const SampleJob& j, std::int64_t& u, std::int64_t& v, int n, int& k0, int& k1) {
+    constexpr std::int64_t kOne = 1 << 16;
+    k0 = 0;
+    k1 = n;
+    spanWhere(u, j.du, -kOne, j.tw * kOne, n, k0, k1);
+    spanWhere(v, j.dv, -kOne, j.th * kOne, n, k0, k1);
+    if (k1 < k0) k1 = k0;
+    u += k0 * j.du;
+    v += k0 * j.dv;
+}
+
 // One row of `n` sampled pixels, from (u, v) at its first pixel stepping (du, dv) a pixel:
-// bilinear over straight RGBA (clear beyond the picture's edges), nearest for the checker. Each
+// bilinear over straight RGBA, nearest for the checker, clear off the picture. Each
 // pixel goes to `sink(k, rgba)` as the picture's bytes in one word (R lowest); the columns
 // certainly clear go to `sink.clear(from, to)`.
 template <class Sink>
 void sampleRow(const SampleJob& j, std::int64_t u, std::int64_t v, int n, Sink& sink) {
-    const std::uint8_t* const src = j.src;
-    const std::int64_t tw = j.tw;
-    const std::int64_t th = j.th;
-    const std::int64_t du = j.du;
-    const std::int64_t dv = j.dv;
-    constexpr std::int64_t kOne = 1 << 16;
-    int k0 = 0;
-    int k1 = n;
-    spanWhere(u, du, -kOne, tw * kOne, n, k0, k1);
-    spanWhere(v, dv, -kOne, th * kOne, n, k0, k1);
-    if (k1 <= k0) {
-        sink.clear(0, n);
-        return;
-    }
+    int k0, k1;
+    rowSpan(j, u, v, n, k0, k1);
     sink.clear(0, k0);
     sink.clear(k1, n);
-    u += k0 * du;
-    v += k0 * dv;
-    const auto at = [&](std::int64_t x, std::int64_t y) -> std::uint32_t {
-        if (x < 0 || y < 0 || x >= tw || y >= th) return 0;
-        std::uint32_t t;
-        std::memcpy(&t, src + (y * tw + x) * 4, 4);
-        return t;
-    };
-    for (int k = k0; k < k1; ++k, u += du, v += dv) {
-        const std::int64_t x0 = u >> 16;
-        const std::int64_t y0 = v >> 16;
+    for (int k = k0; k < k1; ++k, u += j.du, v += j.dv) {
+        if (!covers(j, u, v)) {
+            sink(k, 0);
+            continue;
+        }
         if (j.nearest) {
-            sink(k, at((u + 0x8000) >> 16, (v + 0x8000) >> 16));
+            sink(k, texelAt(j, (u + 0x8000) >> 16, (v + 0x8000) >> 16));
             continue;
         }
         const std::uint32_t fx = static_cast<std::uint32_t>(u >> 8) & 0xff;
         const std::uint32_t fy = static_cast<std::uint32_t>(v >> 8) & 0xff;
-        std::uint32_t t00, t10, t01, t11;
-        if (static_cast<std::uint64_t>(x0) < static_cast<std::uint64_t>(tw - 1) &&
-            static_cast<std::uint64_t>(y0) < static_cast<std::uint64_t>(th - 1)) {
-            const std::uint8_t* p00 = src + (y0 * tw + x0) * 4;
-            std::memcpy(&t00, p00, 4);
-            std::memcpy(&t10, p00 + 4, 4);
-            std::memcpy(&t01, p00 + tw * 4, 4);
-            std::memcpy(&t11, p00 + tw * 4 + 4, 4);
-        } else {
-            t00 = at(x0, y0);
-            t10 = at(x0 + 1, y0);
-            t01 = at(x0, y0 + 1);
-            t11 = at(x0 + 1, y0 + 1);
-        }
-        sink(k, lerpPacked(lerpPacked(t00, t10, fx), lerpPacked(t01, t11, fx), fy));
+        const Taps t = tapsAt(j, u, v);
+        sink(k, lerpPacked(lerpPacked(t.t00, t.t10, fx), lerpPacked(t.t01, t.t11, fx), fy));
     }
 }
 
@@ -458,43 +486,13 @@ struct RowBlender {
 template <bool Plain, bool Additive>
 void blendRow(const SampleJob& j, std::int64_t u, std::int64_t v, int n, std::uint32_t* out,
               __m128i mods) {
-    const std::uint8_t* const src = j.src;
-    const std::int64_t tw = j.tw;
-    const std::int64_t th = j.th;
-    const std::int64_t du = j.du;
-    const std::int64_t dv = j.dv;
-    constexpr std::int64_t kOne = 1 << 16;
-    int k0 = 0;
-    int k1 = n;
-    spanWhere(u, du, -kOne, tw * kOne, n, k0, k1);
-    spanWhere(v, dv, -kOne, th * kOne, n, k0, k1);
-    u += k0 * du;
-    v += k0 * dv;
-    const auto at = [&](std::int64_t x, std::int64_t y) -> std::uint32_t {
-        if (x < 0 || y < 0 || x >= tw || y >= th) return 0;
-        std::uint32_t t;
-        std::memcpy(&t, src + (y * tw + x) * 4, 4);
-        return t;
-    };
+    int k0, k1;
+    rowSpan(j, u, v, n, k0, k1);
     const __m128i zero = _mm_setzero_si128();
     const __m128i full = _mm_set1_epi16(256);
-    for (int k = k0; k < k1; ++k, u += du, v += dv) {
-        const std::int64_t x0 = u >> 16;
-        const std::int64_t y0 = v >> 16;
-        std::uint32_t t00, t10, t01, t11;
-        if (static_cast<std::uint64_t>(x0) < static_cast<std::uint64_t>(tw - 1) &&
-            static_cast<std::uint64_t>(y0) < static_cast<std::uint64_t>(th - 1)) {
-            const std::uint8_t* p00 = src + (y0 * tw + x0) * 4;
-            std::memcpy(&t00, p00, 4);
-            std::memcpy(&t10, p00 + 4, 4);
-            std::memcpy(&t01, p00 + tw * 4, 4);
-            std::memcpy(&t11, p00 + tw * 4 + 4, 4);
-        } else {
-            t00 = at(x0, y0);
-            t10 = at(x0 + 1, y0);
-            t01 = at(x0, y0 + 1);
-            t11 = at(x0 + 1, y0 + 1);
-        }
+    for (int k = k0; k < k1; ++k, u += j.du, v += j.dv) {
+        if (!covers(j, u, v)) continue;
+        const auto [t00, t10, t01, t11] = tapsAt(j, u, v);
         if ((t00 | t10 | t01 | t11) >> 24 == 0) continue;  // clear there
         const int fx = static_cast<int>((u >> 8) & 0xff);
         const int fy = static_cast<int>((v >> 8) & 0xff);

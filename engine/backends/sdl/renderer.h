@@ -1,7 +1,8 @@
 // Paints the engine's draw list with an SDL renderer: each quad as a turned, scaled copy of its
 // picture (two textured triangles when it is skewed), tinted and blended as it asks, the design
 // area stretched to the whole output (exact fit, y flipped), then the fade veil on top. Pictures
-// become textures the first time they are drawn and keep them for as long as they live.
+// become textures the first time they are drawn and keep them for as long as they live. On SDL's
+// software renderer, a quad that is not a plain copy is sampled here instead, pixel by pixel.
 //
 // A frame is painted only where it differs from the last one: the output keeps the last frame
 // (the software renderer's surface, or a target texture on an accelerated renderer), the changed
