@@ -9,8 +9,8 @@ namespace engine::templ {
 
 class AudioDevice final : public engine::AudioDevice {
   public:
-    // Sounds arrive by asset name; read their bytes with files_->read(name, kMaxSoundFileBytes, ...)
-    // (files_ is set by the engine). Return false when a sound cannot be read or decoded: the
+    // Sounds arrive by asset name; read their bytes with files_->read(name, kMaxSoundFileBytes,
+    // ...) (files_ is set by the engine). Return false when a sound cannot be read or decoded: the
     // engine then reports the asset once and the game plays on.
     bool playMusic(const std::string& name, bool loop) override;
     void stopMusic() override;  // keep the decoded music: it may be played again

@@ -10,8 +10,7 @@ class FileAccess final : public engine::FileAccess {
   public:
     // Refuse a name that isAssetName() refuses, and anything that is not a plain file; know the
     // size before reading and refuse more than `maxBytes`. Say why in `why`.
-    bool read(const std::string& name, std::size_t maxBytes, Bytes& out,
-              std::string& why) override;
+    bool read(const std::string& name, std::size_t maxBytes, Bytes& out, std::string& why) override;
 };
 
 }  // namespace engine::templ
