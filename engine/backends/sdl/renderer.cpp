@@ -334,8 +334,10 @@ void spanWhere(std::int64_t a, std::int64_t d, std::int64_t lo, std::int64_t hi,
     double from = (static_cast<double>(lo) - static_cast<double>(a)) / static_cast<double>(d);
     double to = (static_cast<double>(hi) - static_cast<double>(a)) / static_cast<double>(d);
     if (d < 0) std::swap(from, to);
-    k0 = std::max(k0, static_cast<int>(std::max(-1.0, std::floor(from) - 2)));
-    k1 = std::min(k1, static_cast<int>(std::min(static_cast<double>(n), std::ceil(to) + 2)));
+    // Held within the row before turning into ints: far-off pictures give huge quotients.
+    const double last = static_cast<double>(n);
+    k0 = std::max(k0, static_cast<int>(std::clamp(std::floor(from) - 2, 0.0, last)));
+    k1 = std::min(k1, static_cast<int>(std::clamp(std::ceil(to) + 2, 0.0, last)));
 }
 
 // A texel as one word (the picture's bytes, R lowest); clear beyond the picture's edges.
@@ -392,7 +394,8 @@ inline void rowSpan(const SampleJob& j, std::int64_t& u, std::int64_t& v, int n,
     k1 = n;
     spanWhere(u, j.du, -kOne, j.tw * kOne, n, k0, k1);
     spanWhere(v, j.dv, -kOne, j.th * kOne, n, k0, k1);
-    if (k1 < k0) k1 = k0;
+    k0 = std::clamp(k0, 0, n);
+    k1 = std::clamp(k1, k0, n);
     u += k0 * j.du;
     v += k0 * j.dv;
 }
