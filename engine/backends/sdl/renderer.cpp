@@ -340,6 +340,23 @@ void spanWhere(std::int64_t a, std::int64_t d, std::int64_t lo, std::int64_t hi,
     k1 = std::min(k1, static_cast<int>(std::clamp(std::ceil(to) + 2, 0.0, last)));
 }
 
+// Narrows [k0, k1) to columns for which lo <= a + k * d < hi certainly holds (two columns of
+// margin on each side).
+void innerSpan(std::int64_t a, std::int64_t d, std::int64_t lo, std::int64_t hi, int& k0, int& k1) {
+    if (d == 0) {
+        if (a < lo || a >= hi) k1 = k0;
+        return;
+    }
+    double from = (static_cast<double>(lo) - static_cast<double>(a)) / static_cast<double>(d);
+    double to = (static_cast<double>(hi) - static_cast<double>(a)) / static_cast<double>(d);
+    if (d < 0) std::swap(from, to);
+    const double lowest = k0;
+    const double highest = k1;
+    k0 = static_cast<int>(std::clamp(std::ceil(from) + 2, lowest, highest));
+    k1 = static_cast<int>(std::clamp(std::floor(to) - 2, lowest, highest));
+    if (k1 < k0) k1 = k0;
+}
+
 // A texel as one word (the picture's bytes, R lowest); clear beyond the picture's edges.
 inline std::uint32_t texelAt(const SampleJob& j, std::int64_t x, std::int64_t y) {
     if (x < 0 || y < 0 || x >= j.tw || y >= j.th) return 0;
@@ -489,31 +506,30 @@ struct RowBlender {
 template <bool Plain, bool Additive>
 void blendRow(const SampleJob& j, std::int64_t u, std::int64_t v, int n, std::uint32_t* out,
               __m128i mods) {
+    const std::int64_t u0 = u;
+    const std::int64_t v0 = v;
     int k0, k1;
     rowSpan(j, u, v, n, k0, k1);
+    // Where all four texels lie inside the picture, no pixel needs a check of its own.
+    constexpr std::int64_t kOne = 1 << 16;
+    int i0 = k0, i1 = k1;
+    innerSpan(u0, j.du, 0, (j.tw - 1) * kOne, i0, i1);
+    innerSpan(v0, j.dv, 0, (j.th - 1) * kOne, i0, i1);
+    if (i1 < i0) i0 = i1 = k1;
     const __m128i zero = _mm_setzero_si128();
     const __m128i full = _mm_set1_epi16(256);
-    for (int k = k0; k < k1; ++k, u += j.du, v += j.dv) {
-        if (!covers(j, u, v)) continue;
-        const auto [t00, t10, t01, t11] = tapsAt(j, u, v);
-        if ((t00 | t10 | t01 | t11) >> 24 == 0) continue;  // clear there
-        const int fx = static_cast<int>((u >> 8) & 0xff);
-        const int fy = static_cast<int>((v >> 8) & 0xff);
-        const __m128i top =
-            _mm_unpacklo_epi8(_mm_unpacklo_epi32(_mm_cvtsi32_si128(static_cast<int>(t00)),
-                                                 _mm_cvtsi32_si128(static_cast<int>(t10))),
-                              zero);
-        const __m128i bottom =
-            _mm_unpacklo_epi8(_mm_unpacklo_epi32(_mm_cvtsi32_si128(static_cast<int>(t01)),
-                                                 _mm_cvtsi32_si128(static_cast<int>(t11))),
-                              zero);
-        const __m128i wy = _mm_set1_epi16(static_cast<short>(fy));
+    const std::size_t row = static_cast<std::size_t>(j.tw) * 4;
+    // One pixel from its texels' rows (two pixels of four bytes each, in the low half).
+    const auto mix = [&](int k, __m128i top8, __m128i bottom8, std::int64_t uu, std::int64_t vv) {
+        const __m128i top = _mm_unpacklo_epi8(top8, zero);
+        const __m128i bottom = _mm_unpacklo_epi8(bottom8, zero);
+        const __m128i wy = _mm_set1_epi16(static_cast<short>((vv >> 8) & 0xff));
         // Each lane's sum stays within 255 * 256: no 16-bit overflow.
         const __m128i column =
             _mm_srli_epi16(_mm_add_epi16(_mm_mullo_epi16(top, _mm_sub_epi16(full, wy)),
                                          _mm_mullo_epi16(bottom, wy)),
                            8);
-        const __m128i wx = _mm_set1_epi16(static_cast<short>(fx));
+        const __m128i wx = _mm_set1_epi16(static_cast<short>((uu >> 8) & 0xff));
         const __m128i rgba =
             _mm_srli_epi16(_mm_add_epi16(_mm_mullo_epi16(column, _mm_sub_epi16(full, wx)),
                                          _mm_mullo_epi16(_mm_srli_si128(column, 8), wx)),
@@ -541,7 +557,31 @@ void blendRow(const SampleJob& j, std::int64_t u, std::int64_t v, int n, std::ui
         const auto packed =
             static_cast<std::uint32_t>(_mm_cvtsi128_si32(_mm_packus_epi16(mixed, zero)));
         out[k] = (packed & 0x00ffffffu) | (d & 0xff000000u);
+    };
+    const auto edge = [&](int from, int to) {
+        for (int k = from; k < to; ++k, u += j.du, v += j.dv) {
+            if (!covers(j, u, v)) continue;
+            const auto [t00, t10, t01, t11] = tapsAt(j, u, v);
+            if ((t00 | t10 | t01 | t11) >> 24 == 0) continue;  // clear there
+            mix(k,
+                _mm_unpacklo_epi32(_mm_cvtsi32_si128(static_cast<int>(t00)),
+                                   _mm_cvtsi32_si128(static_cast<int>(t10))),
+                _mm_unpacklo_epi32(_mm_cvtsi32_si128(static_cast<int>(t01)),
+                                   _mm_cvtsi32_si128(static_cast<int>(t11))),
+                u, v);
+        }
+    };
+    edge(k0, i0);
+    for (int k = i0; k < i1; ++k, u += j.du, v += j.dv) {
+        const std::uint8_t* p00 = j.src + ((v >> 16) * j.tw + (u >> 16)) * 4;
+        const __m128i top8 = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(p00));
+        const __m128i bottom8 = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(p00 + row));
+        // Clear there when all four alphas (bytes 3 and 7 of either row) are 0.
+        const int zeros = _mm_movemask_epi8(_mm_cmpeq_epi8(_mm_or_si128(top8, bottom8), zero));
+        if ((zeros & 0x88) == 0x88) continue;
+        mix(k, top8, bottom8, u, v);
     }
+    edge(i1, k1);
 }
 #endif
 
