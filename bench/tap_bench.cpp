@@ -84,7 +84,7 @@ int main(int argc, char** argv) {
     }
     TimedRenderer painter(platform.renderer());
     engine::Engine engine(
-        engine::Backends{&painter, &audio, nullptr, nullptr, nullptr, bench::assetFiles(assets)});
+        engine::Backends{&painter, &audio, nullptr, nullptr, &platform, bench::assetFiles(assets)});
     bench::prepareStage(engine);
     engine.stage().setFrameSize(platform.windowSize());
     platform.setInputTiming(baseline ? engine::sdl::SdlPlatform::InputTiming::OncePerFrame
