@@ -631,6 +631,13 @@ bool planSample(const DrawQuad& q, double sx, double sy, double designH, SampleP
     plan.ku = tw / pw;
     plan.kv = th / ph;
     plan.ph = ph;
+    // A quad thinner than a millionth of a texel a pixel, or billions of texels away, shows
+    // nothing; past these bounds its fixed-point steps would not fit.
+    const Affine& b = plan.back;
+    const double step = std::max({std::abs(plan.ku * b.a), std::abs(plan.kv * b.b),
+                                  std::abs(plan.ku * b.c), std::abs(plan.kv * b.d)});
+    const double reach = std::max(std::abs(plan.ku * b.tx), std::abs(plan.kv * (ph - b.ty)));
+    if (!(step < 1 << 20) || !(reach < 68719476736.0)) return false;  // 2^20, 2^36
     constexpr double kOne = 65536.0;
     plan.job = {checker ? checkerPixels().data() : img.rgba.data(),
                 tw,
