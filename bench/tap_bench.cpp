@@ -10,6 +10,7 @@
 //   1024-frame buffer (the usual engine setup).
 #include <SDL.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <cstdio>
@@ -117,7 +118,13 @@ int main(int argc, char** argv) {
 
     int shown = -1;
     double shownAt = 0;
+    // When each step ended; 0 after a step whose hook made a screen, so that neither that gap
+    // (the bench's own work) nor the next (the new screen's pictures becoming textures) counts
+    // as the loop's pacing.
+    std::vector<std::uint64_t> stepTicks;
+    stepTicks.reserve(1 << 16);
     platform.setFrameHook([&] {
+        stepTicks.push_back(SDL_GetPerformanceCounter());
         engine::Stage& stage = engine.stage();
         if (done.load()) {
             stage.end();
@@ -126,6 +133,7 @@ int main(int argc, char** argv) {
         const int want = wantScreen.load();
         if (want != shown && want >= 0) {
             stage.replaceScene(screens().named(kTapScreens[want])->createScene(), 0);
+            stepTicks.push_back(0);
             shown = want;
             shownAt = stage.time();
         }
@@ -210,6 +218,20 @@ int main(int argc, char** argv) {
     std::printf("],\"renderer\":\"%s\",\"paint_ms\":[", platform.rendererDescription().c_str());
     for (std::size_t i = 0; i < painter.times.size(); ++i)
         std::printf("%s%.3f", i ? "," : "", painter.times[i]);
-    std::printf("]}\n");
+    // Pacing: steps a second over the run, and the longest wait from one step to the next.
+    double maxGapMs = 0;
+    std::size_t steps = 0;
+    for (std::size_t i = 1; i < stepTicks.size(); ++i) {
+        if (stepTicks[i] == 0) continue;
+        ++steps;
+        if (stepTicks[i - 1] == 0 || (i >= 2 && stepTicks[i - 2] == 0)) continue;
+        maxGapMs = std::max(maxGapMs,
+                            static_cast<double>(stepTicks[i] - stepTicks[i - 1]) * 1000.0 / freq);
+    }
+    const double stepsPerSecond =
+        steps > 0 ? static_cast<double>(steps) * freq /
+                        static_cast<double>(stepTicks.back() - stepTicks.front())
+                  : 0.0;
+    std::printf("],\"steps_per_s\":%.3f,\"max_step_gap_ms\":%.3f}\n", stepsPerSecond, maxGapMs);
     return 0;
 }

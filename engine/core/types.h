@@ -68,6 +68,7 @@ struct Affine {
     Affine inverse() const;
     // The axis-aligned box around the rectangle (0, 0)-(size) once transformed.
     Rect boxOf(Size size) const;
+    friend bool operator==(const Affine&, const Affine&) = default;
 };
 
 }  // namespace engine

@@ -41,7 +41,7 @@ int runDesktop(const Options& options) {
     engine::Engine engine(
         engine::Backends{platform.renderer(), audio.get(), &host, nullptr, &platform, &files});
 
-    engine.log().write("sdl", "drawing with the " + platform.rendererDescription() + " renderer");
+    engine.log().write("sdl", platform.rendererReport());
     if (options.pictureBudget) engine.images().setBudget(*options.pictureBudget);
     if (options.soundBudget) audio->setDecodeBudget(*options.soundBudget);
 

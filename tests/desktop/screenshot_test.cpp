@@ -189,6 +189,34 @@ TEST(Screenshot, TintOpacityAndBlendMix) {
     EXPECT_EQ(s.at(500, 20).a, 255);  // a picture of the screen is opaque
 }
 
+TEST(Screenshot, PicturesPartlyOrFarOffTheOutputDrawOnlyWhatShows) {
+    // Turned and scaled pictures are sampled pixel by pixel; hanging off an edge, far off, huge
+    // or shrunk to nearly nothing, they draw inside the output and nowhere else.
+    const Image img = quadrants();
+    const struct {
+        const char* name;
+        Affine place;
+        bool shows;  // whether design (10, 10) shows the picture's lower left (blue), else black
+    } cases[] = {
+        {"over the lower left corner, turned",
+         Affine::translate(-40, -40) * Affine::rotateClockwise(10) * Affine::scale(40, 40), true},
+        {"far to the left", Affine::translate(-1e7, 300) * Affine::scale(30, 30), false},
+        {"far above, turned", Affine::translate(500, 1e8) * Affine::rotateClockwise(45), false},
+        {"huge, covering everything", Affine::translate(-5000, -5000) * Affine::scale(5000, 5000),
+         true},
+        {"a speck", Affine::translate(300, 300) * Affine::scale(1e-4, 1e-4), false},
+    };
+    for (const auto& c : cases) {
+        DrawList list;
+        list.quads.push_back({&img, c.place, {}, BlendMode::Normal});
+        const Shot s = shoot(list, 1024, 768);
+        ASSERT_EQ(s.png.width, 1024) << c.name;
+        const Color4B at = s.at(10, 768 - 10);
+        EXPECT_TRUE(c.shows ? near(at, 0, 0, 255) : near(at, 0, 0, 0))
+            << c.name << ": " << show(at);
+    }
+}
+
 TEST(Screenshot, PlaceholdersShowAsAMagentaAndWhiteChecker) {
     Image missing;
     missing.file = "Missing.png";

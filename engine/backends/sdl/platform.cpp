@@ -6,6 +6,7 @@
 #include <cctype>
 #include <cmath>
 #include <cstdio>
+#include <filesystem>
 #include <vector>
 
 #include "engine/backends/sdl/audio.h"
@@ -31,6 +32,61 @@ bool isWebAddress(const std::string& url) {
         return false;
     return std::none_of(url.begin(), url.end(),
                         [](unsigned char c) { return c <= ' ' || c == 0x7f; });
+}
+
+namespace {
+
+bool isSet(const char* name) {
+    const char* v = SDL_getenv(name);
+    return v && *v && SDL_strcmp(v, "0") != 0 && SDL_strcasecmp(v, "false") != 0;
+}
+
+// The first GPU device node found, or empty: a DRM render node, or NVIDIA's own device.
+std::string gpuNode() {
+    std::error_code ec;
+    for (const auto& entry : std::filesystem::directory_iterator("/dev/dri", ec)) {
+        if (entry.path().filename().string().rfind("renderD", 0) == 0) return entry.path().string();
+    }
+    if (std::filesystem::exists("/dev/nvidia0", ec)) return "/dev/nvidia0";
+    return {};
+}
+
+int renderDriverNamed(const char* name) {
+    for (int i = 0; i < SDL_GetNumRenderDrivers(); ++i) {
+        SDL_RendererInfo info{};
+        if (SDL_GetRenderDriverInfo(i, &info) == 0 && info.name && SDL_strcmp(info.name, name) == 0)
+            return i;
+    }
+    return -1;
+}
+
+}  // namespace
+
+RendererPick pickRenderer(RendererChoice asked, const char* videoDriver) {
+    if (const char* forced = SDL_getenv("TINYSTAGE_RENDERER"); forced && *forced) {
+        if (SDL_strcasecmp(forced, "software") == 0) return {true, "TINYSTAGE_RENDERER=software"};
+        if (SDL_strcasecmp(forced, "accelerated") == 0)
+            return {false, "TINYSTAGE_RENDERER=accelerated"};
+    }
+    if (asked == RendererChoice::Software) return {true, "asked for"};
+    if (asked == RendererChoice::Accelerated) return {false, "asked for"};
+    if (videoDriver &&
+        (SDL_strcmp(videoDriver, "dummy") == 0 || SDL_strcmp(videoDriver, "offscreen") == 0)) {
+        return {true, std::string("SDL's ") + videoDriver + " video driver has no OpenGL"};
+    }
+    if (isSet("LIBGL_ALWAYS_SOFTWARE"))
+        return {true, "LIBGL_ALWAYS_SOFTWARE is set, so OpenGL would be drawn by the processor"};
+    if (const char* gallium = SDL_getenv("GALLIUM_DRIVER");
+        gallium && (SDL_strcmp(gallium, "llvmpipe") == 0 || SDL_strcmp(gallium, "softpipe") == 0)) {
+        return {true, std::string("GALLIUM_DRIVER=") + gallium +
+                          ", so OpenGL would be drawn by the processor"};
+    }
+    const std::string node = gpuNode();
+    if (node.empty()) {
+        return {true,
+                "no GPU render node under /dev/dri, so OpenGL would be drawn by the processor"};
+    }
+    return {false, "a GPU drives " + node};
 }
 
 SdlPlatform::SdlPlatform(const WindowOptions& options) : options_(options) {
@@ -61,8 +117,21 @@ SdlPlatform::SdlPlatform(const WindowOptions& options) : options_(options) {
         error_ = "no display";
         return;
     }
+    pick_ = pickRenderer(options.renderer, driver);
+    // The window is made for the renderer it gets: SDL would otherwise destroy a window made
+    // without OpenGL and map a new one for its OpenGL renderer, a flash on every start.
     Uint32 flags = SDL_WINDOW_RESIZABLE;
     if (options.fullscreen) flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
+    if (pick_.software) {
+        // The window surface as the X server's own image, not a texture of an OpenGL renderer.
+        SDL_SetHintWithPriority(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0", SDL_HINT_OVERRIDE);
+    } else {
+        // The context SDL's OpenGL renderer asks for, so it keeps the window it is given.
+        SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, 0);
+        SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 2);
+        SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 1);
+        flags |= SDL_WINDOW_OPENGL;
+    }
     window_ = SDL_CreateWindow(options.title.c_str(), SDL_WINDOWPOS_CENTERED,
                                SDL_WINDOWPOS_CENTERED, options.width, options.height, flags);
     if (!window_) {
@@ -72,16 +141,25 @@ SdlPlatform::SdlPlatform(const WindowOptions& options) : options_(options) {
     // No vsync: the loop paces its own frames, and a present that blocks until the next vertical
     // blank (or SDL's simulated one on the software renderer) would hold back every tap that
     // arrives meanwhile by up to a whole frame.
-    renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_ACCELERATED);
-    if (!renderer_) renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_SOFTWARE);
+    if (!pick_.software) {
+        const int gl = renderDriverNamed("opengl");
+        renderer_ = SDL_CreateRenderer(window_, gl, SDL_RENDERER_ACCELERATED);
+        if (!renderer_) {
+            pick_ = {true, std::string("the accelerated renderer failed: ") + SDL_GetError()};
+            SDL_SetHintWithPriority(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0", SDL_HINT_OVERRIDE);
+        }
+    }
+    if (!renderer_) {
+        renderer_ = SDL_CreateRenderer(window_, renderDriverNamed("software"), 0);
+    }
     if (!renderer_) {
         error_ = SDL_GetError();
         return;
     }
     SDL_RenderSetVSync(renderer_, 0);
-    painter_ = std::make_unique<SdlRenderer>(renderer_);
+    painter_ = std::make_unique<SdlRenderer>(renderer_, window_);
     if (options.quitHoldSeconds > 0)
-        painter_->setOverlay([this](SDL_Renderer* r) { drawQuitHold(r); });
+        painter_->setOverlay([this](SDL_Renderer* r) { return drawQuitHold(r); });
     // No screen saver over a game that shows (SDL's default, unless the user's environment asks
     // for one); it may start while the game is paused in the background.
     if (!SDL_GetHintBoolean(SDL_HINT_VIDEO_ALLOW_SCREENSAVER, SDL_FALSE)) SDL_DisableScreenSaver();
@@ -107,6 +185,17 @@ std::string SdlPlatform::rendererDescription() const {
     if (info.flags & SDL_RENDERER_PRESENTVSYNC) d += ", vsync";
     d += ")";
     return d;
+}
+
+std::string SdlPlatform::rendererReport() const {
+    std::string line = "drawing with the " + rendererDescription() + " renderer";
+    if (renderer_ && !pick_.software) {
+        line += ": " + pick_.why + " (TINYSTAGE_RENDERER=software draws without OpenGL)";
+    } else if (renderer_) {
+        line += " to the window surface, without OpenGL: " + pick_.why +
+                " (TINYSTAGE_RENDERER=accelerated asks for OpenGL)";
+    }
+    return line;
 }
 
 engine::Size SdlPlatform::windowSize() const {
@@ -158,9 +247,9 @@ void SdlPlatform::checkQuitHold(engine::Engine& engine) {
     quit_ = true;
 }
 
-void SdlPlatform::drawQuitHold(SDL_Renderer* r) const {
+PixelRect SdlPlatform::drawQuitHold(SDL_Renderer* r) const {
     const double progress = quitHoldProgress();
-    if (progress <= 0) return;
+    if (progress <= 0) return {};
     // A band across the top of the window that fills from the left; the game goes on under it.
     int w = 0;
     int h = 0;
@@ -175,6 +264,7 @@ void SdlPlatform::drawQuitHold(SDL_Renderer* r) const {
     const SDL_Rect fill{inset, inset, static_cast<int>((w - 2 * inset) * progress),
                         band - 2 * inset};
     SDL_RenderFillRect(r, &fill);
+    return {0, 0, w, band};
 }
 
 void SdlPlatform::touch(engine::Engine& engine, engine::TouchPhase phase, int id,
@@ -341,8 +431,9 @@ void SdlPlatform::handle(engine::Engine& engine, const SDL_Event& e) {
                     break;
                 case SDL_WINDOWEVENT_EXPOSED:
                 case SDL_WINDOWEVENT_SIZE_CHANGED:
-                    // A stopped loop draws nothing by itself; keep the window showing the last
-                    // frame.
+                    // The display lost what the window showed, and an unchanged frame sends
+                    // nothing: show it all again. A stopped loop draws nothing by itself.
+                    if (painter_) painter_->exposed();
                     if (!engine.stage().isAnimating() && painter_)
                         painter_->render(engine.stage().drawList());
                     break;

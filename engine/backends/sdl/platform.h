@@ -29,6 +29,12 @@ namespace engine::sdl {
 
 class SdlAudioDevice;
 
+// How the window is drawn: SDL's software renderer straight to the window surface (no OpenGL
+// context at all), or SDL's accelerated renderer. Auto takes the software one where OpenGL would
+// be drawn by the processor anyway (no GPU), and TINYSTAGE_RENDERER=software|accelerated forces
+// either.
+enum class RendererChoice { Auto, Software, Accelerated };
+
 struct WindowOptions {
     std::string title = "TinyStage";
     int width = 1024;  // window size in screen points
@@ -44,7 +50,17 @@ struct WindowOptions {
     // Hides the mouse pointer while the window is full screen (a child-safe mode on a touch
     // screen); it shows again in a window.
     bool hidePointerInFullscreen = false;
+    RendererChoice renderer = RendererChoice::Auto;
 };
+
+// Which renderer suits this machine, and why, decided before any window exists: a machine without
+// a GPU render node (or told to draw OpenGL in software) would draw OpenGL with Mesa's software
+// rasteriser, which costs far more than SDL's software renderer for the same picture.
+struct RendererPick {
+    bool software = true;
+    std::string why;
+};
+RendererPick pickRenderer(RendererChoice asked, const char* videoDriver);
 
 // True for an http:// or https:// address with a host part and nothing a browser should not see
 // (spaces, control characters).
@@ -74,8 +90,11 @@ class SdlPlatform final : public engine::Platform {
     bool ok() const { return window_ != nullptr && renderer_ != nullptr; }
     const std::string& error() const { return error_; }
     engine::Renderer* renderer() { return painter_.get(); }
+    SDL_Window* window() const { return window_; }
     // "accelerated" or "software", and SDL's name for the driver.
     std::string rendererDescription() const;
+    // One line for the log: the renderer drawing the window and why it was chosen.
+    std::string rendererReport() const;
     // The window's size in screen points (the frame size the game is told about).
     engine::Size windowSize() const;
     void toggleFullscreen();
@@ -120,7 +139,7 @@ class SdlPlatform final : public engine::Platform {
     bool allowPress(engine::Engine& engine);
     void updatePointer();
     void checkQuitHold(engine::Engine& engine);
-    void drawQuitHold(SDL_Renderer* renderer) const;
+    PixelRect drawQuitHold(SDL_Renderer* renderer) const;
 
     std::string error_;
     bool videoStarted_ = false;
@@ -128,6 +147,7 @@ class SdlPlatform final : public engine::Platform {
     SDL_Renderer* renderer_ = nullptr;
     std::unique_ptr<SdlRenderer> painter_;
     WindowOptions options_;
+    RendererPick pick_;
     bool quit_ = false;
     long pressFrame_ = -1;
     int pressesThisFrame_ = 0;

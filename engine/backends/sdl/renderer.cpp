@@ -2,8 +2,13 @@
 
 #include <SDL.h>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include <array>
 #include <cmath>
+#include <cstring>
 #include <new>
 #include <numbers>
 #include <vector>
@@ -47,8 +52,11 @@ void logOnce(const std::string& key, const std::string& message) {
 
 }  // namespace
 
-SdlRenderer::SdlRenderer(SDL_Renderer* renderer)
-    : renderer_(renderer), life_(std::make_shared<Life>()), textureFormat_(SDL_PIXELFORMAT_RGBA32) {
+SdlRenderer::SdlRenderer(SDL_Renderer* renderer, SDL_Window* window)
+    : renderer_(renderer),
+      window_(window),
+      life_(std::make_shared<Life>()),
+      textureFormat_(SDL_PIXELFORMAT_RGBA32) {
     SDL_RendererInfo info{};
     if (renderer_ && SDL_GetRendererInfo(renderer_, &info) == 0) {
         for (Uint32 i = 0; i < info.num_texture_formats; ++i) {
@@ -57,10 +65,16 @@ SdlRenderer::SdlRenderer(SDL_Renderer* renderer)
                 break;
             }
         }
+        software_ = (info.flags & SDL_RENDERER_SOFTWARE) != 0 ||
+                    (info.name && SDL_strcmp(info.name, "software") == 0);
     }
+    // Only the software renderer draws to the window surface; others present their own way.
+    if (!software_) window_ = nullptr;
 }
 
 SdlRenderer::~SdlRenderer() {
+    if (sampled_) SDL_DestroyTexture(sampled_);
+    if (cache_) SDL_DestroyTexture(cache_);
     if (checker_) SDL_DestroyTexture(checker_);
 }
 
@@ -69,21 +83,22 @@ SdlRenderer::Texture SdlRenderer::textureFor(const Image& image) {
     if (auto* cached = static_cast<Cached*>(image.backendData.get())) {
         if (cached->owner.lock() == life_) return {cached->texture, cached->opaque};
     }
+    // A picture without a texture still gets an entry, with no texture: the frames compared
+    // tell its pixels (the checker) by it, and a texture that cannot be made is not tried again.
+    const auto noTexture = [&] {
+        auto none = std::make_shared<Cached>();
+        none->owner = life_;
+        image.backendData = none;
+        return Texture{};
+    };
     if (image.placeholder || image.width <= 0 || image.height <= 0 ||
         image.rgba.size() < static_cast<std::size_t>(image.width) * image.height * 4) {
-        return {};
-    }
-    SDL_Texture* t = SDL_CreateTexture(renderer_, textureFormat_, SDL_TEXTUREACCESS_STATIC,
-                                       image.width, image.height);
-    if (!t) {
-        logOnce("texture:" + image.file,
-                "cannot make a texture for " + image.file + ": " + SDL_GetError());
-        return {};
+        return noTexture();
     }
     const int pitch = image.width * 4;
     bool opaque = true;
+    const void* pixels = image.rgba.data();
     if (textureFormat_ == SDL_PIXELFORMAT_RGBA32) {
-        SDL_UpdateTexture(t, nullptr, image.rgba.data(), pitch);
         opaque = allOpaque(image.rgba);
     } else {
         // Our own loop rather than SDL_ConvertPixels: it is several times quicker, and a screen's
@@ -92,10 +107,9 @@ SdlRenderer::Texture SdlRenderer::textureFor(const Image& image) {
         try {
             scratch_.resize(n);
         } catch (const std::bad_alloc&) {
-            SDL_DestroyTexture(t);
             logOnce("texture:" + image.file,
                     "cannot make a texture for " + image.file + ": out of memory");
-            return {};
+            return noTexture();
         }
         const std::uint8_t* s = image.rgba.data();
         std::uint8_t alphas = 255;
@@ -106,10 +120,24 @@ SdlRenderer::Texture SdlRenderer::textureFor(const Image& image) {
                           static_cast<std::uint32_t>(s[1]) << 8 | s[2];
         }
         opaque = alphas == 255;
-        SDL_UpdateTexture(t, nullptr, scratch_.data(), pitch);
-        // A background's worth of room is worth keeping between pictures, not more.
-        if (scratch_.capacity() > 1024u * 1024u) std::vector<std::uint32_t>().swap(scratch_);
+        pixels = scratch_.data();
     }
+    // An opaque picture in the window surface's own layout is copied to it row by row, with no
+    // conversion (the same bytes, the alpha byte unread).
+    const std::uint32_t format = opaque && textureFormat_ == SDL_PIXELFORMAT_ARGB8888 &&
+                                         windowFormat() == SDL_PIXELFORMAT_RGB888
+                                     ? static_cast<std::uint32_t>(SDL_PIXELFORMAT_RGB888)
+                                     : textureFormat_;
+    SDL_Texture* t =
+        SDL_CreateTexture(renderer_, format, SDL_TEXTUREACCESS_STATIC, image.width, image.height);
+    if (!t) {
+        logOnce("texture:" + image.file,
+                "cannot make a texture for " + image.file + ": " + SDL_GetError());
+        return noTexture();
+    }
+    SDL_UpdateTexture(t, nullptr, pixels, pitch);
+    // A background's worth of room is worth keeping between pictures, not more.
+    if (scratch_.capacity() > 1024u * 1024u) std::vector<std::uint32_t>().swap(scratch_);
     SDL_SetTextureScaleMode(t, SDL_ScaleModeLinear);
     auto cached = std::make_shared<Cached>();
     cached->texture = t;
@@ -119,6 +147,13 @@ SdlRenderer::Texture SdlRenderer::textureFor(const Image& image) {
     life_->textureBytes += cached->bytes;
     image.backendData = cached;
     return {t, cached->opaque};
+}
+
+std::uint32_t SdlRenderer::windowFormat() {
+    if (!window_) return SDL_PIXELFORMAT_UNKNOWN;
+    const SDL_Surface* surface = SDL_GetWindowSurface(window_);
+    return surface && surface->format ? surface->format->format
+                                      : static_cast<std::uint32_t>(SDL_PIXELFORMAT_UNKNOWN);
 }
 
 SDL_Texture* SdlRenderer::checkerTexture() {
@@ -143,93 +178,754 @@ SDL_Texture* SdlRenderer::checkerTexture() {
     return checker_;
 }
 
+bool SdlRenderer::layout(const DrawList& frame) {
+    outW_ = 0;
+    outH_ = 0;
+    SDL_GetRendererOutputSize(renderer_, &outW_, &outH_);
+    if (outW_ <= 0 || outH_ <= 0 || frame.designSize.width <= 0 || frame.designSize.height <= 0) {
+        return false;
+    }
+    sx_ = outW_ / static_cast<double>(frame.designSize.width);
+    sy_ = outH_ / static_cast<double>(frame.designSize.height);
+    designH_ = frame.designSize.height;
+    return true;
+}
+
 void SdlRenderer::paint(const DrawList& frame) {
-    int outW = 0;
-    int outH = 0;
-    SDL_GetRendererOutputSize(renderer_, &outW, &outH);
+    last_.valid = false;
     SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
     SDL_RenderClear(renderer_);
-    if (outW <= 0 || outH <= 0 || frame.designSize.width <= 0 || frame.designSize.height <= 0) {
-        return;
-    }
-    const double sx = outW / static_cast<double>(frame.designSize.width);
-    const double sy = outH / static_cast<double>(frame.designSize.height);
-
-    // Pictures that are only moved, scaled, flipped and turned (nearly all of them) are copied
-    // as rectangles: SDL draws those exactly with every renderer, while its software renderer's
-    // textured triangles leave a visible seam along a stretched picture's diagonal. Skewed ones
-    // (a turned parent over a child scaled unevenly) go as two triangles.
+    if (!layout(frame)) return;
     lastBreak_ = SDL_GetPerformanceCounter();
     for (const DrawQuad& q : frame.quads) {
         maybeBreak(false);
         if (!q.image || q.color.a == 0) continue;
         const Texture found = textureFor(*q.image);
-        SDL_Texture* tex = found.texture ? found.texture : checkerTexture();
-        if (!tex) continue;
-        // An opaque picture drawn at full opacity is a plain copy: no blending to pay for.
-        SDL_BlendMode mode = SDL_BLENDMODE_BLEND;
-        if (q.blend == BlendMode::Additive) {
-            mode = SDL_BLENDMODE_ADD;
-        } else if (found.opaque && q.color.a == 255) {
-            mode = SDL_BLENDMODE_NONE;
+        if (sampledOnSoftware(q, found)) {
+            drawSampled(q, pixelBounds(q.transform, q.image->width, q.image->height,
+                                       frame.designSize, outW_, outH_, 2));
+        } else {
+            drawQuad(q, found);
         }
-        SDL_SetTextureBlendMode(tex, mode);
-        SDL_SetTextureColorMod(tex, q.color.r, q.color.g, q.color.b);
-        SDL_SetTextureAlphaMod(tex, q.color.a);
-        const double w = q.image->width;
-        const double h = q.image->height;
-        const Affine& m = q.transform;
-        // On the output (y down): where one picture pixel to the right and one pixel down go.
-        const double ux = m.a * sx, uy = -m.b * sy;
-        const double dx = -m.c * sx, dy = m.d * sy;
-        const double lenU = std::hypot(ux, uy);
-        const double lenD = std::hypot(dx, dy);
-        if (lenU * w < 1e-3 || lenD * h < 1e-3) continue;
-        if (std::abs(ux * dx + uy * dy) <= 1e-6 * lenU * lenD) {
-            const double angle = std::atan2(uy, ux);
-            // Down in the picture is either the rotated down (no flip) or its opposite.
-            const bool flipped = (-std::sin(angle) * dx + std::cos(angle) * dy) < 0;
-            const Vec2 c = m.apply({static_cast<float>(w / 2), static_cast<float>(h / 2)});
-            const double cx = c.x * sx;
-            const double cy = (frame.designSize.height - c.y) * sy;
-            const double dw = w * lenU;
-            const double dh = h * lenD;
-            const SDL_FRect dst{static_cast<float>(cx - dw / 2), static_cast<float>(cy - dh / 2),
-                                static_cast<float>(dw), static_cast<float>(dh)};
-            if (std::abs(angle) < 1e-9 && !flipped) {
-                SDL_RenderCopyF(renderer_, tex, nullptr, &dst);
-            } else {
-                SDL_RenderCopyExF(renderer_, tex, nullptr, &dst, angle * 180.0 / std::numbers::pi,
-                                  nullptr, flipped ? SDL_FLIP_VERTICAL : SDL_FLIP_NONE);
-            }
-            continue;
-        }
-        const float fw = static_cast<float>(w);
-        const float fh = static_cast<float>(h);
-        // Picture corners (y up) and their texture coordinates (rows top to bottom).
-        const Vec2 corners[4] = {{0, 0}, {fw, 0}, {fw, fh}, {0, fh}};
-        const SDL_FPoint uv[4] = {{0, 1}, {1, 1}, {1, 0}, {0, 0}};
-        // Triangles take their tint from the vertices; the texture's own mod stays neutral.
-        SDL_SetTextureColorMod(tex, 255, 255, 255);
-        SDL_SetTextureAlphaMod(tex, 255);
-        const SDL_Color color{q.color.r, q.color.g, q.color.b, q.color.a};
-        SDL_Vertex v[4];
-        for (int i = 0; i < 4; ++i) {
-            const Vec2 d = m.apply(corners[i]);
-            v[i] = SDL_Vertex{{static_cast<float>(d.x * sx),
-                               static_cast<float>((frame.designSize.height - d.y) * sy)},
-                              color,
-                              uv[i]};
-        }
-        static constexpr int kIndices[6] = {0, 1, 2, 0, 2, 3};
-        SDL_RenderGeometry(renderer_, tex, v, 4, kIndices, 6);
     }
-
     if (frame.veil > 0) {
         SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_BLEND);
         SDL_SetRenderDrawColor(renderer_, 0, 0, 0, frame.veil);
         SDL_RenderFillRect(renderer_, nullptr);
     }
+}
+
+void SdlRenderer::drawQuad(const DrawQuad& q, const Texture& found) {
+    SDL_Texture* tex = found.texture ? found.texture : checkerTexture();
+    if (!tex) return;
+    // An opaque picture drawn at full opacity is a plain copy: no blending to pay for.
+    SDL_BlendMode mode = SDL_BLENDMODE_BLEND;
+    if (q.blend == BlendMode::Additive) {
+        mode = SDL_BLENDMODE_ADD;
+    } else if (found.opaque && q.color.a == 255) {
+        mode = SDL_BLENDMODE_NONE;
+    }
+    SDL_SetTextureBlendMode(tex, mode);
+    SDL_SetTextureColorMod(tex, q.color.r, q.color.g, q.color.b);
+    SDL_SetTextureAlphaMod(tex, q.color.a);
+    const double w = q.image->width;
+    const double h = q.image->height;
+    const Affine& m = q.transform;
+    const double sx = sx_;
+    const double sy = sy_;
+    // Pictures that are only moved, scaled, flipped and turned (nearly all of them) are copied
+    // as rectangles: SDL draws those exactly with every renderer, while its software renderer's
+    // textured triangles leave a visible seam along a stretched picture's diagonal. Skewed ones
+    // (a turned parent over a child scaled unevenly) go as two triangles.
+    // On the output (y down): where one picture pixel to the right and one pixel down go.
+    const double ux = m.a * sx, uy = -m.b * sy;
+    const double dx = -m.c * sx, dy = m.d * sy;
+    const double lenU = std::hypot(ux, uy);
+    const double lenD = std::hypot(dx, dy);
+    if (lenU * w < 1e-3 || lenD * h < 1e-3) return;
+    if (std::abs(ux * dx + uy * dy) <= 1e-6 * lenU * lenD) {
+        const double angle = std::atan2(uy, ux);
+        // Down in the picture is either the rotated down (no flip) or its opposite.
+        const bool flipped = (-std::sin(angle) * dx + std::cos(angle) * dy) < 0;
+        const Vec2 c = m.apply({static_cast<float>(w / 2), static_cast<float>(h / 2)});
+        const double cx = c.x * sx;
+        const double cy = (designH_ - c.y) * sy;
+        const double dw = w * lenU;
+        const double dh = h * lenD;
+        const SDL_FRect dst{static_cast<float>(cx - dw / 2), static_cast<float>(cy - dh / 2),
+                            static_cast<float>(dw), static_cast<float>(dh)};
+        if (std::abs(angle) < 1e-9 && !flipped) {
+            SDL_RenderCopyF(renderer_, tex, nullptr, &dst);
+        } else {
+            SDL_RenderCopyExF(renderer_, tex, nullptr, &dst, angle * 180.0 / std::numbers::pi,
+                              nullptr, flipped ? SDL_FLIP_VERTICAL : SDL_FLIP_NONE);
+        }
+        return;
+    }
+    const float fw = static_cast<float>(w);
+    const float fh = static_cast<float>(h);
+    // Picture corners (y up) and their texture coordinates (rows top to bottom).
+    const Vec2 corners[4] = {{0, 0}, {fw, 0}, {fw, fh}, {0, fh}};
+    const SDL_FPoint uv[4] = {{0, 1}, {1, 1}, {1, 0}, {0, 0}};
+    // Triangles take their tint from the vertices; the texture's own mod stays neutral.
+    SDL_SetTextureColorMod(tex, 255, 255, 255);
+    SDL_SetTextureAlphaMod(tex, 255);
+    const SDL_Color color{q.color.r, q.color.g, q.color.b, q.color.a};
+    SDL_Vertex v[4];
+    for (int i = 0; i < 4; ++i) {
+        const Vec2 d = m.apply(corners[i]);
+        v[i] = SDL_Vertex{{static_cast<float>(d.x * sx), static_cast<float>((designH_ - d.y) * sy)},
+                          color,
+                          uv[i]};
+    }
+    static constexpr int kIndices[6] = {0, 1, 2, 0, 2, 3};
+    SDL_RenderGeometry(renderer_, tex, v, 4, kIndices, 6);
+}
+
+namespace {
+
+// Whether a quad is a plain copy of its picture, pixel for pixel (moved only): SDL's software
+// renderer draws those exactly however they are clipped. Its scaled copies are sampled from where
+// the clip starts, and its turned ones cost it several scratch pictures a quad, so the software
+// path samples every other quad itself.
+bool plainCopy(const Affine& m, double w, double h, double texW, double texH, double sx,
+               double sy) {
+    const double ux = m.a * sx, uy = -m.b * sy;
+    const double dx = -m.c * sx, dy = m.d * sy;
+    if (std::abs(uy) > 1e-12 || std::abs(dx) > 1e-12 || ux <= 0 || dy <= 0) return false;
+    return static_cast<int>(w * ux) == static_cast<int>(texW) &&
+           static_cast<int>(h * dy) == static_cast<int>(texH);
+}
+
+// a + (b - a) * f / 256 on each of the four bytes of two pixels.
+inline std::uint32_t lerpPacked(std::uint32_t a, std::uint32_t b, std::uint32_t f) {
+    const std::uint32_t g = 256 - f;
+    const std::uint32_t rb = ((a & 0x00ff00ffu) * g + (b & 0x00ff00ffu) * f) >> 8;
+    const std::uint32_t ag = ((a >> 8) & 0x00ff00ffu) * g + ((b >> 8) & 0x00ff00ffu) * f;
+    return (rb & 0x00ff00ffu) | (ag & 0xff00ff00u);
+}
+
+// The placeholder's checker, as the sampler reads it: 4 x 4, magenta and white.
+const std::array<std::uint8_t, 64>& checkerPixels() {
+    static const std::array<std::uint8_t, 64> px = [] {
+        std::array<std::uint8_t, 64> p{};
+        for (int i = 0; i < 16; ++i) {
+            const bool magenta = (i % 4 + i / 4) % 2 == 0;
+            p[static_cast<std::size_t>(i) * 4 + 0] = 255;
+            p[static_cast<std::size_t>(i) * 4 + 1] = magenta ? 0 : 255;
+            p[static_cast<std::size_t>(i) * 4 + 2] = 255;
+            p[static_cast<std::size_t>(i) * 4 + 3] = 255;
+        }
+        return p;
+    }();
+    return px;
+}
+
+struct SampleJob {
+    const std::uint8_t* src;  // straight RGBA
+    int tw;
+    int th;
+    bool nearest;
+    std::int64_t du;  // texel steps per output pixel, 16.16
+    std::int64_t dv;
+};
+
+// The columns k in [0, n) for which lo <= a + k * d < hi, widened by two on each side (the
+// pixels outside are certainly clear; those inside are still checked one by one).
+void spanWhere(std::int64_t a, std::int64_t d, std::int64_t lo, std::int64_t hi, int n, int& k0,
+               int& k1) {
+    if (d == 0) {
+        if (a < lo || a >= hi) k0 = k1 = 0;
+        return;
+    }
+    double from = (static_cast<double>(lo) - static_cast<double>(a)) / static_cast<double>(d);
+    double to = (static_cast<double>(hi) - static_cast<double>(a)) / static_cast<double>(d);
+    if (d < 0) std::swap(from, to);
+    // Held within the row before turning into ints: far-off pictures give huge quotients.
+    const double last = static_cast<double>(n);
+    k0 = std::max(k0, static_cast<int>(std::clamp(std::floor(from) - 2, 0.0, last)));
+    k1 = std::min(k1, static_cast<int>(std::clamp(std::ceil(to) + 2, 0.0, last)));
+}
+
+// Narrows [k0, k1) to columns for which lo <= a + k * d < hi certainly holds (two columns of
+// margin on each side).
+void innerSpan(std::int64_t a, std::int64_t d, std::int64_t lo, std::int64_t hi, int& k0, int& k1) {
+    if (d == 0) {
+        if (a < lo || a >= hi) k1 = k0;
+        return;
+    }
+    double from = (static_cast<double>(lo) - static_cast<double>(a)) / static_cast<double>(d);
+    double to = (static_cast<double>(hi) - static_cast<double>(a)) / static_cast<double>(d);
+    if (d < 0) std::swap(from, to);
+    const double lowest = k0;
+    const double highest = k1;
+    k0 = static_cast<int>(std::clamp(std::ceil(from) + 2, lowest, highest));
+    k1 = static_cast<int>(std::clamp(std::floor(to) - 2, lowest, highest));
+    if (k1 < k0) k1 = k0;
+}
+
+// A texel as one word (the picture's bytes, R lowest); clear beyond the picture's edges.
+inline std::uint32_t texelAt(const SampleJob& j, std::int64_t x, std::int64_t y) {
+    if (x < 0 || y < 0 || x >= j.tw || y >= j.th) return 0;
+    std::uint32_t t;
+    std::memcpy(&t, j.src + (y * j.tw + x) * 4, 4);
+    return t;
+}
+
+// Whether the output pixel whose centre samples (u, v) lies on the picture: as a GPU fills a
+// quad, by the pixel's centre.
+inline bool covers(const SampleJob& j, std::int64_t u, std::int64_t v) {
+    const std::int64_t cu = u + 0x8000;
+    const std::int64_t cv = v + 0x8000;
+    return cu >= 0 && cv >= 0 && cu < (static_cast<std::int64_t>(j.tw) << 16) &&
+           cv < (static_cast<std::int64_t>(j.th) << 16);
+}
+
+// The four texels around (u, v), 16.16, held to the picture's edge (as a GPU clamps to the
+// edge), so a stretched picture keeps its colour out to its sides.
+struct Taps {
+    std::uint32_t t00, t10, t01, t11;
+};
+inline Taps tapsAt(const SampleJob& j, std::int64_t u, std::int64_t v) {
+    const std::int64_t x0 = u >> 16;
+    const std::int64_t y0 = v >> 16;
+    const std::size_t row = static_cast<std::size_t>(j.tw) * 4;
+    Taps t;
+    if (static_cast<std::uint64_t>(x0) < static_cast<std::uint64_t>(j.tw - 1) &&
+        static_cast<std::uint64_t>(y0) < static_cast<std::uint64_t>(j.th - 1)) {
+        const std::uint8_t* p00 = j.src + (y0 * j.tw + x0) * 4;
+        std::memcpy(&t.t00, p00, 4);
+        std::memcpy(&t.t10, p00 + 4, 4);
+        std::memcpy(&t.t01, p00 + row, 4);
+        std::memcpy(&t.t11, p00 + row + 4, 4);
+        return t;
+    }
+    const std::int64_t xa = std::clamp<std::int64_t>(x0, 0, j.tw - 1);
+    const std::int64_t xb = std::clamp<std::int64_t>(x0 + 1, 0, j.tw - 1);
+    const std::int64_t ya = std::clamp<std::int64_t>(y0, 0, j.th - 1);
+    const std::int64_t yb = std::clamp<std::int64_t>(y0 + 1, 0, j.th - 1);
+    std::memcpy(&t.t00, j.src + ya * static_cast<std::int64_t>(row) + xa * 4, 4);
+    std::memcpy(&t.t10, j.src + ya * static_cast<std::int64_t>(row) + xb * 4, 4);
+    std::memcpy(&t.t01, j.src + yb * static_cast<std::int64_t>(row) + xa * 4, 4);
+    std::memcpy(&t.t11, j.src + yb * static_cast<std::int64_t>(row) + xb * 4, 4);
+    return t;
+}
+
+// The columns [k0, k1) of a row of `n` that may touch the picture; (u, v) moved on to k0.
+inline void rowSpan(const SampleJob& j, std::int64_t& u, std::int64_t& v, int n, int& k0, int& k1) {
+    constexpr std::int64_t kOne = 1 << 16;
+    k0 = 0;
+    k1 = n;
+    spanWhere(u, j.du, -kOne, j.tw * kOne, n, k0, k1);
+    spanWhere(v, j.dv, -kOne, j.th * kOne, n, k0, k1);
+    k0 = std::clamp(k0, 0, n);
+    k1 = std::clamp(k1, k0, n);
+    u += k0 * j.du;
+    v += k0 * j.dv;
+}
+
+// One row of `n` sampled pixels, from (u, v) at its first pixel stepping (du, dv) a pixel:
+// bilinear over straight RGBA, nearest for the checker, clear off the picture. Each
+// pixel goes to `sink(k, rgba)` as the picture's bytes in one word (R lowest); the columns
+// certainly clear go to `sink.clear(from, to)`.
+template <class Sink>
+void sampleRow(const SampleJob& j, std::int64_t u, std::int64_t v, int n, Sink& sink) {
+    int k0, k1;
+    rowSpan(j, u, v, n, k0, k1);
+    sink.clear(0, k0);
+    sink.clear(k1, n);
+    for (int k = k0; k < k1; ++k, u += j.du, v += j.dv) {
+        if (!covers(j, u, v)) {
+            sink(k, 0);
+            continue;
+        }
+        if (j.nearest) {
+            sink(k, texelAt(j, (u + 0x8000) >> 16, (v + 0x8000) >> 16));
+            continue;
+        }
+        const std::uint32_t fx = static_cast<std::uint32_t>(u >> 8) & 0xff;
+        const std::uint32_t fy = static_cast<std::uint32_t>(v >> 8) & 0xff;
+        const Taps t = tapsAt(j, u, v);
+        sink(k, lerpPacked(lerpPacked(t.t00, t.t10, fx), lerpPacked(t.t01, t.t11, fx), fy));
+    }
+}
+
+// The picture's bytes R, G, B, A as the texture's word A, R, G, B.
+inline std::uint32_t toArgb(std::uint32_t p) {
+    return (p & 0xff00ff00u) | (p & 0xffu) << 16 | ((p >> 16) & 0xffu);
+}
+
+// Writes sampled pixels into a texture row as ARGB.
+struct RowWriter {
+    std::uint32_t* out;
+    void clear(int from, int to) { std::fill(out + from, out + to, 0u); }
+    void operator()(int k, std::uint32_t p) { out[k] = toArgb(p); }
+};
+
+// x * y / 255, rounded, for bytes.
+inline std::uint32_t mul255(std::uint32_t x, std::uint32_t y) {
+    const std::uint32_t t = x * y + 128;
+    return (t + (t >> 8)) >> 8;
+}
+
+// Blends sampled pixels straight into a window surface row (XRGB), tinted and faded as the quad
+// asks: over it (normal) or added to it (additive).
+struct RowBlender {
+    std::uint32_t* out;
+    std::uint32_t tintR, tintG, tintB, alpha;
+    bool white;  // no tint
+    bool additive;
+    void clear(int, int) {}
+    void operator()(int k, std::uint32_t p) {
+        std::uint32_t a = mul255(p >> 24, alpha);
+        if (a == 0) return;
+        std::uint32_t s = toArgb(p) & 0x00ffffffu;
+        if (!white) {
+            s = mul255((s >> 16) & 0xff, tintR) << 16 | mul255((s >> 8) & 0xff, tintG) << 8 |
+                mul255(s & 0xff, tintB);
+        }
+        const std::uint32_t d = out[k];
+        if (additive) {
+            const std::uint32_t r =
+                std::min(255u, ((d >> 16) & 0xff) + mul255((s >> 16) & 0xff, a));
+            const std::uint32_t g = std::min(255u, ((d >> 8) & 0xff) + mul255((s >> 8) & 0xff, a));
+            const std::uint32_t b = std::min(255u, (d & 0xff) + mul255(s & 0xff, a));
+            out[k] = (d & 0xff000000u) | r << 16 | g << 8 | b;
+            return;
+        }
+        if (a == 255) {
+            out[k] = (d & 0xff000000u) | s;
+            return;
+        }
+        const std::uint32_t w = a + (a >> 7);  // 0..256
+        const std::uint32_t rb =
+            (((s & 0x00ff00ffu) * w + (d & 0x00ff00ffu) * (256 - w)) >> 8) & 0x00ff00ffu;
+        const std::uint32_t g =
+            (((s & 0x0000ff00u) * w + (d & 0x0000ff00u) * (256 - w)) >> 8) & 0x0000ff00u;
+        out[k] = (d & 0xff000000u) | rb | g;
+    }
+};
+
+#if defined(__SSE2__)
+// Bilinear sample and blend over the surface's XRGB in one pass, four channels at a time in 16-bit
+// lanes: tinted and faded by `mods` (B, G, R, A lanes) unless `Plain`, added rather than laid over
+// when `Additive`.
+template <bool Plain, bool Additive>
+void blendRow(const SampleJob& j, std::int64_t u, std::int64_t v, int n, std::uint32_t* out,
+              __m128i mods) {
+    const std::int64_t u0 = u;
+    const std::int64_t v0 = v;
+    int k0, k1;
+    rowSpan(j, u, v, n, k0, k1);
+    // Where all four texels lie inside the picture, no pixel needs a check of its own.
+    constexpr std::int64_t kOne = 1 << 16;
+    int i0 = k0, i1 = k1;
+    innerSpan(u0, j.du, 0, (j.tw - 1) * kOne, i0, i1);
+    innerSpan(v0, j.dv, 0, (j.th - 1) * kOne, i0, i1);
+    if (i1 < i0) i0 = i1 = k1;
+    const __m128i zero = _mm_setzero_si128();
+    const __m128i full = _mm_set1_epi16(256);
+    const std::size_t row = static_cast<std::size_t>(j.tw) * 4;
+    // One pixel from its texels' rows (two pixels of four bytes each, in the low half).
+    const auto mix = [&](int k, __m128i top8, __m128i bottom8, std::int64_t uu, std::int64_t vv) {
+        const __m128i top = _mm_unpacklo_epi8(top8, zero);
+        const __m128i bottom = _mm_unpacklo_epi8(bottom8, zero);
+        const __m128i wy = _mm_set1_epi16(static_cast<short>((vv >> 8) & 0xff));
+        // Each lane's sum stays within 255 * 256: no 16-bit overflow.
+        const __m128i column =
+            _mm_srli_epi16(_mm_add_epi16(_mm_mullo_epi16(top, _mm_sub_epi16(full, wy)),
+                                         _mm_mullo_epi16(bottom, wy)),
+                           8);
+        const __m128i wx = _mm_set1_epi16(static_cast<short>((uu >> 8) & 0xff));
+        const __m128i rgba =
+            _mm_srli_epi16(_mm_add_epi16(_mm_mullo_epi16(column, _mm_sub_epi16(full, wx)),
+                                         _mm_mullo_epi16(_mm_srli_si128(column, 8), wx)),
+                           8);
+        // R, G, B, A lanes to the surface's B, G, R order; the weight is A scaled to 0..256.
+        __m128i bgra = _mm_shufflelo_epi16(rgba, _MM_SHUFFLE(3, 0, 1, 2));
+        if constexpr (!Plain) {
+            // x * m / 255, rounded, in each lane (x * m + 128 stays within 16 bits).
+            const __m128i t = _mm_add_epi16(_mm_mullo_epi16(bgra, mods), _mm_set1_epi16(128));
+            bgra = _mm_srli_epi16(_mm_add_epi16(t, _mm_srli_epi16(t, 8)), 8);
+        }
+        __m128i a = _mm_shufflelo_epi16(bgra, _MM_SHUFFLE(3, 3, 3, 3));
+        a = _mm_add_epi16(a, _mm_srli_epi16(a, 7));
+        const std::uint32_t d = out[k];
+        const __m128i dst = _mm_unpacklo_epi8(_mm_cvtsi32_si128(static_cast<int>(d)), zero);
+        __m128i mixed;
+        if constexpr (Additive) {
+            // Saturated when packed back to bytes.
+            mixed = _mm_add_epi16(dst, _mm_srli_epi16(_mm_mullo_epi16(bgra, a), 8));
+        } else {
+            mixed = _mm_srli_epi16(_mm_add_epi16(_mm_mullo_epi16(bgra, a),
+                                                 _mm_mullo_epi16(dst, _mm_sub_epi16(full, a))),
+                                   8);
+        }
+        const auto packed =
+            static_cast<std::uint32_t>(_mm_cvtsi128_si32(_mm_packus_epi16(mixed, zero)));
+        out[k] = (packed & 0x00ffffffu) | (d & 0xff000000u);
+    };
+    const auto edge = [&](int from, int to) {
+        for (int k = from; k < to; ++k, u += j.du, v += j.dv) {
+            if (!covers(j, u, v)) continue;
+            const auto [t00, t10, t01, t11] = tapsAt(j, u, v);
+            if ((t00 | t10 | t01 | t11) >> 24 == 0) continue;  // clear there
+            mix(k,
+                _mm_unpacklo_epi32(_mm_cvtsi32_si128(static_cast<int>(t00)),
+                                   _mm_cvtsi32_si128(static_cast<int>(t10))),
+                _mm_unpacklo_epi32(_mm_cvtsi32_si128(static_cast<int>(t01)),
+                                   _mm_cvtsi32_si128(static_cast<int>(t11))),
+                u, v);
+        }
+    };
+    edge(k0, i0);
+    for (int k = i0; k < i1; ++k, u += j.du, v += j.dv) {
+        const std::uint8_t* p00 = j.src + ((v >> 16) * j.tw + (u >> 16)) * 4;
+        const __m128i top8 = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(p00));
+        const __m128i bottom8 = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(p00 + row));
+        // Clear there when all four alphas (bytes 3 and 7 of either row) are 0.
+        const int zeros = _mm_movemask_epi8(_mm_cmpeq_epi8(_mm_or_si128(top8, bottom8), zero));
+        if ((zeros & 0x88) == 0x88) continue;
+        mix(k, top8, bottom8, u, v);
+    }
+    edge(i1, k1);
+}
+#endif
+
+}  // namespace
+
+bool SdlRenderer::sampledOnSoftware(const DrawQuad& q, const Texture& found) const {
+    if (!software_) return false;
+    const double w = q.image->width;
+    const double h = q.image->height;
+    return found.texture ? !plainCopy(q.transform, w, h, w, h, sx_, sy_)
+                         : !plainCopy(q.transform, w, h, 4, 4, sx_, sy_);
+}
+
+namespace {
+
+// How a quad's pixels are sampled: the picture, and the texel place (16.16, rows top to bottom,
+// centres at .5) of any output pixel's centre. Each pixel's sample comes from its own place
+// alone, the same whatever part of the output is painted.
+struct SamplePlan {
+    SampleJob job;
+    Affine back;  // output pixels to picture units
+    double ku, kv, ph;
+    // Where row y's pixel x samples.
+    void start(int y, int x, std::int64_t& u, std::int64_t& v) const {
+        constexpr double kOne = 65536.0;
+        const double cy = y + 0.5;
+        u = std::llround((ku * (back.a * 0.5 + back.c * cy + back.tx) - 0.5) * kOne) + x * job.du;
+        v = std::llround((kv * (ph - (back.b * 0.5 + back.d * cy + back.ty)) - 0.5) * kOne) +
+            x * job.dv;
+    }
+};
+
+bool planSample(const DrawQuad& q, double sx, double sy, double designH, SamplePlan& plan) {
+    const Image& img = *q.image;
+    const bool checker = img.placeholder || img.width <= 0 || img.height <= 0 ||
+                         img.rgba.size() < static_cast<std::size_t>(img.width) * img.height * 4;
+    const int tw = checker ? 4 : img.width;
+    const int th = checker ? 4 : img.height;
+    const double pw = img.width;
+    const double ph = img.height;
+    if (pw <= 0 || ph <= 0) return false;
+    // Picture units (y up) to output pixels (y down), and back.
+    const Affine& m = q.transform;
+    const Affine toOut{sx * m.a, -sy * m.b, sx * m.c, -sy * m.d, sx * m.tx, sy * (designH - m.ty)};
+    plan.back = toOut.inverse();
+    if (plan.back.a == 0 && plan.back.b == 0 && plan.back.c == 0 && plan.back.d == 0) return false;
+    plan.ku = tw / pw;
+    plan.kv = th / ph;
+    plan.ph = ph;
+    // A quad thinner than a millionth of a texel a pixel, or billions of texels away, shows
+    // nothing; past these bounds its fixed-point steps would not fit.
+    const Affine& b = plan.back;
+    const double step = std::max({std::abs(plan.ku * b.a), std::abs(plan.kv * b.b),
+                                  std::abs(plan.ku * b.c), std::abs(plan.kv * b.d)});
+    const double reach = std::max(std::abs(plan.ku * b.tx), std::abs(plan.kv * (ph - b.ty)));
+    if (!(step < 1 << 20) || !(reach < 68719476736.0)) return false;  // 2^20, 2^36
+    constexpr double kOne = 65536.0;
+    plan.job = {checker ? checkerPixels().data() : img.rgba.data(),
+                tw,
+                th,
+                checker,
+                std::llround(plan.ku * plan.back.a * kOne),
+                std::llround(-plan.kv * plan.back.b * kOne)};
+    return true;
+}
+
+}  // namespace
+
+bool SdlRenderer::sample(const DrawQuad& q, const PixelRect& r, SDL_Texture* into) {
+    SamplePlan plan;
+    if (r.empty() || !planSample(q, sx_, sy_, designH_, plan)) return false;
+    const int rw = r.x1 - r.x0;
+    const int rh = r.y1 - r.y0;
+    const SDL_Rect part{0, 0, rw, rh};
+    void* pixels = nullptr;
+    int pitch = 0;
+    if (SDL_LockTexture(into, &part, &pixels, &pitch) != 0) return false;
+    for (int y = r.y0; y < r.y1; ++y) {
+        RowWriter writer{reinterpret_cast<std::uint32_t*>(
+            static_cast<std::uint8_t*>(pixels) + static_cast<std::ptrdiff_t>(y - r.y0) * pitch)};
+        std::int64_t u, v;
+        plan.start(y, r.x0, u, v);
+        sampleRow(plan.job, u, v, rw, writer);
+    }
+    SDL_UnlockTexture(into);
+    return true;
+}
+
+bool SdlRenderer::blendSampled(const DrawQuad& q, const PixelRect& r) {
+    SDL_Surface* surface = window_ ? SDL_GetWindowSurface(window_) : nullptr;
+    if (!surface || !surface->format || surface->format->format != SDL_PIXELFORMAT_RGB888 ||
+        SDL_MUSTLOCK(surface) || r.x1 > surface->w || r.y1 > surface->h)
+        return false;
+    SamplePlan plan;
+    if (!planSample(q, sx_, sy_, designH_, plan)) return true;  // nothing shows
+    // What SDL has queued lands first. The caller has already cut `r` to the part being painted.
+    SDL_RenderFlush(renderer_);
+    const PixelRect c = r;
+    const bool white = q.color.r == 255 && q.color.g == 255 && q.color.b == 255;
+#if defined(__SSE2__)
+    if (!plan.job.nearest) {
+        const bool plain = white && q.color.a == 255;
+        const bool additive = q.blend == BlendMode::Additive;
+        const __m128i mods = _mm_setr_epi16(q.color.b, q.color.g, q.color.r, q.color.a, 0, 0, 0, 0);
+        auto row = [&](auto fn) {
+            for (int y = c.y0; y < c.y1; ++y) {
+                auto* line = reinterpret_cast<std::uint32_t*>(
+                    static_cast<std::uint8_t*>(surface->pixels) +
+                    static_cast<std::ptrdiff_t>(y) * surface->pitch);
+                std::int64_t u, v;
+                plan.start(y, c.x0, u, v);
+                fn(plan.job, u, v, c.x1 - c.x0, line + c.x0, mods);
+            }
+        };
+        if (plain && !additive) {
+            row(blendRow<true, false>);
+        } else if (!additive) {
+            row(blendRow<false, false>);
+        } else if (plain) {
+            row(blendRow<true, true>);
+        } else {
+            row(blendRow<false, true>);
+        }
+        return true;
+    }
+#endif
+    for (int y = c.y0; y < c.y1; ++y) {
+        auto* row =
+            reinterpret_cast<std::uint32_t*>(static_cast<std::uint8_t*>(surface->pixels) +
+                                             static_cast<std::ptrdiff_t>(y) * surface->pitch);
+        RowBlender blender{row + c.x0,
+                           q.color.r,
+                           q.color.g,
+                           q.color.b,
+                           q.color.a,
+                           white,
+                           q.blend == BlendMode::Additive};
+        std::int64_t u, v;
+        plan.start(y, c.x0, u, v);
+        sampleRow(plan.job, u, v, c.x1 - c.x0, blender);
+    }
+    return true;
+}
+
+void SdlRenderer::copySampled(const DrawQuad& q, SDL_Texture* from, const SDL_Rect& src,
+                              const SDL_Rect& dst) {
+    SDL_SetTextureBlendMode(
+        from, q.blend == BlendMode::Additive ? SDL_BLENDMODE_ADD : SDL_BLENDMODE_BLEND);
+    SDL_SetTextureColorMod(from, q.color.r, q.color.g, q.color.b);
+    SDL_SetTextureAlphaMod(from, q.color.a);
+    SDL_RenderCopy(renderer_, from, &src, &dst);
+}
+
+void SdlRenderer::drawSampled(const DrawQuad& q, const PixelRect& area) {
+    const PixelRect r = area.clipped(outW_, outH_);
+    if (r.empty()) return;
+    // On a window surface, straight into it; elsewhere through a scratch texture.
+    if (blendSampled(q, r)) return;
+    const int rw = r.x1 - r.x0;
+    const int rh = r.y1 - r.y0;
+    if (!sampled_ || sampledW_ < rw || sampledH_ < rh) {
+        if (sampled_) SDL_DestroyTexture(sampled_);
+        sampledW_ = std::max(sampledW_, rw);
+        sampledH_ = std::max(sampledH_, rh);
+        sampled_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888,
+                                     SDL_TEXTUREACCESS_STREAMING, sampledW_, sampledH_);
+        if (!sampled_) return;
+    }
+    if (!sample(q, r, sampled_)) return;
+    copySampled(q, sampled_, {0, 0, rw, rh}, {r.x0, r.y0, rw, rh});
+}
+
+void SdlRenderer::measure(const DrawList& frame) {
+    next_.states.clear();
+    next_.placed.clear();
+    next_.pins.clear();
+    next_.veil = frame.veil;
+    next_.design = frame.designSize;
+    next_.outW = outW_;
+    next_.outH = outH_;
+    for (const DrawQuad& q : frame.quads) {
+        if (!q.image || q.color.a == 0) continue;
+        Placed p;
+        p.quad = &q;
+        p.texture = textureFor(*q.image);
+        const std::shared_ptr<void>& pin = q.image->backendData;
+        const double w = q.image->width;
+        const double h = q.image->height;
+        p.box = pixelBounds(q.transform, w, h, frame.designSize, outW_, outH_, 2);
+        p.sampled = sampledOnSoftware(q, p.texture);
+        next_.states.push_back({pin.get(), q.transform, q.color, q.blend});
+        next_.placed.push_back(p);
+        next_.pins.push_back(pin);
+    }
+}
+
+bool SdlRenderer::coveredFirst(const PixelRect& r) const {
+    for (const Placed& p : next_.placed) {
+        if (!p.box.intersects(r)) continue;
+        const DrawQuad& q = *p.quad;
+        if (p.sampled || !p.texture.texture || !p.texture.opaque || q.color.a != 255 ||
+            q.blend != BlendMode::Normal)
+            return false;
+        // Where a plain copy lands: as drawQuad places it, as SDL rounds it.
+        const Vec2 c = q.transform.apply(
+            {static_cast<float>(q.image->width / 2.0), static_cast<float>(q.image->height / 2.0)});
+        const double dw = q.image->width * q.transform.a * sx_;
+        const double dh = q.image->height * q.transform.d * sy_;
+        const int x = static_cast<int>(static_cast<float>(c.x * sx_ - dw / 2));
+        const int y = static_cast<int>(static_cast<float>((designH_ - c.y) * sy_ - dh / 2));
+        const PixelRect lands{x, y, x + static_cast<int>(static_cast<float>(dw)),
+                              y + static_cast<int>(static_cast<float>(dh))};
+        return lands.contains(r);
+    }
+    return false;
+}
+
+bool SdlRenderer::bindCache() {
+    if (cache_ && (cacheW_ != outW_ || cacheH_ != outH_)) {
+        SDL_DestroyTexture(cache_);
+        cache_ = nullptr;
+    }
+    if (!cache_) {
+        SDL_RendererInfo info{};
+        if (SDL_GetRendererInfo(renderer_, &info) != 0 ||
+            !(info.flags & SDL_RENDERER_TARGETTEXTURE))
+            return false;
+        cache_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_TARGET,
+                                   outW_, outH_);
+        if (!cache_) return false;
+        SDL_SetTextureBlendMode(cache_, SDL_BLENDMODE_NONE);
+        SDL_SetTextureScaleMode(cache_, SDL_ScaleModeNearest);
+        cacheW_ = outW_;
+        cacheH_ = outH_;
+        last_.valid = false;  // a new cache holds nothing yet
+    }
+    return SDL_SetRenderTarget(renderer_, cache_) == 0;
+}
+
+void SdlRenderer::render(const DrawList& frame) {
+    paintedPixels_ = 0;
+    rects_.clear();
+    if (!layout(frame)) {
+        SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
+        SDL_RenderClear(renderer_);
+        SDL_RenderPresent(renderer_);
+        last_.valid = false;
+        return;
+    }
+    measure(frame);
+    const bool cached = !software_ && bindCache();
+    // Without a picture of the last frame to draw over, every change means painting it all.
+    bool all = fullRepaint_ || !last_.valid || last_.outW != outW_ || last_.outH != outH_ ||
+               !(last_.design == next_.design) || last_.veil != next_.veil;
+    // Where the frame changed: the boxes of quads gone and quads new. A few boxes are joined
+    // where they overlap; many (bursts of particles) are gathered in tiles.
+    boxes_.clear();
+    if (!all) {
+        matcher_.match(last_.states, next_.states, gone_, added_);
+        for (std::size_t i = 0; i < gone_.size(); ++i)
+            if (gone_[i]) boxes_.push_back(last_.placed[i].box.clipped(outW_, outH_));
+        for (std::size_t j = 0; j < added_.size(); ++j)
+            if (added_[j]) boxes_.push_back(next_.placed[j].box.clipped(outW_, outH_));
+        // The platform's overlay was painted over the last frame: the game goes there again.
+        if (!overlayShown_.empty()) boxes_.push_back(overlayShown_.clipped(outW_, outH_));
+        // Without a picture of the last frame to draw over, any change means painting it all.
+        if ((!boxes_.empty() || showAll_) && !software_ && !cached) all = true;
+    }
+    rects_.clear();
+    if (all) {
+        rects_.push_back({0, 0, outW_, outH_});
+    } else if (boxes_.size() <= kJoinedBoxes) {
+        rects_ = joinOverlapping(boxes_);
+    } else {
+        grid_.reset(outW_, outH_);
+        for (const PixelRect& b : boxes_) grid_.mark(b);
+        rects_ = grid_.allMarked() ? std::vector<PixelRect>{{0, 0, outW_, outH_}} : grid_.rects();
+    }
+    if (!rects_.empty()) {
+        lastBreak_ = SDL_GetPerformanceCounter();
+        for (const PixelRect& r : rects_) {
+            const SDL_Rect clip{r.x0, r.y0, r.x1 - r.x0, r.y1 - r.y0};
+            SDL_RenderSetClipRect(renderer_, &clip);
+            // What a clear of the whole output would leave there (SDL's clear ignores the clip),
+            // unless an opaque picture covers it first.
+            if (!coveredFirst(r)) {
+                SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_NONE);
+                SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
+                SDL_RenderFillRect(renderer_, nullptr);
+            }
+            for (std::size_t k = 0; k < next_.placed.size(); ++k) {
+                const Placed& p = next_.placed[k];
+                if (!p.box.intersects(r)) continue;
+                maybeBreak(false);
+                if (p.sampled) {
+                    drawSampled(*p.quad,
+                                PixelRect{std::max(p.box.x0, r.x0), std::max(p.box.y0, r.y0),
+                                          std::min(p.box.x1, r.x1), std::min(p.box.y1, r.y1)});
+                } else {
+                    drawQuad(*p.quad, p.texture);
+                }
+            }
+            if (frame.veil > 0) {
+                SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_BLEND);
+                SDL_SetRenderDrawColor(renderer_, 0, 0, 0, frame.veil);
+                SDL_RenderFillRect(renderer_, nullptr);
+            }
+            paintedPixels_ += r.area();
+        }
+        SDL_RenderSetClipRect(renderer_, nullptr);
+    }
+    overlayShown_ = overlay_ ? overlay_(renderer_).clipped(outW_, outH_) : PixelRect{};
+    if (!overlayShown_.empty() && !all) rects_.push_back(overlayShown_);
+    if (cached) SDL_SetRenderTarget(renderer_, nullptr);
+    show(rects_, all || showAll_);
+    showAll_ = false;
+    std::swap(last_, next_);
+    last_.valid = true;
+}
+
+void SdlRenderer::show(const std::vector<PixelRect>& rects, bool all) {
+    if (rects.empty() && !all) return;  // the display still shows this frame
+    maybeBreak(true);
+    if (window_) {
+        SDL_RenderFlush(renderer_);
+        if (all) {
+            SDL_UpdateWindowSurface(window_);
+            return;
+        }
+        std::vector<SDL_Rect>& out = sdlRects_;
+        out.clear();
+        for (const PixelRect& r : rects) out.push_back({r.x0, r.y0, r.x1 - r.x0, r.y1 - r.y0});
+        SDL_UpdateWindowSurfaceRects(window_, out.data(), static_cast<int>(out.size()));
+        return;
+    }
+    if (cache_ && !software_) SDL_RenderCopy(renderer_, cache_, nullptr, nullptr);
+    SDL_RenderPresent(renderer_);
 }
 
 void SdlRenderer::maybeBreak(bool force) {
@@ -244,13 +940,6 @@ void SdlRenderer::maybeBreak(bool force) {
     if (!force && now - lastBreak_ < SDL_GetPerformanceFrequency() / 2000) return;
     lastBreak_ = now;
     paintBreak_();
-}
-
-void SdlRenderer::render(const DrawList& frame) {
-    paint(frame);
-    if (overlay_) overlay_(renderer_);
-    maybeBreak(true);
-    SDL_RenderPresent(renderer_);
 }
 
 }  // namespace engine::sdl

@@ -1,7 +1,14 @@
 // Paints the engine's draw list with an SDL renderer: each quad as a turned, scaled copy of its
 // picture (two textured triangles when it is skewed), tinted and blended as it asks, the design
 // area stretched to the whole output (exact fit, y flipped), then the fade veil on top. Pictures
-// become textures the first time they are drawn and keep them for as long as they live.
+// become textures the first time they are drawn and keep them for as long as they live. On SDL's
+// software renderer, a quad that is not a plain copy is sampled here instead, pixel by pixel.
+//
+// A frame is painted only where it differs from the last one: the output keeps the last frame
+// (the software renderer's surface, or a target texture on an accelerated renderer), the changed
+// places are cleared and painted again with every quad over them, and on a window surface only
+// those places are sent to the display. A frame equal to the last one paints and sends nothing.
+// The result is the same, pixel for pixel, as painting the whole frame.
 #pragma once
 
 #include <cstddef>
@@ -10,33 +17,50 @@
 #include <memory>
 #include <vector>
 
+#include "engine/core/damage.h"
 #include "engine/core/draw_list.h"
 
 struct SDL_Renderer;
 struct SDL_Texture;
+struct SDL_Window;
+struct SDL_Rect;
 
 namespace engine::sdl {
 
 class SdlRenderer final : public engine::Renderer {
   public:
-    // `renderer` is not owned and must outlive this object.
-    explicit SdlRenderer(SDL_Renderer* renderer);
+    // `renderer` is not owned and must outlive this object. With a `window` whose surface the
+    // software renderer draws to, a frame sends only its changed places to the display.
+    explicit SdlRenderer(SDL_Renderer* renderer, SDL_Window* window = nullptr);
     ~SdlRenderer() override;
     SdlRenderer(const SdlRenderer&) = delete;
     SdlRenderer& operator=(const SdlRenderer&) = delete;
 
-    // Paints and presents.
+    // Paints what changed since the last frame and shows it.
     void render(const DrawList& frame) override;
-    // Paints into the renderer's target without presenting (for off-screen shots).
+    // Paints the whole frame into the renderer's target without presenting (off-screen shots);
+    // the next render paints everything again.
     void paint(const DrawList& frame);
+    // The display lost what the window showed (exposed, resized): the next render shows it all.
+    void exposed() { showAll_ = true; }
+    // When set, every render paints and shows the whole frame (for comparing the two).
+    void setFullRepaint(bool on) { fullRepaint_ = on; }
+
+    // What the last render did: output pixels painted again (0 for an unchanged frame) and the
+    // rectangles they were painted in.
+    long paintedPixels() const { return paintedPixels_; }
+    const std::vector<PixelRect>& paintedRects() const { return rects_; }
     // Called now and then while a frame is painted (every half millisecond of painting at
     // most), so that a tap arriving meanwhile is heard at once rather than after the present.
     // The draw list is a finished snapshot, so what the callback does to the game cannot change
     // the frame being painted.
     void setPaintBreak(std::function<void()> hook) { paintBreak_ = std::move(hook); }
-    // Painted over each frame, in output pixels, just before it is presented: the platform's own
-    // marks on the game (the bar of a held quit key).
-    void setOverlay(std::function<void(SDL_Renderer*)> overlay) { overlay_ = std::move(overlay); }
+    // Painted over each frame, in output pixels, just before it is shown: the platform's own
+    // marks on the game (the bar of a held quit key). It returns where it painted (empty when it
+    // painted nothing), so that the game is painted there again once the mark is gone.
+    void setOverlay(std::function<PixelRect(SDL_Renderer*)> overlay) {
+        overlay_ = std::move(overlay);
+    }
     // Bytes of picture textures alive now (width x height x 4 each).
     std::size_t textureBytes() const { return life_->textureBytes; }
 
@@ -52,8 +76,79 @@ class SdlRenderer final : public engine::Renderer {
     // Runs what is queued so far and, when enough painting time has passed, the paint break.
     void maybeBreak(bool force);
     SDL_Texture* checkerTexture();
+    // The window surface's pixel layout, when this paints one.
+    std::uint32_t windowFormat();
+    // Output size and the design-to-output scale for `frame`; false when nothing can show.
+    bool layout(const DrawList& frame);
+    // Where each quad of `frame` lands and what it draws, into the `next` buffers.
+    void measure(const DrawList& frame);
+    void drawQuad(const DrawQuad& q, const Texture& found);
+    // On the software renderer, every quad but a plain copy is drawn by sampling its picture for
+    // each output pixel of `area` (bilinear, as SDL's smooth scaling does) into a scratch texture,
+    // then copied pixel for pixel: a pixel's colour never depends on what else is painted.
+    bool sampledOnSoftware(const DrawQuad& q, const Texture& found) const;
+    void drawSampled(const DrawQuad& q, const PixelRect& area);
+    // Samples `q` over `r` (output pixels) into the top left of `into`, a streaming texture.
+    bool sample(const DrawQuad& q, const PixelRect& r, SDL_Texture* into);
+    // Samples `q` over `r` and blends it straight into the window surface;
+    // false when there is no such surface to write to.
+    bool blendSampled(const DrawQuad& q, const PixelRect& r);
+    void copySampled(const DrawQuad& q, SDL_Texture* from, const SDL_Rect& src,
+                     const SDL_Rect& dst);
 
+    // Draws into the cached picture the accelerated renderer keeps; false without one.
+    bool bindCache();
+    // Whether the first quad over `r` is an opaque plain copy that covers it all.
+    bool coveredFirst(const PixelRect& r) const;
+    void show(const std::vector<PixelRect>& rects, bool all);
+
+    // A quad of the frame as measured: its box on the output, its texture, and whether the
+    // software path samples it.
+    struct Placed {
+        const DrawQuad* quad = nullptr;
+        PixelRect box;
+        Texture texture;
+        bool sampled = false;
+    };
+    struct Frame {
+        std::vector<QuadState> states;
+        std::vector<Placed> placed;
+        // Keep the textures drawn alive, so a texture address seen in the last frame always
+        // means the same pixels.
+        std::vector<std::shared_ptr<void>> pins;
+        std::uint8_t veil = 0;
+        Size design;
+        int outW = 0;
+        int outH = 0;
+        bool valid = false;
+    };
     SDL_Renderer* renderer_;
+    SDL_Window* window_;
+    bool software_ = false;         // SDL's software renderer: its output keeps the last frame
+    SDL_Texture* cache_ = nullptr;  // the accelerated renderer's copy of the last frame
+    int cacheW_ = 0;
+    int cacheH_ = 0;
+    bool showAll_ = true;
+    bool fullRepaint_ = false;
+    int outW_ = 0;
+    int outH_ = 0;
+    double sx_ = 1;
+    double sy_ = 1;
+    double designH_ = 0;
+    Frame last_;
+    Frame next_;
+    QuadMatcher matcher_;
+    DamageGrid grid_;
+    static constexpr std::size_t kJoinedBoxes = 48;
+    std::vector<PixelRect> boxes_;
+    std::vector<char> gone_;
+    std::vector<char> added_;
+    std::vector<PixelRect> rects_;
+    SDL_Texture* sampled_ = nullptr;  // sampled quads, before they are copied to the output
+    int sampledW_ = 0;
+    int sampledH_ = 0;
+    std::vector<SDL_Rect> sdlRects_;
+    long paintedPixels_ = 0;
     // Textures belong to the SDL renderer that made them; an image's cached texture is only used
     // (and only destroyed) while the renderer it was made for is still alive.
     std::shared_ptr<Life> life_;
@@ -62,7 +157,8 @@ class SdlRenderer final : public engine::Renderer {
     // most GPUs'): blits then need no conversion per frame.
     std::uint32_t textureFormat_ = 0;
     std::function<void()> paintBreak_;
-    std::function<void(SDL_Renderer*)> overlay_;
+    std::function<PixelRect(SDL_Renderer*)> overlay_;
+    PixelRect overlayShown_;              // where the overlay painted over the last frame
     std::vector<std::uint32_t> scratch_;  // a picture converted to the texture format
     std::uint64_t lastBreak_ = 0;
     int sinceFlush_ = 0;
