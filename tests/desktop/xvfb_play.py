@@ -316,6 +316,14 @@ def check_kiosk(tinystage, tool, assets):
             time.sleep(1.5)
             if game.poll() is not None:
                 fail(f"with --kiosk Escape on the main screen ended the game ({game.returncode})")
+            # A hold let go early: the bar goes and the game shows there again.
+            xvfb.run("xdotool", "keydown", "Escape")
+            time.sleep(1.0)
+            xvfb.run("xdotool", "keyup", "Escape")
+            time.sleep(0.5)
+            after = pixel(xvfb, workdir, *band)
+            if not near(after, before):
+                fail(f"a hold let go leaves {after} in the top band, where the game showed {before}")
             xvfb.run("xdotool", "keydown", "Escape")
             time.sleep(1.5)
             held = pixel(xvfb, workdir, *band)
