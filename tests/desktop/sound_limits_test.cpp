@@ -125,6 +125,35 @@ TEST_F(SoundLimits, AnEffectPastSixtySecondsOrTheBudgetIsRefusedOnce) {
     EXPECT_EQ(device->decodedBytes(), held);
 }
 
+TEST_F(SoundLimits, ASongPlayedAsAnEffectIsKeptOnlyUntilAnotherIsPlayed) {
+    const std::size_t song = 12 * kBytesPerSecond;
+    const std::size_t tap = 3 * kBytesPerSecond;
+    files.add("song_a.wav", level(12));
+    files.add("song_b.wav", level(12));
+    files.add("song_held.wav", level(12));
+    files.add("tap.wav", level(3));
+    eng->audio().preloadEffect("song_held.wav");
+    const std::size_t held = device->decodedBytes();
+    EXPECT_EQ(held, song);
+
+    eng->audio().playEffect("song_a.wav");
+    eng->audio().playEffect("tap.wav");
+    EXPECT_EQ(device->decodedBytes(), held + song + tap);
+    // Again while it plays: the same decoded song.
+    eng->audio().playEffect("song_a.wav");
+    EXPECT_EQ(device->decodedBytes(), held + song + tap);
+    // Still playing, it stays while another starts.
+    eng->audio().playEffect("song_b.wav");
+    EXPECT_EQ(device->decodedBytes(), held + 2 * song + tap);
+    // Stopped, it goes when the next is played; the tap and the preloaded song stay.
+    eng->audio().stopAllEffects();
+    eng->audio().playEffect("song_a.wav");
+    EXPECT_EQ(device->decodedBytes(), held + song + tap);
+    eng->audio().stopAllEffects();
+    eng->audio().playEffect("tap.wav");
+    EXPECT_EQ(device->decodedBytes(), held + tap);
+}
+
 TEST_F(SoundLimits, MusicFilesHeldCountTooAndStoppedMusicMakesRoom) {
     device->setDecodeBudget(std::size_t{3} << 20);
     files.add("song_a.wav", level(6));  // 1.1 MiB

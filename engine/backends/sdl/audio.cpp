@@ -344,6 +344,9 @@ void SdlAudioDevice::setMusicVolume(float volume) {
 bool SdlAudioDevice::playEffect(const std::string& path, bool loop, float pitch, float pan,
                                 float gain) {
     if (!live()) return true;
+    // Before decoding, so that the song played last makes room for this one.
+    const auto known = effects_.find(path);
+    releaseStoppedSongs(known != effects_.end() ? known->second.chunk : nullptr);
     Effect* e = effect(path, pitch);
     if (!e) return false;
     // Pick the channel first so its gain and pan are in place before its first sample is mixed.
@@ -381,7 +384,25 @@ void SdlAudioDevice::resumeAllEffects() {
 
 bool SdlAudioDevice::preloadEffect(const std::string& path) {
     if (!live()) return true;
-    return effect(path, 1.0f) != nullptr;
+    Effect* e = effect(path, 1.0f);
+    if (e) e->preloaded = true;
+    return e != nullptr;
+}
+
+void SdlAudioDevice::releaseStoppedSongs(const Mix_Chunk* keep) {
+    const double longest = kKeptSongSeconds * static_cast<double>(bytesPerSecond());
+    for (auto it = effects_.begin(); it != effects_.end();) {
+        const Mix_Chunk* chunk = it->second.chunk;
+        bool playing = false;
+        for (int i = 0; i < kChannels && !playing; ++i)
+            playing = Mix_Playing(i) && Mix_GetChunk(i) == chunk;
+        if (chunk == keep || it->second.preloaded || chunk->alen < longest || playing) {
+            ++it;
+            continue;
+        }
+        Mix_FreeChunk(it->second.chunk);
+        it = effects_.erase(it);
+    }
 }
 
 void SdlAudioDevice::releaseEffectsExcept(const std::set<std::string>& keep) {

@@ -1,9 +1,9 @@
 // Sound on SDL2_mixer: one music track and up to 32 effects at once, mixed at 48 kHz with a short
-// buffer so that a tap sounds at once. Effects are decoded once and kept; music stays loaded when
-// it stops, until room is needed. Decoded effects and the music files held stay within the
-// device's decode budget, and an effect longer than kMaxEffectSeconds is refused, both judged
-// from the file's own headers before it is decoded (and from the decoded length, for a file that
-// declares less than it holds).
+// buffer so that a tap sounds at once. Effects are decoded once and kept, songs played as effects
+// only until another is played; music stays loaded when it stops, until room is needed. Decoded
+// effects and the music files held stay within the device's decode budget, and an effect longer
+// than kMaxEffectSeconds is refused, both judged from the file's own headers before it is decoded
+// (and from the decoded length, for a file that declares less than it holds).
 #pragma once
 
 #include <atomic>
@@ -73,7 +73,15 @@ class SdlAudioDevice final : public engine::AudioDevice {
     struct Effect {
         Mix_Chunk* chunk = nullptr;
         std::vector<std::uint8_t> samples;  // owned buffer for chunks made here (resampled)
+        bool preloaded = false;             // asked for ahead of play: kept until released
     };
+    // A played effect at least this long (a song) is kept decoded only while it plays or until
+    // another one is played: several megabytes each, and decoded again in a few milliseconds a
+    // second of sound should it be tapped again.
+    static constexpr double kKeptSongSeconds = 10;
+    // Frees the decoded effects of kKeptSongSeconds or longer that nothing plays, bar `keep`
+    // and those preloaded.
+    void releaseStoppedSongs(const Mix_Chunk* keep);
     bool openMixer();
     // Open, with an output to play on.
     bool live() const { return open_ && !lost_; }

@@ -140,7 +140,8 @@ class SdlRenderer final : public engine::Renderer {
     QuadMatcher matcher_;
     DamageGrid grid_;
     // Up to this many changed boxes are joined where they overlap; more (a burst) go to tiles. The
-    // menus' drifting dust alone makes some eighty, and tiles would repaint several times their area.
+    // menus' drifting dust alone makes some eighty, and tiles would repaint several times their
+    // area.
     static constexpr std::size_t kJoinedBoxes = 192;
     std::vector<PixelRect> boxes_;
     std::vector<char> gone_;
