@@ -1,8 +1,8 @@
 #include "engine/core/damage.h"
 
 #include <algorithm>
-#include <bit>
 #include <cmath>
+#include <cstring>
 
 namespace engine {
 
@@ -56,7 +56,10 @@ std::uint64_t hashOf(const QuadState& q) {
     std::uint64_t h = mix(0, reinterpret_cast<std::uintptr_t>(q.picture));
     for (double v : {q.transform.a, q.transform.b, q.transform.c, q.transform.d, q.transform.tx,
                      q.transform.ty}) {
-        h = mix(h, std::bit_cast<std::uint64_t>(v));
+        // The bits by memcpy: the browser toolchain's library has no std::bit_cast.
+        std::uint64_t bits;
+        std::memcpy(&bits, &v, sizeof bits);
+        h = mix(h, bits);
     }
     const std::uint64_t colour = static_cast<std::uint64_t>(q.color.r) << 24 |
                                  static_cast<std::uint64_t>(q.color.g) << 16 |

@@ -348,8 +348,9 @@ void spanWhere(std::int64_t a, std::int64_t d, std::int64_t lo, std::int64_t hi,
 }
 
 // Narrows [k0, k1) to columns for which lo <= a + k * d < hi certainly holds (two columns of
-// margin on each side).
-void innerSpan(std::int64_t a, std::int64_t d, std::int64_t lo, std::int64_t hi, int& k0, int& k1) {
+// margin on each side). Only the SSE2 path asks (the browser build has none).
+[[maybe_unused]] void innerSpan(std::int64_t a, std::int64_t d, std::int64_t lo, std::int64_t hi,
+                                int& k0, int& k1) {
     if (d == 0) {
         if (a < lo || a >= hi) k1 = k0;
         return;
