@@ -19,22 +19,6 @@ namespace engine::sdl {
 
 namespace {
 
-// What an image's backendData holds: the texture and who may free it.
-template <class Life>
-struct CachedTexture {
-    SDL_Texture* texture = nullptr;
-    bool opaque = false;
-    std::size_t bytes = 0;
-    std::weak_ptr<Life> owner;
-    ~CachedTexture() {
-        // Once the SDL renderer is gone it has freed its textures itself.
-        if (auto life = owner.lock()) {
-            if (texture) SDL_DestroyTexture(texture);
-            life->textureBytes -= bytes;
-        }
-    }
-};
-
 bool allOpaque(const std::vector<std::uint8_t>& rgba) {
     for (std::size_t i = 3; i < rgba.size(); i += 4) {
         if (rgba[i] != 255) return false;
@@ -78,15 +62,60 @@ SdlRenderer::~SdlRenderer() {
     if (checker_) SDL_DestroyTexture(checker_);
 }
 
+// What an image's backendData holds: its texture (or, when this paints the window surface
+// itself, its pixels in the surface's layout), where its visible pixels lie, and who may free it.
+struct SdlRenderer::Picture {
+    SDL_Texture* texture = nullptr;
+    std::vector<std::uint32_t> pixels;  // ARGB, rows top to bottom
+    int width = 0;
+    bool opaque = false;
+    // The texels whose alpha is not 0: their box (columns, rows top to bottom, half-open) and
+    // how far their centres lie from the picture's centre at most.
+    PixelRect shown;
+    double reach = 0;
+    std::size_t bytes = 0;
+    std::weak_ptr<Life> owner;
+    ~Picture() {
+        // Once the SDL renderer is gone it has freed its textures itself.
+        if (auto life = owner.lock()) {
+            if (texture) SDL_DestroyTexture(texture);
+            life->textureBytes -= bytes;
+        }
+    }
+};
+
+namespace {
+
+// Where the texels of `rgba` that are not clear lie, and how far from the centre at most.
+void findShown(const std::uint8_t* rgba, int w, int h, PixelRect& box, double& reach) {
+    box = {w, h, 0, 0};
+    double far2 = 0;
+    for (int y = 0; y < h; ++y) {
+        const std::uint8_t* row = rgba + static_cast<std::size_t>(y) * w * 4;
+        int first = 0;
+        while (first < w && row[first * 4 + 3] == 0) ++first;
+        if (first == w) continue;
+        int last = w - 1;
+        while (row[last * 4 + 3] == 0) --last;
+        box = {std::min(box.x0, first), std::min(box.y0, y), std::max(box.x1, last + 1), y + 1};
+        const double dy = y + 0.5 - h / 2.0;
+        const double dx = std::max(std::abs(first + 0.5 - w / 2.0), std::abs(last + 0.5 - w / 2.0));
+        far2 = std::max(far2, dx * dx + dy * dy);
+    }
+    if (box.empty()) box = {};
+    reach = std::sqrt(far2);
+}
+
+}  // namespace
+
 SdlRenderer::Texture SdlRenderer::textureFor(const Image& image) {
-    using Cached = CachedTexture<Life>;
-    if (auto* cached = static_cast<Cached*>(image.backendData.get())) {
-        if (cached->owner.lock() == life_) return {cached->texture, cached->opaque};
+    if (auto* cached = static_cast<Picture*>(image.backendData.get())) {
+        if (cached->owner.lock() == life_) return textureOf(*cached);
     }
     // A picture without a texture still gets an entry, with no texture: the frames compared
     // tell its pixels (the checker) by it, and a texture that cannot be made is not tried again.
     const auto noTexture = [&] {
-        auto none = std::make_shared<Cached>();
+        auto none = std::make_shared<Picture>();
         none->owner = life_;
         image.backendData = none;
         return Texture{};
@@ -95,17 +124,22 @@ SdlRenderer::Texture SdlRenderer::textureFor(const Image& image) {
         image.rgba.size() < static_cast<std::size_t>(image.width) * image.height * 4) {
         return noTexture();
     }
+    auto cached = std::make_shared<Picture>();
     const int pitch = image.width * 4;
     bool opaque = true;
     const void* pixels = image.rgba.data();
+    // Painting the window surface itself, the picture is kept in the surface's layout and no
+    // texture is made unless SDL has to draw it after all.
+    const bool direct = textureFormat_ == SDL_PIXELFORMAT_ARGB8888 && directFormat();
     if (textureFormat_ == SDL_PIXELFORMAT_RGBA32) {
         opaque = allOpaque(image.rgba);
     } else {
         // Our own loop rather than SDL_ConvertPixels: it is several times quicker, and a screen's
         // pictures all pass through here on its first frame.
         const std::size_t n = static_cast<std::size_t>(image.width) * image.height;
+        std::vector<std::uint32_t>& into = direct ? cached->pixels : scratch_;
         try {
-            scratch_.resize(n);
+            into.resize(n);
         } catch (const std::bad_alloc&) {
             logOnce("texture:" + image.file,
                     "cannot make a texture for " + image.file + ": out of memory");
@@ -115,38 +149,75 @@ SdlRenderer::Texture SdlRenderer::textureFor(const Image& image) {
         std::uint8_t alphas = 255;
         for (std::size_t i = 0; i < n; ++i, s += 4) {
             alphas &= s[3];
-            scratch_[i] = static_cast<std::uint32_t>(s[3]) << 24 |
-                          static_cast<std::uint32_t>(s[0]) << 16 |
-                          static_cast<std::uint32_t>(s[1]) << 8 | s[2];
+            into[i] = static_cast<std::uint32_t>(s[3]) << 24 |
+                      static_cast<std::uint32_t>(s[0]) << 16 |
+                      static_cast<std::uint32_t>(s[1]) << 8 | s[2];
         }
         opaque = alphas == 255;
-        pixels = scratch_.data();
+        pixels = into.data();
     }
-    // An opaque picture in the window surface's own layout is copied to it row by row, with no
-    // conversion (the same bytes, the alpha byte unread).
-    const std::uint32_t format = opaque && textureFormat_ == SDL_PIXELFORMAT_ARGB8888 &&
-                                         windowFormat() == SDL_PIXELFORMAT_RGB888
-                                     ? static_cast<std::uint32_t>(SDL_PIXELFORMAT_RGB888)
-                                     : textureFormat_;
-    SDL_Texture* t =
-        SDL_CreateTexture(renderer_, format, SDL_TEXTUREACCESS_STATIC, image.width, image.height);
-    if (!t) {
-        logOnce("texture:" + image.file,
-                "cannot make a texture for " + image.file + ": " + SDL_GetError());
-        return noTexture();
-    }
-    SDL_UpdateTexture(t, nullptr, pixels, pitch);
-    // A background's worth of room is worth keeping between pictures, not more.
-    if (scratch_.capacity() > 1024u * 1024u) std::vector<std::uint32_t>().swap(scratch_);
-    SDL_SetTextureScaleMode(t, SDL_ScaleModeLinear);
-    auto cached = std::make_shared<Cached>();
-    cached->texture = t;
+    cached->width = image.width;
     cached->opaque = opaque;
-    cached->bytes = image.rgba.size();
+    if (opaque) {
+        cached->shown = {0, 0, image.width, image.height};
+        cached->reach = std::hypot(image.width - 1, image.height - 1) / 2;
+    } else {
+        findShown(image.rgba.data(), image.width, image.height, cached->shown, cached->reach);
+    }
+    if (!direct) {
+        // An opaque picture in the window surface's own layout is copied to it row by row, with
+        // no conversion (the same bytes, the alpha byte unread).
+        const std::uint32_t format = opaque && textureFormat_ == SDL_PIXELFORMAT_ARGB8888 &&
+                                             windowFormat() == SDL_PIXELFORMAT_RGB888
+                                         ? static_cast<std::uint32_t>(SDL_PIXELFORMAT_RGB888)
+                                         : textureFormat_;
+        cached->texture = makeTexture(image.file, format, image.width, image.height, pixels, pitch);
+        // A background's worth of room is worth keeping between pictures, not more.
+        if (scratch_.capacity() > 1024u * 1024u) std::vector<std::uint32_t>().swap(scratch_);
+        if (!cached->texture) return noTexture();
+    }
     cached->owner = life_;
+    cached->bytes = image.rgba.size();
     life_->textureBytes += cached->bytes;
     image.backendData = cached;
-    return {t, cached->opaque};
+    return textureOf(*cached);
+}
+
+SdlRenderer::Texture SdlRenderer::textureOf(Picture& p) {
+    return {p.texture, p.pixels.empty() ? nullptr : p.pixels.data(), p.width, p.opaque, &p};
+}
+
+SDL_Texture* SdlRenderer::makeTexture(const std::string& file, std::uint32_t format, int w, int h,
+                                      const void* pixels, int pitch) {
+    SDL_Texture* t = SDL_CreateTexture(renderer_, format, SDL_TEXTUREACCESS_STATIC, w, h);
+    if (!t) {
+        logOnce("texture:" + file, "cannot make a texture for " + file + ": " + SDL_GetError());
+        return nullptr;
+    }
+    SDL_UpdateTexture(t, nullptr, pixels, pitch);
+    SDL_SetTextureScaleMode(t, SDL_ScaleModeLinear);
+    return t;
+}
+
+SDL_Texture* SdlRenderer::sdlTexture(const DrawQuad& q, const Texture& found) {
+    if (found.texture || !found.pixels) return found.texture;
+    // A picture kept for painting the surface directly, which SDL must draw after all.
+    Picture& p = *found.picture;
+    p.texture = makeTexture(q.image->file, SDL_PIXELFORMAT_ARGB8888, p.width, q.image->height,
+                            p.pixels.data(), p.width * 4);
+    return p.texture;
+}
+
+bool SdlRenderer::directFormat() { return window_ && windowFormat() == SDL_PIXELFORMAT_RGB888; }
+
+SDL_Surface* SdlRenderer::directSurface(const PixelRect& r) {
+    SDL_Surface* surface = window_ ? SDL_GetWindowSurface(window_) : nullptr;
+    if (!surface || !surface->format || surface->format->format != SDL_PIXELFORMAT_RGB888 ||
+        SDL_MUSTLOCK(surface) || r.x0 < 0 || r.y0 < 0 || r.x1 > surface->w || r.y1 > surface->h)
+        return nullptr;
+    // What SDL has queued lands first.
+    SDL_RenderFlush(renderer_);
+    return surface;
 }
 
 std::uint32_t SdlRenderer::windowFormat() {
@@ -205,7 +276,7 @@ void SdlRenderer::paint(const DrawList& frame) {
             drawSampled(q, pixelBounds(q.transform, q.image->width, q.image->height,
                                        frame.designSize, outW_, outH_, 2));
         } else {
-            drawQuad(q, found);
+            drawQuad(q, found, {0, 0, outW_, outH_});
         }
     }
     if (frame.veil > 0) {
@@ -215,8 +286,9 @@ void SdlRenderer::paint(const DrawList& frame) {
     }
 }
 
-void SdlRenderer::drawQuad(const DrawQuad& q, const Texture& found) {
-    SDL_Texture* tex = found.texture ? found.texture : checkerTexture();
+void SdlRenderer::drawQuad(const DrawQuad& q, const Texture& found, const PixelRect& clip) {
+    if (found.pixels && copyDirect(q, found, clip)) return;
+    SDL_Texture* tex = found.shows() ? sdlTexture(q, found) : checkerTexture();
     if (!tex) return;
     // An opaque picture drawn at full opacity is a plain copy: no blending to pay for.
     SDL_BlendMode mode = SDL_BLENDMODE_BLEND;
@@ -592,13 +664,105 @@ void blendRow(const SampleJob& j, std::int64_t u, std::int64_t v, int n, std::ui
 }
 #endif
 
+// A picture's ARGB pixels laid over (or added to) a row of the surface's XRGB, tinted and faded
+// by `mods` (B, G, R, A) unless `Plain`; the same arithmetic as the sampler's, so a picture looks
+// the same copied as sampled. The surface's unused byte is left as it was.
+template <bool Plain, bool Additive>
+void blendPixelRow(const std::uint32_t* from, std::uint32_t* to, int n, const Color4B& mods) {
+#if defined(__SSE2__)
+    const __m128i zero = _mm_setzero_si128();
+    const __m128i full = _mm_set1_epi16(256);
+    const __m128i m =
+        _mm_setr_epi16(mods.b, mods.g, mods.r, mods.a, mods.b, mods.g, mods.r, mods.a);
+    const __m128i keep = _mm_set1_epi32(static_cast<int>(0xff000000u));
+    const __m128i alphas = _mm_set1_epi32(static_cast<int>(0xff000000u));
+    // Two pixels in 16-bit lanes.
+    const auto mix = [&](__m128i s, __m128i d) {
+        if constexpr (!Plain) {
+            // x * m / 255, rounded, in each lane (x * m + 128 stays within 16 bits).
+            const __m128i t = _mm_add_epi16(_mm_mullo_epi16(s, m), _mm_set1_epi16(128));
+            s = _mm_srli_epi16(_mm_add_epi16(t, _mm_srli_epi16(t, 8)), 8);
+        }
+        __m128i a = _mm_shufflehi_epi16(_mm_shufflelo_epi16(s, _MM_SHUFFLE(3, 3, 3, 3)),
+                                        _MM_SHUFFLE(3, 3, 3, 3));
+        a = _mm_add_epi16(a, _mm_srli_epi16(a, 7));
+        if constexpr (Additive) {
+            // Saturated when packed back to bytes.
+            return _mm_add_epi16(d, _mm_srli_epi16(_mm_mullo_epi16(s, a), 8));
+        } else {
+            return _mm_srli_epi16(
+                _mm_add_epi16(_mm_mullo_epi16(s, a), _mm_mullo_epi16(d, _mm_sub_epi16(full, a))),
+                8);
+        }
+    };
+    const auto four = [&](const void* src, void* dst) {
+        const __m128i s = _mm_loadu_si128(static_cast<const __m128i*>(src));
+        const __m128i sa = _mm_and_si128(s, alphas);
+        if (_mm_movemask_epi8(_mm_cmpeq_epi32(sa, zero)) == 0xffff) return;  // all clear
+        const __m128i d = _mm_loadu_si128(static_cast<const __m128i*>(dst));
+        __m128i out;
+        if (Plain && !Additive && _mm_movemask_epi8(_mm_cmpeq_epi32(sa, alphas)) == 0xffff) {
+            out = s;  // all opaque
+        } else {
+            out = _mm_packus_epi16(mix(_mm_unpacklo_epi8(s, zero), _mm_unpacklo_epi8(d, zero)),
+                                   mix(_mm_unpackhi_epi8(s, zero), _mm_unpackhi_epi8(d, zero)));
+        }
+        out = _mm_or_si128(_mm_andnot_si128(keep, out), _mm_and_si128(keep, d));
+        _mm_storeu_si128(static_cast<__m128i*>(dst), out);
+    };
+    int k = 0;
+    for (; k + 4 <= n; k += 4) four(from + k, to + k);
+    if (k < n) {
+        std::uint32_t s[4] = {}, d[4] = {};
+        const auto rest = static_cast<std::size_t>(n - k) * 4;
+        std::memcpy(s, from + k, rest);
+        std::memcpy(d, to + k, rest);
+        four(s, d);
+        std::memcpy(to + k, d, rest);
+    }
+#else
+    for (int k = 0; k < n; ++k) {
+        std::uint32_t s = from[k];
+        std::uint32_t c[4] = {s & 0xff, (s >> 8) & 0xff, (s >> 16) & 0xff, s >> 24};
+        if constexpr (!Plain) {
+            const std::uint32_t mm[4] = {mods.b, mods.g, mods.r, mods.a};
+            for (int i = 0; i < 4; ++i) c[i] = mul255(c[i], mm[i]);
+        }
+        const std::uint32_t w = c[3] + (c[3] >> 7);
+        const std::uint32_t d = to[k];
+        std::uint32_t out = d & 0xff000000u;
+        for (int i = 0; i < 3; ++i) {
+            const std::uint32_t dc = (d >> (8 * i)) & 0xff;
+            const std::uint32_t v = Additive ? std::min(255u, dc + ((c[i] * w) >> 8))
+                                             : (c[i] * w + dc * (256 - w)) >> 8;
+            out |= v << (8 * i);
+        }
+        to[k] = out;
+    }
+#endif
+}
+
+void blendPixels(const std::uint32_t* from, std::uint32_t* to, int n, const Color4B& mods,
+                 bool white, bool additive) {
+    const bool plain = white && mods.a == 255;
+    if (plain && !additive) {
+        blendPixelRow<true, false>(from, to, n, mods);
+    } else if (!additive) {
+        blendPixelRow<false, false>(from, to, n, mods);
+    } else if (plain) {
+        blendPixelRow<true, true>(from, to, n, mods);
+    } else {
+        blendPixelRow<false, true>(from, to, n, mods);
+    }
+}
+
 }  // namespace
 
 bool SdlRenderer::sampledOnSoftware(const DrawQuad& q, const Texture& found) const {
     if (!software_) return false;
     const double w = q.image->width;
     const double h = q.image->height;
-    return found.texture ? !plainCopy(q.transform, w, h, w, h, sx_, sy_)
+    return found.shows() ? !plainCopy(q.transform, w, h, w, h, sx_, sy_)
                          : !plainCopy(q.transform, w, h, 4, 4, sx_, sy_);
 }
 
@@ -678,14 +842,11 @@ bool SdlRenderer::sample(const DrawQuad& q, const PixelRect& r, SDL_Texture* int
 }
 
 bool SdlRenderer::blendSampled(const DrawQuad& q, const PixelRect& r) {
-    SDL_Surface* surface = window_ ? SDL_GetWindowSurface(window_) : nullptr;
-    if (!surface || !surface->format || surface->format->format != SDL_PIXELFORMAT_RGB888 ||
-        SDL_MUSTLOCK(surface) || r.x1 > surface->w || r.y1 > surface->h)
-        return false;
+    // The caller has already cut `r` to the part being painted.
+    SDL_Surface* surface = directSurface(r);
+    if (!surface) return false;
     SamplePlan plan;
     if (!planSample(q, sx_, sy_, designH_, plan)) return true;  // nothing shows
-    // What SDL has queued lands first. The caller has already cut `r` to the part being painted.
-    SDL_RenderFlush(renderer_);
     const PixelRect c = r;
     const bool white = q.color.r == 255 && q.color.g == 255 && q.color.b == 255;
 #if defined(__SSE2__)
@@ -789,21 +950,55 @@ bool SdlRenderer::coveredFirst(const PixelRect& r) const {
     for (const Placed& p : next_.placed) {
         if (!p.box.intersects(r)) continue;
         const DrawQuad& q = *p.quad;
-        if (p.sampled || !p.texture.texture || !p.texture.opaque || q.color.a != 255 ||
+        if (p.sampled || !p.texture.shows() || !p.texture.opaque || q.color.a != 255 ||
             q.blend != BlendMode::Normal)
             return false;
-        // Where a plain copy lands: as drawQuad places it, as SDL rounds it.
-        const Vec2 c = q.transform.apply(
-            {static_cast<float>(q.image->width / 2.0), static_cast<float>(q.image->height / 2.0)});
-        const double dw = q.image->width * q.transform.a * sx_;
-        const double dh = q.image->height * q.transform.d * sy_;
-        const int x = static_cast<int>(static_cast<float>(c.x * sx_ - dw / 2));
-        const int y = static_cast<int>(static_cast<float>((designH_ - c.y) * sy_ - dh / 2));
-        const PixelRect lands{x, y, x + static_cast<int>(static_cast<float>(dw)),
-                              y + static_cast<int>(static_cast<float>(dh))};
-        return lands.contains(r);
+        return landing(q).contains(r);
     }
     return false;
+}
+
+PixelRect SdlRenderer::landing(const DrawQuad& q) const {
+    // As drawQuad places a plain copy, as SDL rounds it.
+    const Vec2 c = q.transform.apply(
+        {static_cast<float>(q.image->width / 2.0), static_cast<float>(q.image->height / 2.0)});
+    const double dw = q.image->width * q.transform.a * sx_;
+    const double dh = q.image->height * q.transform.d * sy_;
+    const int x = static_cast<int>(static_cast<float>(c.x * sx_ - dw / 2));
+    const int y = static_cast<int>(static_cast<float>((designH_ - c.y) * sy_ - dh / 2));
+    return {x, y, x + static_cast<int>(static_cast<float>(dw)),
+            y + static_cast<int>(static_cast<float>(dh))};
+}
+
+bool SdlRenderer::copyDirect(const DrawQuad& q, const Texture& found, const PixelRect& clip) {
+    if (sampledOnSoftware(q, found)) return false;
+    SDL_Surface* surface = directSurface(clip);
+    if (!surface) return false;
+    const PixelRect lands = landing(q);
+    // SDL scales a copy whose rounding makes it a pixel larger than the picture: so do we.
+    if (lands.x1 - lands.x0 != found.width || lands.y1 - lands.y0 != q.image->height) return false;
+    const PixelRect d{std::max(lands.x0, clip.x0), std::max(lands.y0, clip.y0),
+                      std::min(lands.x1, clip.x1), std::min(lands.y1, clip.y1)};
+    if (d.empty()) return true;
+    const int n = d.x1 - d.x0;
+    const bool white = q.color.r == 255 && q.color.g == 255 && q.color.b == 255;
+    const bool additive = q.blend == BlendMode::Additive;
+    const bool copy = found.opaque && white && q.color.a == 255 && !additive;
+    for (int y = d.y0; y < d.y1; ++y) {
+        const std::uint32_t* from = found.pixels +
+                                    static_cast<std::ptrdiff_t>(y - lands.y0) * found.width +
+                                    (d.x0 - lands.x0);
+        auto* to =
+            reinterpret_cast<std::uint32_t*>(static_cast<std::uint8_t*>(surface->pixels) +
+                                             static_cast<std::ptrdiff_t>(y) * surface->pitch) +
+            d.x0;
+        if (copy) {
+            std::memcpy(to, from, static_cast<std::size_t>(n) * 4);
+        } else {
+            blendPixels(from, to, n, q.color, white, additive);
+        }
+    }
+    return true;
 }
 
 bool SdlRenderer::bindCache() {
@@ -888,7 +1083,7 @@ void SdlRenderer::render(const DrawList& frame) {
                                 PixelRect{std::max(p.box.x0, r.x0), std::max(p.box.y0, r.y0),
                                           std::min(p.box.x1, r.x1), std::min(p.box.y1, r.y1)});
                 } else {
-                    drawQuad(*p.quad, p.texture);
+                    drawQuad(*p.quad, p.texture, r);
                 }
             }
             if (frame.veil > 0) {
