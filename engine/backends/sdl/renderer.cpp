@@ -579,9 +579,21 @@ struct RowBlender {
 };
 
 #if defined(__SSE2__)
-// Bilinear sample and blend over the surface's XRGB in one pass, four channels at a time in 16-bit
+// Each of two pixels' weight in its four 16-bit lanes.
+inline __m128i pairWeights(std::uint32_t first, std::uint32_t second) {
+    const __m128i w = _mm_shufflelo_epi16(_mm_cvtsi32_si128(static_cast<int>(first | second << 16)),
+                                          _MM_SHUFFLE(1, 1, 0, 0));
+    return _mm_unpacklo_epi32(w, w);
+}
+
+// The fraction (0..255) of a 16.16 place.
+inline std::uint32_t weightOf(std::int64_t place) {
+    return static_cast<std::uint32_t>(place >> 8) & 0xff;
+}
+
+// Bilinear sample and blend over the surface's XRGB in one pass, two pixels at a time in 16-bit
 // lanes: tinted and faded by `mods` (B, G, R, A lanes) unless `Plain`, added rather than laid over
-// when `Additive`.
+// when `Additive`. A pixel comes out the same whether it is worked alone or beside another.
 template <bool Plain, bool Additive>
 void blendRow(const SampleJob& j, std::int64_t u, std::int64_t v, int n, std::uint32_t* out,
               __m128i mods) {
@@ -597,70 +609,86 @@ void blendRow(const SampleJob& j, std::int64_t u, std::int64_t v, int n, std::ui
     if (i1 < i0) i0 = i1 = k1;
     const __m128i zero = _mm_setzero_si128();
     const __m128i full = _mm_set1_epi16(256);
+    const __m128i keep = _mm_set1_epi32(static_cast<int>(0xff000000u));
     const std::size_t row = static_cast<std::size_t>(j.tw) * 4;
-    // One pixel from its texels' rows (two pixels of four bytes each, in the low half).
-    const auto mix = [&](int k, __m128i top8, __m128i bottom8, std::int64_t uu, std::int64_t vv) {
-        const __m128i top = _mm_unpacklo_epi8(top8, zero);
-        const __m128i bottom = _mm_unpacklo_epi8(bottom8, zero);
-        const __m128i wy = _mm_set1_epi16(static_cast<short>((vv >> 8) & 0xff));
+    // Two pixels: `top` holds the texels (x0, y0) of the first and the second, then (x0 + 1, y0)
+    // of each; `bottom` the same a row down; `dst` the two surface pixels in its low half.
+    const auto mix = [&](__m128i top, __m128i bottom, __m128i wx, __m128i wy, __m128i dst) {
+        const __m128i iwy = _mm_sub_epi16(full, wy);
         // Each lane's sum stays within 255 * 256: no 16-bit overflow.
-        const __m128i column =
-            _mm_srli_epi16(_mm_add_epi16(_mm_mullo_epi16(top, _mm_sub_epi16(full, wy)),
-                                         _mm_mullo_epi16(bottom, wy)),
+        const __m128i left =
+            _mm_srli_epi16(_mm_add_epi16(_mm_mullo_epi16(_mm_unpacklo_epi8(top, zero), iwy),
+                                         _mm_mullo_epi16(_mm_unpacklo_epi8(bottom, zero), wy)),
                            8);
-        const __m128i wx = _mm_set1_epi16(static_cast<short>((uu >> 8) & 0xff));
+        const __m128i right =
+            _mm_srli_epi16(_mm_add_epi16(_mm_mullo_epi16(_mm_unpackhi_epi8(top, zero), iwy),
+                                         _mm_mullo_epi16(_mm_unpackhi_epi8(bottom, zero), wy)),
+                           8);
         const __m128i rgba =
-            _mm_srli_epi16(_mm_add_epi16(_mm_mullo_epi16(column, _mm_sub_epi16(full, wx)),
-                                         _mm_mullo_epi16(_mm_srli_si128(column, 8), wx)),
+            _mm_srli_epi16(_mm_add_epi16(_mm_mullo_epi16(left, _mm_sub_epi16(full, wx)),
+                                         _mm_mullo_epi16(right, wx)),
                            8);
         // R, G, B, A lanes to the surface's B, G, R order; the weight is A scaled to 0..256.
-        __m128i bgra = _mm_shufflelo_epi16(rgba, _MM_SHUFFLE(3, 0, 1, 2));
+        __m128i bgra = _mm_shufflehi_epi16(_mm_shufflelo_epi16(rgba, _MM_SHUFFLE(3, 0, 1, 2)),
+                                           _MM_SHUFFLE(3, 0, 1, 2));
         if constexpr (!Plain) {
             // x * m / 255, rounded, in each lane (x * m + 128 stays within 16 bits).
             const __m128i t = _mm_add_epi16(_mm_mullo_epi16(bgra, mods), _mm_set1_epi16(128));
             bgra = _mm_srli_epi16(_mm_add_epi16(t, _mm_srli_epi16(t, 8)), 8);
         }
-        __m128i a = _mm_shufflelo_epi16(bgra, _MM_SHUFFLE(3, 3, 3, 3));
+        __m128i a = _mm_shufflehi_epi16(_mm_shufflelo_epi16(bgra, _MM_SHUFFLE(3, 3, 3, 3)),
+                                        _MM_SHUFFLE(3, 3, 3, 3));
         a = _mm_add_epi16(a, _mm_srli_epi16(a, 7));
-        const std::uint32_t d = out[k];
-        const __m128i dst = _mm_unpacklo_epi8(_mm_cvtsi32_si128(static_cast<int>(d)), zero);
+        const __m128i d = _mm_unpacklo_epi8(dst, zero);
         __m128i mixed;
         if constexpr (Additive) {
             // Saturated when packed back to bytes.
-            mixed = _mm_add_epi16(dst, _mm_srli_epi16(_mm_mullo_epi16(bgra, a), 8));
+            mixed = _mm_add_epi16(d, _mm_srli_epi16(_mm_mullo_epi16(bgra, a), 8));
         } else {
-            mixed = _mm_srli_epi16(_mm_add_epi16(_mm_mullo_epi16(bgra, a),
-                                                 _mm_mullo_epi16(dst, _mm_sub_epi16(full, a))),
-                                   8);
+            mixed = _mm_srli_epi16(
+                _mm_add_epi16(_mm_mullo_epi16(bgra, a), _mm_mullo_epi16(d, _mm_sub_epi16(full, a))),
+                8);
         }
-        const auto packed =
-            static_cast<std::uint32_t>(_mm_cvtsi128_si32(_mm_packus_epi16(mixed, zero)));
-        out[k] = (packed & 0x00ffffffu) | (d & 0xff000000u);
+        return _mm_or_si128(_mm_andnot_si128(keep, _mm_packus_epi16(mixed, zero)),
+                            _mm_and_si128(keep, dst));
     };
     const auto edge = [&](int from, int to) {
         for (int k = from; k < to; ++k, u += j.du, v += j.dv) {
             if (!covers(j, u, v)) continue;
             const auto [t00, t10, t01, t11] = tapsAt(j, u, v);
             if ((t00 | t10 | t01 | t11) >> 24 == 0) continue;  // clear there
-            mix(k,
-                _mm_unpacklo_epi32(_mm_cvtsi32_si128(static_cast<int>(t00)),
-                                   _mm_cvtsi32_si128(static_cast<int>(t10))),
-                _mm_unpacklo_epi32(_mm_cvtsi32_si128(static_cast<int>(t01)),
-                                   _mm_cvtsi32_si128(static_cast<int>(t11))),
-                u, v);
+            const __m128i px =
+                mix(_mm_set_epi32(0, static_cast<int>(t10), 0, static_cast<int>(t00)),
+                    _mm_set_epi32(0, static_cast<int>(t11), 0, static_cast<int>(t01)),
+                    pairWeights(weightOf(u), 0), pairWeights(weightOf(v), 0),
+                    _mm_cvtsi32_si128(static_cast<int>(out[k])));
+            out[k] = static_cast<std::uint32_t>(_mm_cvtsi128_si32(px));
         }
     };
+    const auto at = [&](std::int64_t uu, std::int64_t vv) {
+        return j.src + ((vv >> 16) * j.tw + (uu >> 16)) * 4;
+    };
     edge(k0, i0);
-    for (int k = i0; k < i1; ++k, u += j.du, v += j.dv) {
-        const std::uint8_t* p00 = j.src + ((v >> 16) * j.tw + (u >> 16)) * 4;
-        const __m128i top8 = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(p00));
-        const __m128i bottom8 = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(p00 + row));
-        // Clear there when all four alphas (bytes 3 and 7 of either row) are 0.
-        const int zeros = _mm_movemask_epi8(_mm_cmpeq_epi8(_mm_or_si128(top8, bottom8), zero));
-        if ((zeros & 0x88) == 0x88) continue;
-        mix(k, top8, bottom8, u, v);
+    int k = i0;
+    for (; k + 2 <= i1; k += 2, u += 2 * j.du, v += 2 * j.dv) {
+        const std::int64_t u1 = u + j.du;
+        const std::int64_t v1 = v + j.dv;
+        const std::uint8_t* p = at(u, v);
+        const std::uint8_t* q = at(u1, v1);
+        const auto load = [](const std::uint8_t* from) {
+            return _mm_loadl_epi64(reinterpret_cast<const __m128i*>(from));
+        };
+        const __m128i top = _mm_unpacklo_epi32(load(p), load(q));
+        const __m128i bottom = _mm_unpacklo_epi32(load(p + row), load(q + row));
+        // Both clear when all eight alphas (the last byte of each texel) are 0.
+        const int zeros = _mm_movemask_epi8(_mm_cmpeq_epi8(_mm_or_si128(top, bottom), zero));
+        if ((zeros & 0x8888) == 0x8888) continue;
+        const __m128i px = mix(top, bottom, pairWeights(weightOf(u), weightOf(u1)),
+                               pairWeights(weightOf(v), weightOf(v1)),
+                               _mm_loadl_epi64(reinterpret_cast<const __m128i*>(out + k)));
+        _mm_storel_epi64(reinterpret_cast<__m128i*>(out + k), px);
     }
-    edge(i1, k1);
+    edge(k, k1);
 }
 #endif
 
@@ -853,7 +881,9 @@ bool SdlRenderer::blendSampled(const DrawQuad& q, const PixelRect& r) {
     if (!plan.job.nearest) {
         const bool plain = white && q.color.a == 255;
         const bool additive = q.blend == BlendMode::Additive;
-        const __m128i mods = _mm_setr_epi16(q.color.b, q.color.g, q.color.r, q.color.a, 0, 0, 0, 0);
+        // For both pixels of a pair.
+        const __m128i mods = _mm_setr_epi16(q.color.b, q.color.g, q.color.r, q.color.a, q.color.b,
+                                            q.color.g, q.color.r, q.color.a);
         auto row = [&](auto fn) {
             for (int y = c.y0; y < c.y1; ++y) {
                 auto* line = reinterpret_cast<std::uint32_t*>(
@@ -939,11 +969,48 @@ void SdlRenderer::measure(const DrawList& frame) {
         const double w = q.image->width;
         const double h = q.image->height;
         p.box = pixelBounds(q.transform, w, h, frame.designSize, outW_, outH_, 2);
+        if (p.texture.shows()) p.box = shownBounds(q, *p.texture.picture, frame.designSize, p.box);
         p.sampled = sampledOnSoftware(q, p.texture);
         next_.states.push_back({pin.get(), q.transform, q.color, q.blend});
         next_.placed.push_back(p);
         next_.pins.push_back(pin);
     }
+}
+
+PixelRect SdlRenderer::shownBounds(const DrawQuad& q, const Picture& pic, Size design,
+                                   const PixelRect& box) const {
+    // Only texels that are not clear show, each as far as a sample that mixes it (under one
+    // texel away on each axis, so under 1.5 texels in all): a turned round button repaints its
+    // round part's box, not the corners of its turned square's.
+    const double w = q.image->width;
+    const double h = q.image->height;
+    const PixelRect& t = pic.shown;
+    if (t.empty()) return {};
+    const Affine& m = q.transform;
+    if (m.b == 0 && m.c == 0 && t == PixelRect{0, 0, q.image->width, q.image->height}) return box;
+    const double x0 = std::max(0.0, t.x0 - 0.5);
+    const double x1 = std::min(w, t.x1 + 0.5);
+    const double y0 = std::max(0.0, h - t.y1 - 0.5);  // picture units, y up
+    const double y1 = std::min(h, h - t.y0 + 0.5);
+    PixelRect r = pixelBounds(q.transform * Affine::translate(x0, y0), x1 - x0, y1 - y0, design,
+                              outW_, outH_, 2);
+    const Vec2 c = m.apply({static_cast<float>(w / 2), static_cast<float>(h / 2)});
+    const double reach = pic.reach + 1.5;
+    const double cx = c.x * sx_;
+    const double cy = (designH_ - c.y) * sy_;
+    const double rx = reach * std::hypot(m.a, m.c) * sx_;
+    const double ry = reach * std::hypot(m.b, m.d) * sy_;
+    constexpr double kFar = 1 << 24;
+    if (std::abs(cx) + rx < kFar && std::abs(cy) + ry < kFar) {
+        const PixelRect round{
+            static_cast<int>(std::floor(cx - rx)) - 2, static_cast<int>(std::floor(cy - ry)) - 2,
+            static_cast<int>(std::ceil(cx + rx)) + 2, static_cast<int>(std::ceil(cy + ry)) + 2};
+        r = {std::max(r.x0, round.x0), std::max(r.y0, round.y0), std::min(r.x1, round.x1),
+             std::min(r.y1, round.y1)};
+    }
+    r = {std::max(r.x0, box.x0), std::max(r.y0, box.y0), std::min(r.x1, box.x1),
+         std::min(r.y1, box.y1)};
+    return r.empty() ? PixelRect{} : r;
 }
 
 bool SdlRenderer::coveredFirst(const PixelRect& r) const {

@@ -121,6 +121,9 @@ class SdlRenderer final : public engine::Renderer {
 
     // Draws into the cached picture the accelerated renderer keeps; false without one.
     bool bindCache();
+    // `box` narrowed to where the picture's pixels that are not clear land.
+    PixelRect shownBounds(const DrawQuad& q, const Picture& pic, Size design,
+                          const PixelRect& box) const;
     // Whether the first quad over `r` is an opaque plain copy that covers it all.
     bool coveredFirst(const PixelRect& r) const;
     void show(const std::vector<PixelRect>& rects, bool all);
