@@ -402,38 +402,30 @@ struct SampleJob {
     std::int64_t dv;
 };
 
-// The columns k in [0, n) for which lo <= a + k * d < hi, widened by two on each side (the
-// pixels outside are certainly clear; those inside are still checked one by one).
-void spanWhere(std::int64_t a, std::int64_t d, std::int64_t lo, std::int64_t hi, int n, int& k0,
-               int& k1) {
-    if (d == 0) {
-        if (a < lo || a >= hi) k0 = k1 = 0;
-        return;
-    }
-    double from = (static_cast<double>(lo) - static_cast<double>(a)) / static_cast<double>(d);
-    double to = (static_cast<double>(hi) - static_cast<double>(a)) / static_cast<double>(d);
-    if (d < 0) std::swap(from, to);
-    // Held within the row before turning into ints: far-off pictures give huge quotients.
-    const double last = static_cast<double>(n);
-    k0 = std::max(k0, static_cast<int>(std::clamp(std::floor(from) - 2, 0.0, last)));
-    k1 = std::min(k1, static_cast<int>(std::clamp(std::ceil(to) + 2, 0.0, last)));
+// a / b rounded down, for b > 0.
+inline std::int64_t floorDiv(std::int64_t a, std::int64_t b) {
+    return a >= 0 ? a / b : -((-a + b - 1) / b);
 }
 
-// Narrows [k0, k1) to columns for which lo <= a + k * d < hi certainly holds (two columns of
-// margin on each side).
-void innerSpan(std::int64_t a, std::int64_t d, std::int64_t lo, std::int64_t hi, int& k0, int& k1) {
+// Narrows [k0, k1) to the columns k for which lo <= a + k * d < hi, exactly (whole numbers, so
+// no pixel is kept or lost by a rounding).
+inline void narrowTo(std::int64_t a, std::int64_t d, std::int64_t lo, std::int64_t hi, int& k0,
+                     int& k1) {
     if (d == 0) {
         if (a < lo || a >= hi) k1 = k0;
         return;
     }
-    double from = (static_cast<double>(lo) - static_cast<double>(a)) / static_cast<double>(d);
-    double to = (static_cast<double>(hi) - static_cast<double>(a)) / static_cast<double>(d);
-    if (d < 0) std::swap(from, to);
-    const double lowest = k0;
-    const double highest = k1;
-    k0 = static_cast<int>(std::clamp(std::ceil(from) + 2, lowest, highest));
-    k1 = static_cast<int>(std::clamp(std::floor(to) - 2, lowest, highest));
-    if (k1 < k0) k1 = k0;
+    // Held within the row before turning into ints: far-off pictures give huge quotients.
+    std::int64_t from, to;  // from <= k < to
+    if (d > 0) {
+        from = -floorDiv(a - lo, d);
+        to = floorDiv(hi - 1 - a, d) + 1;
+    } else {
+        from = floorDiv(a - hi, -d) + 1;
+        to = floorDiv(a - lo, -d) + 1;
+    }
+    k0 = static_cast<int>(std::clamp<std::int64_t>(from, k0, k1));
+    k1 = static_cast<int>(std::clamp<std::int64_t>(to, k0, k1));
 }
 
 // A texel as one word (the picture's bytes, R lowest); clear beyond the picture's edges.
@@ -483,15 +475,14 @@ inline Taps tapsAt(const SampleJob& j, std::int64_t u, std::int64_t v) {
     return t;
 }
 
-// The columns [k0, k1) of a row of `n` that may touch the picture; (u, v) moved on to k0.
+// The columns [k0, k1) of a row of `n` whose centres lie on the picture (those `covers` takes);
+// (u, v) moved on to k0.
 inline void rowSpan(const SampleJob& j, std::int64_t& u, std::int64_t& v, int n, int& k0, int& k1) {
-    constexpr std::int64_t kOne = 1 << 16;
+    constexpr std::int64_t kHalf = 1 << 15;
     k0 = 0;
     k1 = n;
-    spanWhere(u, j.du, -kOne, j.tw * kOne, n, k0, k1);
-    spanWhere(v, j.dv, -kOne, j.th * kOne, n, k0, k1);
-    k0 = std::clamp(k0, 0, n);
-    k1 = std::clamp(k1, k0, n);
+    narrowTo(u, j.du, -kHalf, (static_cast<std::int64_t>(j.tw) << 16) - kHalf, k0, k1);
+    narrowTo(v, j.dv, -kHalf, (static_cast<std::int64_t>(j.th) << 16) - kHalf, k0, k1);
     u += k0 * j.du;
     v += k0 * j.dv;
 }
@@ -602,11 +593,10 @@ void blendRow(const SampleJob& j, std::int64_t u, std::int64_t v, int n, std::ui
     int k0, k1;
     rowSpan(j, u, v, n, k0, k1);
     // Where all four texels lie inside the picture, no pixel needs a check of its own.
-    constexpr std::int64_t kOne = 1 << 16;
     int i0 = k0, i1 = k1;
-    innerSpan(u0, j.du, 0, (j.tw - 1) * kOne, i0, i1);
-    innerSpan(v0, j.dv, 0, (j.th - 1) * kOne, i0, i1);
-    if (i1 < i0) i0 = i1 = k1;
+    narrowTo(u0, j.du, 0, static_cast<std::int64_t>(j.tw - 1) << 16, i0, i1);
+    narrowTo(v0, j.dv, 0, static_cast<std::int64_t>(j.th - 1) << 16, i0, i1);
+    if (i1 <= i0) i0 = i1 = k1;
     const __m128i zero = _mm_setzero_si128();
     const __m128i full = _mm_set1_epi16(256);
     const __m128i keep = _mm_set1_epi32(static_cast<int>(0xff000000u));
