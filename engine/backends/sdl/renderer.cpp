@@ -660,11 +660,17 @@ void blendRow(const SampleJob& j, std::int64_t u, std::int64_t v, int n, std::ui
     };
     edge(k0, i0);
     int k = i0;
-    for (; k + 2 <= i1; k += 2, u += 2 * j.du, v += 2 * j.dv) {
-        const std::int64_t u1 = u + j.du;
-        const std::int64_t v1 = v + j.dv;
+    // The pair's places (u, u + du, v, v + dv) in 32-bit lanes, for their weights: inside the
+    // picture they are positive and fit, as do two steps.
+    __m128i places = _mm_setr_epi32(static_cast<int>(u), static_cast<int>(u + j.du),
+                                    static_cast<int>(v), static_cast<int>(v + j.dv));
+    const __m128i steps = _mm_setr_epi32(static_cast<int>(2 * j.du), static_cast<int>(2 * j.du),
+                                         static_cast<int>(2 * j.dv), static_cast<int>(2 * j.dv));
+    const __m128i fraction = _mm_set1_epi32(0xff);
+    for (; k + 2 <= i1;
+         k += 2, u += 2 * j.du, v += 2 * j.dv, places = _mm_add_epi32(places, steps)) {
         const std::uint8_t* p = at(u, v);
-        const std::uint8_t* q = at(u1, v1);
+        const std::uint8_t* q = at(u + j.du, v + j.dv);
         const auto load = [](const std::uint8_t* from) {
             return _mm_loadl_epi64(reinterpret_cast<const __m128i*>(from));
         };
@@ -673,8 +679,12 @@ void blendRow(const SampleJob& j, std::int64_t u, std::int64_t v, int n, std::ui
         // Both clear when all eight alphas (the last byte of each texel) are 0.
         const int zeros = _mm_movemask_epi8(_mm_cmpeq_epi8(_mm_or_si128(top, bottom), zero));
         if ((zeros & 0x8888) == 0x8888) continue;
-        const __m128i px = mix(top, bottom, pairWeights(weightOf(u), weightOf(u1)),
-                               pairWeights(weightOf(v), weightOf(v1)),
+        // As weightOf: 16-bit lanes (u, u1, v, v1) twice, each doubled, then four of each.
+        const __m128i w = _mm_and_si128(_mm_srli_epi32(places, 8), fraction);
+        const __m128i w16 = _mm_packs_epi32(w, w);
+        const __m128i doubled = _mm_unpacklo_epi16(w16, w16);
+        const __m128i px = mix(top, bottom, _mm_unpacklo_epi32(doubled, doubled),
+                               _mm_unpackhi_epi32(doubled, doubled),
                                _mm_loadl_epi64(reinterpret_cast<const __m128i*>(out + k)));
         _mm_storel_epi64(reinterpret_cast<__m128i*>(out + k), px);
     }
