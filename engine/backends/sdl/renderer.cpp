@@ -600,10 +600,14 @@ void blendRow(const SampleJob& j, std::int64_t u, std::int64_t v, int n, std::ui
     const __m128i zero = _mm_setzero_si128();
     const __m128i full = _mm_set1_epi16(256);
     const __m128i keep = _mm_set1_epi32(static_cast<int>(0xff000000u));
+    const __m128i opaque = _mm_set1_epi8(static_cast<char>(0xff));
     const std::size_t row = static_cast<std::size_t>(j.tw) * 4;
     // Two pixels: `top` holds the texels (x0, y0) of the first and the second, then (x0 + 1, y0)
     // of each; `bottom` the same a row down; `dst` the two surface pixels in its low half.
-    const auto mix = [&](__m128i top, __m128i bottom, __m128i wx, __m128i wy, __m128i dst) {
+    // `solid` when all eight texels are opaque: laid over at full weight, the sample replaces
+    // what is there (the same as the blend at weight 256 gives).
+    const auto mix = [&](__m128i top, __m128i bottom, __m128i wx, __m128i wy, __m128i dst,
+                         bool solid) {
         const __m128i iwy = _mm_sub_epi16(full, wy);
         // Each lane's sum stays within 255 * 256: no 16-bit overflow.
         const __m128i left =
@@ -625,6 +629,10 @@ void blendRow(const SampleJob& j, std::int64_t u, std::int64_t v, int n, std::ui
             // x * m / 255, rounded, in each lane (x * m + 128 stays within 16 bits).
             const __m128i t = _mm_add_epi16(_mm_mullo_epi16(bgra, mods), _mm_set1_epi16(128));
             bgra = _mm_srli_epi16(_mm_add_epi16(t, _mm_srli_epi16(t, 8)), 8);
+        }
+        if (Plain && !Additive && solid) {
+            return _mm_or_si128(_mm_andnot_si128(keep, _mm_packus_epi16(bgra, zero)),
+                                _mm_and_si128(keep, dst));
         }
         __m128i a = _mm_shufflehi_epi16(_mm_shufflelo_epi16(bgra, _MM_SHUFFLE(3, 3, 3, 3)),
                                         _MM_SHUFFLE(3, 3, 3, 3));
@@ -651,7 +659,7 @@ void blendRow(const SampleJob& j, std::int64_t u, std::int64_t v, int n, std::ui
                 mix(_mm_set_epi32(0, static_cast<int>(t10), 0, static_cast<int>(t00)),
                     _mm_set_epi32(0, static_cast<int>(t11), 0, static_cast<int>(t01)),
                     pairWeights(weightOf(u), 0), pairWeights(weightOf(v), 0),
-                    _mm_cvtsi32_si128(static_cast<int>(out[k])));
+                    _mm_cvtsi32_si128(static_cast<int>(out[k])), false);
             out[k] = static_cast<std::uint32_t>(_mm_cvtsi128_si32(px));
         }
     };
@@ -683,9 +691,14 @@ void blendRow(const SampleJob& j, std::int64_t u, std::int64_t v, int n, std::ui
         const __m128i w = _mm_and_si128(_mm_srli_epi32(places, 8), fraction);
         const __m128i w16 = _mm_packs_epi32(w, w);
         const __m128i doubled = _mm_unpacklo_epi16(w16, w16);
+        bool solid = false;
+        if constexpr (Plain && !Additive) {
+            const __m128i both = _mm_and_si128(top, bottom);
+            solid = (_mm_movemask_epi8(_mm_cmpeq_epi8(both, opaque)) & 0x8888) == 0x8888;
+        }
         const __m128i px = mix(top, bottom, _mm_unpacklo_epi32(doubled, doubled),
                                _mm_unpackhi_epi32(doubled, doubled),
-                               _mm_loadl_epi64(reinterpret_cast<const __m128i*>(out + k)));
+                               _mm_loadl_epi64(reinterpret_cast<const __m128i*>(out + k)), solid);
         _mm_storel_epi64(reinterpret_cast<__m128i*>(out + k), px);
     }
     edge(k, k1);
