@@ -809,6 +809,20 @@ bool SdlRenderer::sampledOnSoftware(const DrawQuad& q, const Texture& found) con
 
 namespace {
 
+// std::llround, without the library call (which costs more than the rest of a short row's
+// setup). Exact for any |x| below 2^63: the part after the point is taken exactly, and from 2^52
+// on every double is whole.
+inline std::int64_t roundedAway(double x) {
+    auto t = static_cast<std::int64_t>(x);  // toward zero
+    const double rest = x - static_cast<double>(t);
+    if (rest >= 0.5) {
+        ++t;
+    } else if (rest <= -0.5) {
+        --t;
+    }
+    return t;
+}
+
 // How a quad's pixels are sampled: the picture, and the texel place (16.16, rows top to bottom,
 // centres at .5) of any output pixel's centre. Each pixel's sample comes from its own place
 // alone, the same whatever part of the output is painted.
@@ -820,8 +834,8 @@ struct SamplePlan {
     void start(int y, int x, std::int64_t& u, std::int64_t& v) const {
         constexpr double kOne = 65536.0;
         const double cy = y + 0.5;
-        u = std::llround((ku * (back.a * 0.5 + back.c * cy + back.tx) - 0.5) * kOne) + x * job.du;
-        v = std::llround((kv * (ph - (back.b * 0.5 + back.d * cy + back.ty)) - 0.5) * kOne) +
+        u = roundedAway((ku * (back.a * 0.5 + back.c * cy + back.tx) - 0.5) * kOne) + x * job.du;
+        v = roundedAway((kv * (ph - (back.b * 0.5 + back.d * cy + back.ty)) - 0.5) * kOne) +
             x * job.dv;
     }
 };
