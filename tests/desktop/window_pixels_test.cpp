@@ -12,6 +12,7 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <cmath>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -254,5 +255,240 @@ INSTANTIATE_TEST_SUITE_P(Renderers, WindowPixels,
                                         ? std::string("Software")
                                         : std::string("Accelerated");
                          });
+
+// SDL's software renderer on the dummy video driver's window surface: the painter's own paths,
+// with no X server.
+class DummyWindow {
+  public:
+    static constexpr int kW = 160;
+    static constexpr int kH = 120;
+    DummyWindow() {
+        // SDL offers the dummy driver only when it is asked for by name in the environment.
+        const char* was = std::getenv("SDL_VIDEODRIVER");
+        const std::string before = was ? was : "";
+        setenv("SDL_VIDEODRIVER", "dummy", 1);
+        const bool up = SDL_VideoInit("dummy") == 0;
+        if (was) {
+            setenv("SDL_VIDEODRIVER", before.c_str(), 1);
+        } else {
+            unsetenv("SDL_VIDEODRIVER");
+        }
+        if (!up) return;
+        window_ = SDL_CreateWindow("paint", 0, 0, kW, kH, 0);
+        if (window_) renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_SOFTWARE);
+        if (renderer_) painter_ = std::make_unique<engine::sdl::SdlRenderer>(renderer_, window_);
+    }
+    ~DummyWindow() {
+        painter_.reset();
+        if (renderer_) SDL_DestroyRenderer(renderer_);
+        if (window_) SDL_DestroyWindow(window_);
+        SDL_VideoQuit();
+    }
+    DummyWindow(const DummyWindow&) = delete;
+    DummyWindow& operator=(const DummyWindow&) = delete;
+    engine::sdl::SdlRenderer* painter() const { return painter_.get(); }
+    // The surface's XRGB, the unused byte dropped.
+    std::vector<std::uint32_t> pixels() const {
+        std::vector<std::uint32_t> out;
+        SDL_Surface* s = SDL_GetWindowSurface(window_);
+        if (!s) return out;
+        for (int y = 0; y < s->h; ++y) {
+            const auto* row =
+                reinterpret_cast<const std::uint32_t*>(static_cast<const std::uint8_t*>(s->pixels) +
+                                                       static_cast<std::ptrdiff_t>(y) * s->pitch);
+            for (int x = 0; x < s->w; ++x) out.push_back(row[x] & 0x00ffffffu);
+        }
+        return out;
+    }
+    // The frame painted whole, as a full repaint leaves it.
+    std::vector<std::uint32_t> repainted(const engine::DrawList& frame) {
+        painter_->setFullRepaint(true);
+        painter_->render(frame);
+        painter_->setFullRepaint(false);
+        return pixels();
+    }
+    // The frame painted whole as an off-screen shot paints it: with no changed boxes at all.
+    std::vector<std::uint32_t> shot(const engine::DrawList& frame) {
+        painter_->paint(frame);
+        SDL_RenderFlush(renderer_);
+        return pixels();
+    }
+
+  private:
+    SDL_Window* window_ = nullptr;
+    SDL_Renderer* renderer_ = nullptr;
+    std::unique_ptr<engine::sdl::SdlRenderer> painter_;
+};
+
+// Empty when alike; else how many pixels differ and the first one.
+std::string differs(const std::vector<std::uint32_t>& a, const std::vector<std::uint32_t>& b) {
+    if (a.size() != b.size() || a.empty()) return "pictures of different sizes";
+    long n = 0;
+    std::size_t first = 0;
+    for (std::size_t i = 0; i < a.size(); ++i)
+        if (a[i] != b[i] && n++ == 0) first = i;
+    if (n == 0) return {};
+    return std::to_string(n) + " pixels differ, the first at (" +
+           std::to_string(first % DummyWindow::kW) + ", " +
+           std::to_string(first / DummyWindow::kW) + ")";
+}
+
+// Pictures with colour that changes from texel to texel, so a sample mixed wrongly shows.
+enum class Shape { Opaque, Disc, Bar, Clear };
+std::unique_ptr<engine::Image> picture(Shape shape, int w, int h) {
+    auto img = std::make_unique<engine::Image>();
+    img->file = "test.png";
+    img->width = w;
+    img->height = h;
+    img->rgba.resize(static_cast<std::size_t>(w) * h * 4);
+    for (int y = 0; y < h; ++y) {
+        for (int x = 0; x < w; ++x) {
+            std::uint8_t* p = &img->rgba[(static_cast<std::size_t>(y) * w + x) * 4];
+            p[0] = static_cast<std::uint8_t>(40 + x * 7);
+            p[1] = static_cast<std::uint8_t>(250 - y * 5);
+            p[2] = static_cast<std::uint8_t>((x * y) % 200 + 50);
+            const double r = std::hypot(x + 0.5 - w / 2.0, y + 0.5 - h / 2.0);
+            int a = 255;
+            if (shape == Shape::Disc) a = r < w / 2.0 - 4 ? 255 : r < w / 2.0 - 1 ? 120 : 0;
+            if (shape == Shape::Bar) a = x >= 3 && x < 15 && y >= 2 && y < 8 ? 200 : 0;
+            if (shape == Shape::Clear) a = 0;
+            p[3] = static_cast<std::uint8_t>(a);
+        }
+    }
+    return img;
+}
+
+// `img` centred at (cx, cy) (design units, y up), scaled and turned clockwise.
+engine::DrawQuad quadOf(const engine::Image& img, double cx, double cy, double scale,
+                        double degrees, engine::Color4B color = {},
+                        engine::BlendMode blend = engine::BlendMode::Normal) {
+    using engine::Affine;
+    return {&img,
+            Affine::translate(cx, cy) * Affine::rotateClockwise(degrees) *
+                Affine::scale(scale, scale) *
+                Affine::translate(-img.width / 2.0, -img.height / 2.0),
+            color, blend};
+}
+
+engine::DrawList frameOf(std::vector<engine::DrawQuad> quads) {
+    engine::DrawList f;
+    f.designSize = {DummyWindow::kW, DummyWindow::kH};
+    f.quads = std::move(quads);
+    return f;
+}
+
+// The sampler works a row's pixels in pairs where it can, and one at a time at a row's ends: each
+// column painted again on its own (a one-pixel box, where every pixel is worked alone) must come
+// out as the whole frame painted at once did.
+TEST(SoftwarePainter, APixelIsTheSameWorkedAloneOrBesideAnother) {
+    DummyWindow window;
+    ASSERT_NE(window.painter(), nullptr) << SDL_GetError();
+    const auto back = picture(Shape::Opaque, DummyWindow::kW, DummyWindow::kH);
+    const auto disc = picture(Shape::Disc, 48, 48);
+    const auto tile = picture(Shape::Opaque, 30, 22);
+    using engine::BlendMode;
+    const struct {
+        const char* name;
+        engine::DrawQuad quad;
+    } cases[] = {
+        {"turned", quadOf(*disc, 80, 60, 1.0, 10)},
+        {"scaled up", quadOf(*tile, 80, 60, 2.3, 0)},
+        {"scaled down, turned", quadOf(*tile, 77, 61, 0.7, -33)},
+        {"tinted", quadOf(*disc, 80, 60, 1.1, 10, {200, 120, 60, 255})},
+        {"faded", quadOf(*tile, 81, 59, 1.5, 25, {255, 255, 255, 140})},
+        {"added", quadOf(*disc, 80, 60, 1.2, -10, {255, 255, 255, 255}, BlendMode::Additive)},
+        {"added, tinted and faded",
+         quadOf(*disc, 80, 60, 0.9, 45, {90, 200, 255, 170}, BlendMode::Additive)},
+    };
+    for (const auto& c : cases) {
+        const engine::DrawList frame = frameOf({quadOf(*back, 80, 60, 1, 0), c.quad});
+        const std::vector<std::uint32_t> whole = window.repainted(frame);
+        // The overlay's box is painted again on the next frame: it names one column a frame.
+        int column = 0;
+        window.painter()->setOverlay([&](SDL_Renderer*) {
+            return column < DummyWindow::kW
+                       ? engine::PixelRect{column, 0, column + 1, DummyWindow::kH}
+                       : engine::PixelRect{};
+        });
+        for (; column <= DummyWindow::kW; ++column) window.painter()->render(frame);
+        window.painter()->setOverlay(nullptr);
+        EXPECT_EQ(differs(window.pixels(), whole), "") << c.name;
+    }
+}
+
+// A quad's changed box is where its pixels that are not clear land, no wider than a few pixels
+// past them (a turned round picture's box is its disc's, not its turned square's), and painting
+// the quad's old place again leaves nothing of it behind when it moves or goes.
+TEST(SoftwarePainter, AQuadsBoxHoldsAllItShowsAndLittleMore) {
+    DummyWindow window;
+    ASSERT_NE(window.painter(), nullptr) << SDL_GetError();
+    const auto disc = picture(Shape::Disc, 64, 64);
+    const auto dot = picture(Shape::Disc, 16, 16);
+    const auto bar = picture(Shape::Bar, 48, 32);
+    const auto tile = picture(Shape::Opaque, 40, 30);
+    const auto clear = picture(Shape::Clear, 20, 20);
+    using engine::BlendMode;
+    const struct {
+        const char* name;
+        const engine::Image& img;
+        double cx, cy, scale, degrees;
+        BlendMode blend;
+    } cases[] = {
+        {"round, turned", *disc, 80, 60, 1.2, 45, BlendMode::Normal},
+        {"round, turned a little", *disc, 70, 55, 1.1, -10, BlendMode::Normal},
+        {"round, shrunk", *disc, 80, 60, 0.5, 30, BlendMode::Normal},
+        {"round, partly off the left", *disc, 10, 60, 1.0, 20, BlendMode::Normal},
+        // Blown up, a texel too few or too many on a side is more than the rounding's pad.
+        {"round, blown up", *dot, 80, 60, 4.5, 40, BlendMode::Normal},
+        {"corner of a picture, blown up", *bar, 104, -10, 4.0, 35, BlendMode::Normal},
+        {"corner of a picture, turned", *bar, 80, 60, 1.5, 60, BlendMode::Normal},
+        {"corner of a picture, upside down", *bar, 80, 60, -1.3, 0, BlendMode::Normal},
+        {"corner of a picture, added", *bar, 80, 60, 2.0, -20, BlendMode::Additive},
+        {"opaque, turned", *tile, 80, 60, 1.4, 30, BlendMode::Normal},
+        {"opaque, moved only", *tile, 80, 60, 1.0, 0, BlendMode::Normal},
+        {"clear", *clear, 80, 60, 1.3, 15, BlendMode::Normal},
+    };
+    for (const auto& c : cases) {
+        engine::sdl::SdlRenderer& painter = *window.painter();
+        const engine::DrawList shown =
+            frameOf({quadOf(c.img, c.cx, c.cy, c.scale, c.degrees, {}, c.blend)});
+        const engine::DrawList moved =
+            frameOf({quadOf(c.img, c.cx + 9, c.cy - 5, c.scale, c.degrees + 12, {}, c.blend)});
+        // Shown on an empty frame, moved and turned on, then gone: each time only the changed
+        // boxes are painted.
+        painter.render(frameOf({}));
+        painter.render(shown);
+        engine::PixelRect painted{DummyWindow::kW, DummyWindow::kH, 0, 0};
+        for (const engine::PixelRect& r : painter.paintedRects()) painted = painted.united(r);
+        const std::vector<std::uint32_t> first = window.pixels();
+        painter.render(moved);
+        const std::vector<std::uint32_t> second = window.pixels();
+        painter.render(frameOf({}));
+        EXPECT_EQ(differs(window.pixels(), std::vector<std::uint32_t>(first.size(), 0)), "")
+            << c.name << ", gone";
+        // The frames painted whole, each quad over all of its picture's turned square.
+        const std::vector<std::uint32_t> whole = window.shot(shown);
+        EXPECT_EQ(differs(first, whole), "") << c.name;
+        EXPECT_EQ(differs(second, window.shot(moved)), "") << c.name << ", moved";
+        // Where the quad shows at all.
+        engine::PixelRect lit{DummyWindow::kW, DummyWindow::kH, 0, 0};
+        for (int i = 0; i < DummyWindow::kW * DummyWindow::kH; ++i) {
+            if (whole[static_cast<std::size_t>(i)] == 0) continue;
+            const int x = i % DummyWindow::kW;
+            const int y = i / DummyWindow::kW;
+            lit = lit.united({x, y, x + 1, y + 1});
+        }
+        if (lit.empty()) {
+            EXPECT_TRUE(painted.empty()) << c.name;
+            continue;
+        }
+        // Half a texel's reach and the rounding's pad beyond the last lit pixel, at most.
+        const int slack = 4 + static_cast<int>(std::ceil(std::abs(c.scale)));
+        const engine::PixelRect near =
+            engine::PixelRect{lit.x0 - slack, lit.y0 - slack, lit.x1 + slack, lit.y1 + slack}
+                .clipped(DummyWindow::kW, DummyWindow::kH);
+        EXPECT_TRUE(near.contains(painted)) << c.name;
+    }
+}
 
 }  // namespace

@@ -19,22 +19,6 @@ namespace engine::sdl {
 
 namespace {
 
-// What an image's backendData holds: the texture and who may free it.
-template <class Life>
-struct CachedTexture {
-    SDL_Texture* texture = nullptr;
-    bool opaque = false;
-    std::size_t bytes = 0;
-    std::weak_ptr<Life> owner;
-    ~CachedTexture() {
-        // Once the SDL renderer is gone it has freed its textures itself.
-        if (auto life = owner.lock()) {
-            if (texture) SDL_DestroyTexture(texture);
-            life->textureBytes -= bytes;
-        }
-    }
-};
-
 bool allOpaque(const std::vector<std::uint8_t>& rgba) {
     for (std::size_t i = 3; i < rgba.size(); i += 4) {
         if (rgba[i] != 255) return false;
@@ -78,15 +62,60 @@ SdlRenderer::~SdlRenderer() {
     if (checker_) SDL_DestroyTexture(checker_);
 }
 
+// What an image's backendData holds: its texture (or, when this paints the window surface
+// itself, its pixels in the surface's layout), where its visible pixels lie, and who may free it.
+struct SdlRenderer::Picture {
+    SDL_Texture* texture = nullptr;
+    std::vector<std::uint32_t> pixels;  // ARGB, rows top to bottom
+    int width = 0;
+    bool opaque = false;
+    // The texels whose alpha is not 0: their box (columns, rows top to bottom, half-open) and
+    // how far their centres lie from the picture's centre at most.
+    PixelRect shown;
+    double reach = 0;
+    std::size_t bytes = 0;
+    std::weak_ptr<Life> owner;
+    ~Picture() {
+        // Once the SDL renderer is gone it has freed its textures itself.
+        if (auto life = owner.lock()) {
+            if (texture) SDL_DestroyTexture(texture);
+            life->textureBytes -= bytes;
+        }
+    }
+};
+
+namespace {
+
+// Where the texels of `rgba` that are not clear lie, and how far from the centre at most.
+void findShown(const std::uint8_t* rgba, int w, int h, PixelRect& box, double& reach) {
+    box = {w, h, 0, 0};
+    double far2 = 0;
+    for (int y = 0; y < h; ++y) {
+        const std::uint8_t* row = rgba + static_cast<std::size_t>(y) * w * 4;
+        int first = 0;
+        while (first < w && row[first * 4 + 3] == 0) ++first;
+        if (first == w) continue;
+        int last = w - 1;
+        while (row[last * 4 + 3] == 0) --last;
+        box = {std::min(box.x0, first), std::min(box.y0, y), std::max(box.x1, last + 1), y + 1};
+        const double dy = y + 0.5 - h / 2.0;
+        const double dx = std::max(std::abs(first + 0.5 - w / 2.0), std::abs(last + 0.5 - w / 2.0));
+        far2 = std::max(far2, dx * dx + dy * dy);
+    }
+    if (box.empty()) box = {};
+    reach = std::sqrt(far2);
+}
+
+}  // namespace
+
 SdlRenderer::Texture SdlRenderer::textureFor(const Image& image) {
-    using Cached = CachedTexture<Life>;
-    if (auto* cached = static_cast<Cached*>(image.backendData.get())) {
-        if (cached->owner.lock() == life_) return {cached->texture, cached->opaque};
+    if (auto* cached = static_cast<Picture*>(image.backendData.get())) {
+        if (cached->owner.lock() == life_) return textureOf(*cached);
     }
     // A picture without a texture still gets an entry, with no texture: the frames compared
     // tell its pixels (the checker) by it, and a texture that cannot be made is not tried again.
     const auto noTexture = [&] {
-        auto none = std::make_shared<Cached>();
+        auto none = std::make_shared<Picture>();
         none->owner = life_;
         image.backendData = none;
         return Texture{};
@@ -95,17 +124,22 @@ SdlRenderer::Texture SdlRenderer::textureFor(const Image& image) {
         image.rgba.size() < static_cast<std::size_t>(image.width) * image.height * 4) {
         return noTexture();
     }
+    auto cached = std::make_shared<Picture>();
     const int pitch = image.width * 4;
     bool opaque = true;
     const void* pixels = image.rgba.data();
+    // Painting the window surface itself, the picture is kept in the surface's layout and no
+    // texture is made unless SDL has to draw it after all.
+    const bool direct = textureFormat_ == SDL_PIXELFORMAT_ARGB8888 && directFormat();
     if (textureFormat_ == SDL_PIXELFORMAT_RGBA32) {
         opaque = allOpaque(image.rgba);
     } else {
         // Our own loop rather than SDL_ConvertPixels: it is several times quicker, and a screen's
         // pictures all pass through here on its first frame.
         const std::size_t n = static_cast<std::size_t>(image.width) * image.height;
+        std::vector<std::uint32_t>& into = direct ? cached->pixels : scratch_;
         try {
-            scratch_.resize(n);
+            into.resize(n);
         } catch (const std::bad_alloc&) {
             logOnce("texture:" + image.file,
                     "cannot make a texture for " + image.file + ": out of memory");
@@ -115,38 +149,75 @@ SdlRenderer::Texture SdlRenderer::textureFor(const Image& image) {
         std::uint8_t alphas = 255;
         for (std::size_t i = 0; i < n; ++i, s += 4) {
             alphas &= s[3];
-            scratch_[i] = static_cast<std::uint32_t>(s[3]) << 24 |
-                          static_cast<std::uint32_t>(s[0]) << 16 |
-                          static_cast<std::uint32_t>(s[1]) << 8 | s[2];
+            into[i] = static_cast<std::uint32_t>(s[3]) << 24 |
+                      static_cast<std::uint32_t>(s[0]) << 16 |
+                      static_cast<std::uint32_t>(s[1]) << 8 | s[2];
         }
         opaque = alphas == 255;
-        pixels = scratch_.data();
+        pixels = into.data();
     }
-    // An opaque picture in the window surface's own layout is copied to it row by row, with no
-    // conversion (the same bytes, the alpha byte unread).
-    const std::uint32_t format = opaque && textureFormat_ == SDL_PIXELFORMAT_ARGB8888 &&
-                                         windowFormat() == SDL_PIXELFORMAT_RGB888
-                                     ? static_cast<std::uint32_t>(SDL_PIXELFORMAT_RGB888)
-                                     : textureFormat_;
-    SDL_Texture* t =
-        SDL_CreateTexture(renderer_, format, SDL_TEXTUREACCESS_STATIC, image.width, image.height);
-    if (!t) {
-        logOnce("texture:" + image.file,
-                "cannot make a texture for " + image.file + ": " + SDL_GetError());
-        return noTexture();
-    }
-    SDL_UpdateTexture(t, nullptr, pixels, pitch);
-    // A background's worth of room is worth keeping between pictures, not more.
-    if (scratch_.capacity() > 1024u * 1024u) std::vector<std::uint32_t>().swap(scratch_);
-    SDL_SetTextureScaleMode(t, SDL_ScaleModeLinear);
-    auto cached = std::make_shared<Cached>();
-    cached->texture = t;
+    cached->width = image.width;
     cached->opaque = opaque;
-    cached->bytes = image.rgba.size();
+    if (opaque) {
+        cached->shown = {0, 0, image.width, image.height};
+        cached->reach = std::hypot(image.width - 1, image.height - 1) / 2;
+    } else {
+        findShown(image.rgba.data(), image.width, image.height, cached->shown, cached->reach);
+    }
+    if (!direct) {
+        // An opaque picture in the window surface's own layout is copied to it row by row, with
+        // no conversion (the same bytes, the alpha byte unread).
+        const std::uint32_t format = opaque && textureFormat_ == SDL_PIXELFORMAT_ARGB8888 &&
+                                             windowFormat() == SDL_PIXELFORMAT_RGB888
+                                         ? static_cast<std::uint32_t>(SDL_PIXELFORMAT_RGB888)
+                                         : textureFormat_;
+        cached->texture = makeTexture(image.file, format, image.width, image.height, pixels, pitch);
+        // A background's worth of room is worth keeping between pictures, not more.
+        if (scratch_.capacity() > 1024u * 1024u) std::vector<std::uint32_t>().swap(scratch_);
+        if (!cached->texture) return noTexture();
+    }
     cached->owner = life_;
+    cached->bytes = image.rgba.size();
     life_->textureBytes += cached->bytes;
     image.backendData = cached;
-    return {t, cached->opaque};
+    return textureOf(*cached);
+}
+
+SdlRenderer::Texture SdlRenderer::textureOf(Picture& p) {
+    return {p.texture, p.pixels.empty() ? nullptr : p.pixels.data(), p.width, p.opaque, &p};
+}
+
+SDL_Texture* SdlRenderer::makeTexture(const std::string& file, std::uint32_t format, int w, int h,
+                                      const void* pixels, int pitch) {
+    SDL_Texture* t = SDL_CreateTexture(renderer_, format, SDL_TEXTUREACCESS_STATIC, w, h);
+    if (!t) {
+        logOnce("texture:" + file, "cannot make a texture for " + file + ": " + SDL_GetError());
+        return nullptr;
+    }
+    SDL_UpdateTexture(t, nullptr, pixels, pitch);
+    SDL_SetTextureScaleMode(t, SDL_ScaleModeLinear);
+    return t;
+}
+
+SDL_Texture* SdlRenderer::sdlTexture(const DrawQuad& q, const Texture& found) {
+    if (found.texture || !found.pixels) return found.texture;
+    // A picture kept for painting the surface directly, which SDL must draw after all.
+    Picture& p = *found.picture;
+    p.texture = makeTexture(q.image->file, SDL_PIXELFORMAT_ARGB8888, p.width, q.image->height,
+                            p.pixels.data(), p.width * 4);
+    return p.texture;
+}
+
+bool SdlRenderer::directFormat() { return window_ && windowFormat() == SDL_PIXELFORMAT_RGB888; }
+
+SDL_Surface* SdlRenderer::directSurface(const PixelRect& r) {
+    SDL_Surface* surface = window_ ? SDL_GetWindowSurface(window_) : nullptr;
+    if (!surface || !surface->format || surface->format->format != SDL_PIXELFORMAT_RGB888 ||
+        SDL_MUSTLOCK(surface) || r.x0 < 0 || r.y0 < 0 || r.x1 > surface->w || r.y1 > surface->h)
+        return nullptr;
+    // What SDL has queued lands first.
+    SDL_RenderFlush(renderer_);
+    return surface;
 }
 
 std::uint32_t SdlRenderer::windowFormat() {
@@ -205,7 +276,7 @@ void SdlRenderer::paint(const DrawList& frame) {
             drawSampled(q, pixelBounds(q.transform, q.image->width, q.image->height,
                                        frame.designSize, outW_, outH_, 2));
         } else {
-            drawQuad(q, found);
+            drawQuad(q, found, {0, 0, outW_, outH_});
         }
     }
     if (frame.veil > 0) {
@@ -215,8 +286,9 @@ void SdlRenderer::paint(const DrawList& frame) {
     }
 }
 
-void SdlRenderer::drawQuad(const DrawQuad& q, const Texture& found) {
-    SDL_Texture* tex = found.texture ? found.texture : checkerTexture();
+void SdlRenderer::drawQuad(const DrawQuad& q, const Texture& found, const PixelRect& clip) {
+    if (found.pixels && copyDirect(q, found, clip)) return;
+    SDL_Texture* tex = found.shows() ? sdlTexture(q, found) : checkerTexture();
     if (!tex) return;
     // An opaque picture drawn at full opacity is a plain copy: no blending to pay for.
     SDL_BlendMode mode = SDL_BLENDMODE_BLEND;
@@ -330,39 +402,30 @@ struct SampleJob {
     std::int64_t dv;
 };
 
-// The columns k in [0, n) for which lo <= a + k * d < hi, widened by two on each side (the
-// pixels outside are certainly clear; those inside are still checked one by one).
-void spanWhere(std::int64_t a, std::int64_t d, std::int64_t lo, std::int64_t hi, int n, int& k0,
-               int& k1) {
-    if (d == 0) {
-        if (a < lo || a >= hi) k0 = k1 = 0;
-        return;
-    }
-    double from = (static_cast<double>(lo) - static_cast<double>(a)) / static_cast<double>(d);
-    double to = (static_cast<double>(hi) - static_cast<double>(a)) / static_cast<double>(d);
-    if (d < 0) std::swap(from, to);
-    // Held within the row before turning into ints: far-off pictures give huge quotients.
-    const double last = static_cast<double>(n);
-    k0 = std::max(k0, static_cast<int>(std::clamp(std::floor(from) - 2, 0.0, last)));
-    k1 = std::min(k1, static_cast<int>(std::clamp(std::ceil(to) + 2, 0.0, last)));
+// a / b rounded down, for b > 0.
+inline std::int64_t floorDiv(std::int64_t a, std::int64_t b) {
+    return a >= 0 ? a / b : -((-a + b - 1) / b);
 }
 
-// Narrows [k0, k1) to columns for which lo <= a + k * d < hi certainly holds (two columns of
-// margin on each side). Only the SSE2 path asks (the browser build has none).
-[[maybe_unused]] void innerSpan(std::int64_t a, std::int64_t d, std::int64_t lo, std::int64_t hi,
-                                int& k0, int& k1) {
+// Narrows [k0, k1) to the columns k for which lo <= a + k * d < hi, exactly (whole numbers, so
+// no pixel is kept or lost by a rounding).
+inline void narrowTo(std::int64_t a, std::int64_t d, std::int64_t lo, std::int64_t hi, int& k0,
+                     int& k1) {
     if (d == 0) {
         if (a < lo || a >= hi) k1 = k0;
         return;
     }
-    double from = (static_cast<double>(lo) - static_cast<double>(a)) / static_cast<double>(d);
-    double to = (static_cast<double>(hi) - static_cast<double>(a)) / static_cast<double>(d);
-    if (d < 0) std::swap(from, to);
-    const double lowest = k0;
-    const double highest = k1;
-    k0 = static_cast<int>(std::clamp(std::ceil(from) + 2, lowest, highest));
-    k1 = static_cast<int>(std::clamp(std::floor(to) - 2, lowest, highest));
-    if (k1 < k0) k1 = k0;
+    // Held within the row before turning into ints: far-off pictures give huge quotients.
+    std::int64_t from, to;  // from <= k < to
+    if (d > 0) {
+        from = -floorDiv(a - lo, d);
+        to = floorDiv(hi - 1 - a, d) + 1;
+    } else {
+        from = floorDiv(a - hi, -d) + 1;
+        to = floorDiv(a - lo, -d) + 1;
+    }
+    k0 = static_cast<int>(std::clamp<std::int64_t>(from, k0, k1));
+    k1 = static_cast<int>(std::clamp<std::int64_t>(to, k0, k1));
 }
 
 // A texel as one word (the picture's bytes, R lowest); clear beyond the picture's edges.
@@ -412,15 +475,14 @@ inline Taps tapsAt(const SampleJob& j, std::int64_t u, std::int64_t v) {
     return t;
 }
 
-// The columns [k0, k1) of a row of `n` that may touch the picture; (u, v) moved on to k0.
+// The columns [k0, k1) of a row of `n` whose centres lie on the picture (those `covers` takes);
+// (u, v) moved on to k0.
 inline void rowSpan(const SampleJob& j, std::int64_t& u, std::int64_t& v, int n, int& k0, int& k1) {
-    constexpr std::int64_t kOne = 1 << 16;
+    constexpr std::int64_t kHalf = 1 << 15;
     k0 = 0;
     k1 = n;
-    spanWhere(u, j.du, -kOne, j.tw * kOne, n, k0, k1);
-    spanWhere(v, j.dv, -kOne, j.th * kOne, n, k0, k1);
-    k0 = std::clamp(k0, 0, n);
-    k1 = std::clamp(k1, k0, n);
+    narrowTo(u, j.du, -kHalf, (static_cast<std::int64_t>(j.tw) << 16) - kHalf, k0, k1);
+    narrowTo(v, j.dv, -kHalf, (static_cast<std::int64_t>(j.th) << 16) - kHalf, k0, k1);
     u += k0 * j.du;
     v += k0 * j.dv;
 }
@@ -508,9 +570,21 @@ struct RowBlender {
 };
 
 #if defined(__SSE2__)
-// Bilinear sample and blend over the surface's XRGB in one pass, four channels at a time in 16-bit
+// Each of two pixels' weight in its four 16-bit lanes.
+inline __m128i pairWeights(std::uint32_t first, std::uint32_t second) {
+    const __m128i w = _mm_shufflelo_epi16(_mm_cvtsi32_si128(static_cast<int>(first | second << 16)),
+                                          _MM_SHUFFLE(1, 1, 0, 0));
+    return _mm_unpacklo_epi32(w, w);
+}
+
+// The fraction (0..255) of a 16.16 place.
+inline std::uint32_t weightOf(std::int64_t place) {
+    return static_cast<std::uint32_t>(place >> 8) & 0xff;
+}
+
+// Bilinear sample and blend over the surface's XRGB in one pass, two pixels at a time in 16-bit
 // lanes: tinted and faded by `mods` (B, G, R, A lanes) unless `Plain`, added rather than laid over
-// when `Additive`.
+// when `Additive`. A pixel comes out the same whether it is worked alone or beside another.
 template <bool Plain, bool Additive>
 void blendRow(const SampleJob& j, std::int64_t u, std::int64_t v, int n, std::uint32_t* out,
               __m128i mods) {
@@ -519,79 +593,209 @@ void blendRow(const SampleJob& j, std::int64_t u, std::int64_t v, int n, std::ui
     int k0, k1;
     rowSpan(j, u, v, n, k0, k1);
     // Where all four texels lie inside the picture, no pixel needs a check of its own.
-    constexpr std::int64_t kOne = 1 << 16;
     int i0 = k0, i1 = k1;
-    innerSpan(u0, j.du, 0, (j.tw - 1) * kOne, i0, i1);
-    innerSpan(v0, j.dv, 0, (j.th - 1) * kOne, i0, i1);
-    if (i1 < i0) i0 = i1 = k1;
+    narrowTo(u0, j.du, 0, static_cast<std::int64_t>(j.tw - 1) << 16, i0, i1);
+    narrowTo(v0, j.dv, 0, static_cast<std::int64_t>(j.th - 1) << 16, i0, i1);
+    if (i1 <= i0) i0 = i1 = k1;
     const __m128i zero = _mm_setzero_si128();
     const __m128i full = _mm_set1_epi16(256);
+    const __m128i keep = _mm_set1_epi32(static_cast<int>(0xff000000u));
+    const __m128i opaque = _mm_set1_epi8(static_cast<char>(0xff));
     const std::size_t row = static_cast<std::size_t>(j.tw) * 4;
-    // One pixel from its texels' rows (two pixels of four bytes each, in the low half).
-    const auto mix = [&](int k, __m128i top8, __m128i bottom8, std::int64_t uu, std::int64_t vv) {
-        const __m128i top = _mm_unpacklo_epi8(top8, zero);
-        const __m128i bottom = _mm_unpacklo_epi8(bottom8, zero);
-        const __m128i wy = _mm_set1_epi16(static_cast<short>((vv >> 8) & 0xff));
+    // Two pixels: `top` holds the texels (x0, y0) of the first and the second, then (x0 + 1, y0)
+    // of each; `bottom` the same a row down; `dst` the two surface pixels in its low half.
+    // `solid` when all eight texels are opaque: laid over at full weight, the sample replaces
+    // what is there (the same as the blend at weight 256 gives).
+    const auto mix = [&](__m128i top, __m128i bottom, __m128i wx, __m128i wy, __m128i dst,
+                         bool solid) {
+        const __m128i iwy = _mm_sub_epi16(full, wy);
         // Each lane's sum stays within 255 * 256: no 16-bit overflow.
-        const __m128i column =
-            _mm_srli_epi16(_mm_add_epi16(_mm_mullo_epi16(top, _mm_sub_epi16(full, wy)),
-                                         _mm_mullo_epi16(bottom, wy)),
+        const __m128i left =
+            _mm_srli_epi16(_mm_add_epi16(_mm_mullo_epi16(_mm_unpacklo_epi8(top, zero), iwy),
+                                         _mm_mullo_epi16(_mm_unpacklo_epi8(bottom, zero), wy)),
                            8);
-        const __m128i wx = _mm_set1_epi16(static_cast<short>((uu >> 8) & 0xff));
+        const __m128i right =
+            _mm_srli_epi16(_mm_add_epi16(_mm_mullo_epi16(_mm_unpackhi_epi8(top, zero), iwy),
+                                         _mm_mullo_epi16(_mm_unpackhi_epi8(bottom, zero), wy)),
+                           8);
         const __m128i rgba =
-            _mm_srli_epi16(_mm_add_epi16(_mm_mullo_epi16(column, _mm_sub_epi16(full, wx)),
-                                         _mm_mullo_epi16(_mm_srli_si128(column, 8), wx)),
+            _mm_srli_epi16(_mm_add_epi16(_mm_mullo_epi16(left, _mm_sub_epi16(full, wx)),
+                                         _mm_mullo_epi16(right, wx)),
                            8);
         // R, G, B, A lanes to the surface's B, G, R order; the weight is A scaled to 0..256.
-        __m128i bgra = _mm_shufflelo_epi16(rgba, _MM_SHUFFLE(3, 0, 1, 2));
+        __m128i bgra = _mm_shufflehi_epi16(_mm_shufflelo_epi16(rgba, _MM_SHUFFLE(3, 0, 1, 2)),
+                                           _MM_SHUFFLE(3, 0, 1, 2));
         if constexpr (!Plain) {
             // x * m / 255, rounded, in each lane (x * m + 128 stays within 16 bits).
             const __m128i t = _mm_add_epi16(_mm_mullo_epi16(bgra, mods), _mm_set1_epi16(128));
             bgra = _mm_srli_epi16(_mm_add_epi16(t, _mm_srli_epi16(t, 8)), 8);
         }
-        __m128i a = _mm_shufflelo_epi16(bgra, _MM_SHUFFLE(3, 3, 3, 3));
+        if (Plain && !Additive && solid) {
+            return _mm_or_si128(_mm_andnot_si128(keep, _mm_packus_epi16(bgra, zero)),
+                                _mm_and_si128(keep, dst));
+        }
+        __m128i a = _mm_shufflehi_epi16(_mm_shufflelo_epi16(bgra, _MM_SHUFFLE(3, 3, 3, 3)),
+                                        _MM_SHUFFLE(3, 3, 3, 3));
         a = _mm_add_epi16(a, _mm_srli_epi16(a, 7));
-        const std::uint32_t d = out[k];
-        const __m128i dst = _mm_unpacklo_epi8(_mm_cvtsi32_si128(static_cast<int>(d)), zero);
+        const __m128i d = _mm_unpacklo_epi8(dst, zero);
         __m128i mixed;
         if constexpr (Additive) {
             // Saturated when packed back to bytes.
-            mixed = _mm_add_epi16(dst, _mm_srli_epi16(_mm_mullo_epi16(bgra, a), 8));
+            mixed = _mm_add_epi16(d, _mm_srli_epi16(_mm_mullo_epi16(bgra, a), 8));
         } else {
-            mixed = _mm_srli_epi16(_mm_add_epi16(_mm_mullo_epi16(bgra, a),
-                                                 _mm_mullo_epi16(dst, _mm_sub_epi16(full, a))),
-                                   8);
+            mixed = _mm_srli_epi16(
+                _mm_add_epi16(_mm_mullo_epi16(bgra, a), _mm_mullo_epi16(d, _mm_sub_epi16(full, a))),
+                8);
         }
-        const auto packed =
-            static_cast<std::uint32_t>(_mm_cvtsi128_si32(_mm_packus_epi16(mixed, zero)));
-        out[k] = (packed & 0x00ffffffu) | (d & 0xff000000u);
+        return _mm_or_si128(_mm_andnot_si128(keep, _mm_packus_epi16(mixed, zero)),
+                            _mm_and_si128(keep, dst));
     };
     const auto edge = [&](int from, int to) {
         for (int k = from; k < to; ++k, u += j.du, v += j.dv) {
             if (!covers(j, u, v)) continue;
             const auto [t00, t10, t01, t11] = tapsAt(j, u, v);
             if ((t00 | t10 | t01 | t11) >> 24 == 0) continue;  // clear there
-            mix(k,
-                _mm_unpacklo_epi32(_mm_cvtsi32_si128(static_cast<int>(t00)),
-                                   _mm_cvtsi32_si128(static_cast<int>(t10))),
-                _mm_unpacklo_epi32(_mm_cvtsi32_si128(static_cast<int>(t01)),
-                                   _mm_cvtsi32_si128(static_cast<int>(t11))),
-                u, v);
+            const __m128i px =
+                mix(_mm_set_epi32(0, static_cast<int>(t10), 0, static_cast<int>(t00)),
+                    _mm_set_epi32(0, static_cast<int>(t11), 0, static_cast<int>(t01)),
+                    pairWeights(weightOf(u), 0), pairWeights(weightOf(v), 0),
+                    _mm_cvtsi32_si128(static_cast<int>(out[k])), false);
+            out[k] = static_cast<std::uint32_t>(_mm_cvtsi128_si32(px));
         }
     };
+    const auto at = [&](std::int64_t uu, std::int64_t vv) {
+        return j.src + ((vv >> 16) * j.tw + (uu >> 16)) * 4;
+    };
     edge(k0, i0);
-    for (int k = i0; k < i1; ++k, u += j.du, v += j.dv) {
-        const std::uint8_t* p00 = j.src + ((v >> 16) * j.tw + (u >> 16)) * 4;
-        const __m128i top8 = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(p00));
-        const __m128i bottom8 = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(p00 + row));
-        // Clear there when all four alphas (bytes 3 and 7 of either row) are 0.
-        const int zeros = _mm_movemask_epi8(_mm_cmpeq_epi8(_mm_or_si128(top8, bottom8), zero));
-        if ((zeros & 0x88) == 0x88) continue;
-        mix(k, top8, bottom8, u, v);
+    int k = i0;
+    // The pair's places (u, u + du, v, v + dv) in 32-bit lanes, for their weights: inside the
+    // picture they are positive and fit, as do two steps.
+    __m128i places = _mm_setr_epi32(static_cast<int>(u), static_cast<int>(u + j.du),
+                                    static_cast<int>(v), static_cast<int>(v + j.dv));
+    const __m128i steps = _mm_setr_epi32(static_cast<int>(2 * j.du), static_cast<int>(2 * j.du),
+                                         static_cast<int>(2 * j.dv), static_cast<int>(2 * j.dv));
+    const __m128i fraction = _mm_set1_epi32(0xff);
+    for (; k + 2 <= i1;
+         k += 2, u += 2 * j.du, v += 2 * j.dv, places = _mm_add_epi32(places, steps)) {
+        const std::uint8_t* p = at(u, v);
+        const std::uint8_t* q = at(u + j.du, v + j.dv);
+        const auto load = [](const std::uint8_t* from) {
+            return _mm_loadl_epi64(reinterpret_cast<const __m128i*>(from));
+        };
+        const __m128i top = _mm_unpacklo_epi32(load(p), load(q));
+        const __m128i bottom = _mm_unpacklo_epi32(load(p + row), load(q + row));
+        // Both clear when all eight alphas (the last byte of each texel) are 0.
+        const int zeros = _mm_movemask_epi8(_mm_cmpeq_epi8(_mm_or_si128(top, bottom), zero));
+        if ((zeros & 0x8888) == 0x8888) continue;
+        // As weightOf: 16-bit lanes (u, u1, v, v1) twice, each doubled, then four of each.
+        const __m128i w = _mm_and_si128(_mm_srli_epi32(places, 8), fraction);
+        const __m128i w16 = _mm_packs_epi32(w, w);
+        const __m128i doubled = _mm_unpacklo_epi16(w16, w16);
+        bool solid = false;
+        if constexpr (Plain && !Additive) {
+            const __m128i both = _mm_and_si128(top, bottom);
+            solid = (_mm_movemask_epi8(_mm_cmpeq_epi8(both, opaque)) & 0x8888) == 0x8888;
+        }
+        const __m128i px = mix(top, bottom, _mm_unpacklo_epi32(doubled, doubled),
+                               _mm_unpackhi_epi32(doubled, doubled),
+                               _mm_loadl_epi64(reinterpret_cast<const __m128i*>(out + k)), solid);
+        _mm_storel_epi64(reinterpret_cast<__m128i*>(out + k), px);
     }
-    edge(i1, k1);
+    edge(k, k1);
 }
 #endif
+
+// A picture's ARGB pixels laid over (or added to) a row of the surface's XRGB, tinted and faded
+// by `mods` (B, G, R, A) unless `Plain`; the same arithmetic as the sampler's, so a picture looks
+// the same copied as sampled. The surface's unused byte is left as it was.
+template <bool Plain, bool Additive>
+void blendPixelRow(const std::uint32_t* from, std::uint32_t* to, int n, const Color4B& mods) {
+#if defined(__SSE2__)
+    const __m128i zero = _mm_setzero_si128();
+    const __m128i full = _mm_set1_epi16(256);
+    const __m128i m =
+        _mm_setr_epi16(mods.b, mods.g, mods.r, mods.a, mods.b, mods.g, mods.r, mods.a);
+    const __m128i keep = _mm_set1_epi32(static_cast<int>(0xff000000u));
+    const __m128i alphas = _mm_set1_epi32(static_cast<int>(0xff000000u));
+    // Two pixels in 16-bit lanes.
+    const auto mix = [&](__m128i s, __m128i d) {
+        if constexpr (!Plain) {
+            // x * m / 255, rounded, in each lane (x * m + 128 stays within 16 bits).
+            const __m128i t = _mm_add_epi16(_mm_mullo_epi16(s, m), _mm_set1_epi16(128));
+            s = _mm_srli_epi16(_mm_add_epi16(t, _mm_srli_epi16(t, 8)), 8);
+        }
+        __m128i a = _mm_shufflehi_epi16(_mm_shufflelo_epi16(s, _MM_SHUFFLE(3, 3, 3, 3)),
+                                        _MM_SHUFFLE(3, 3, 3, 3));
+        a = _mm_add_epi16(a, _mm_srli_epi16(a, 7));
+        if constexpr (Additive) {
+            // Saturated when packed back to bytes.
+            return _mm_add_epi16(d, _mm_srli_epi16(_mm_mullo_epi16(s, a), 8));
+        } else {
+            return _mm_srli_epi16(
+                _mm_add_epi16(_mm_mullo_epi16(s, a), _mm_mullo_epi16(d, _mm_sub_epi16(full, a))),
+                8);
+        }
+    };
+    const auto four = [&](const void* src, void* dst) {
+        const __m128i s = _mm_loadu_si128(static_cast<const __m128i*>(src));
+        const __m128i sa = _mm_and_si128(s, alphas);
+        if (_mm_movemask_epi8(_mm_cmpeq_epi32(sa, zero)) == 0xffff) return;  // all clear
+        const __m128i d = _mm_loadu_si128(static_cast<const __m128i*>(dst));
+        __m128i out;
+        if (Plain && !Additive && _mm_movemask_epi8(_mm_cmpeq_epi32(sa, alphas)) == 0xffff) {
+            out = s;  // all opaque
+        } else {
+            out = _mm_packus_epi16(mix(_mm_unpacklo_epi8(s, zero), _mm_unpacklo_epi8(d, zero)),
+                                   mix(_mm_unpackhi_epi8(s, zero), _mm_unpackhi_epi8(d, zero)));
+        }
+        out = _mm_or_si128(_mm_andnot_si128(keep, out), _mm_and_si128(keep, d));
+        _mm_storeu_si128(static_cast<__m128i*>(dst), out);
+    };
+    int k = 0;
+    for (; k + 4 <= n; k += 4) four(from + k, to + k);
+    if (k < n) {
+        std::uint32_t s[4] = {}, d[4] = {};
+        const auto rest = static_cast<std::size_t>(n - k) * 4;
+        std::memcpy(s, from + k, rest);
+        std::memcpy(d, to + k, rest);
+        four(s, d);
+        std::memcpy(to + k, d, rest);
+    }
+#else
+    for (int k = 0; k < n; ++k) {
+        std::uint32_t s = from[k];
+        std::uint32_t c[4] = {s & 0xff, (s >> 8) & 0xff, (s >> 16) & 0xff, s >> 24};
+        if constexpr (!Plain) {
+            const std::uint32_t mm[4] = {mods.b, mods.g, mods.r, mods.a};
+            for (int i = 0; i < 4; ++i) c[i] = mul255(c[i], mm[i]);
+        }
+        const std::uint32_t w = c[3] + (c[3] >> 7);
+        const std::uint32_t d = to[k];
+        std::uint32_t out = d & 0xff000000u;
+        for (int i = 0; i < 3; ++i) {
+            const std::uint32_t dc = (d >> (8 * i)) & 0xff;
+            const std::uint32_t v = Additive ? std::min(255u, dc + ((c[i] * w) >> 8))
+                                             : (c[i] * w + dc * (256 - w)) >> 8;
+            out |= v << (8 * i);
+        }
+        to[k] = out;
+    }
+#endif
+}
+
+void blendPixels(const std::uint32_t* from, std::uint32_t* to, int n, const Color4B& mods,
+                 bool white, bool additive) {
+    const bool plain = white && mods.a == 255;
+    if (plain && !additive) {
+        blendPixelRow<true, false>(from, to, n, mods);
+    } else if (!additive) {
+        blendPixelRow<false, false>(from, to, n, mods);
+    } else if (plain) {
+        blendPixelRow<true, true>(from, to, n, mods);
+    } else {
+        blendPixelRow<false, true>(from, to, n, mods);
+    }
+}
 
 }  // namespace
 
@@ -599,11 +803,25 @@ bool SdlRenderer::sampledOnSoftware(const DrawQuad& q, const Texture& found) con
     if (!software_) return false;
     const double w = q.image->width;
     const double h = q.image->height;
-    return found.texture ? !plainCopy(q.transform, w, h, w, h, sx_, sy_)
+    return found.shows() ? !plainCopy(q.transform, w, h, w, h, sx_, sy_)
                          : !plainCopy(q.transform, w, h, 4, 4, sx_, sy_);
 }
 
 namespace {
+
+// std::llround, without the library call (which costs more than the rest of a short row's
+// setup). Exact for any |x| below 2^63: the part after the point is taken exactly, and from 2^52
+// on every double is whole.
+inline std::int64_t roundedAway(double x) {
+    auto t = static_cast<std::int64_t>(x);  // toward zero
+    const double rest = x - static_cast<double>(t);
+    if (rest >= 0.5) {
+        ++t;
+    } else if (rest <= -0.5) {
+        --t;
+    }
+    return t;
+}
 
 // How a quad's pixels are sampled: the picture, and the texel place (16.16, rows top to bottom,
 // centres at .5) of any output pixel's centre. Each pixel's sample comes from its own place
@@ -616,8 +834,8 @@ struct SamplePlan {
     void start(int y, int x, std::int64_t& u, std::int64_t& v) const {
         constexpr double kOne = 65536.0;
         const double cy = y + 0.5;
-        u = std::llround((ku * (back.a * 0.5 + back.c * cy + back.tx) - 0.5) * kOne) + x * job.du;
-        v = std::llround((kv * (ph - (back.b * 0.5 + back.d * cy + back.ty)) - 0.5) * kOne) +
+        u = roundedAway((ku * (back.a * 0.5 + back.c * cy + back.tx) - 0.5) * kOne) + x * job.du;
+        v = roundedAway((kv * (ph - (back.b * 0.5 + back.d * cy + back.ty)) - 0.5) * kOne) +
             x * job.dv;
     }
 };
@@ -679,21 +897,20 @@ bool SdlRenderer::sample(const DrawQuad& q, const PixelRect& r, SDL_Texture* int
 }
 
 bool SdlRenderer::blendSampled(const DrawQuad& q, const PixelRect& r) {
-    SDL_Surface* surface = window_ ? SDL_GetWindowSurface(window_) : nullptr;
-    if (!surface || !surface->format || surface->format->format != SDL_PIXELFORMAT_RGB888 ||
-        SDL_MUSTLOCK(surface) || r.x1 > surface->w || r.y1 > surface->h)
-        return false;
+    // The caller has already cut `r` to the part being painted.
+    SDL_Surface* surface = directSurface(r);
+    if (!surface) return false;
     SamplePlan plan;
     if (!planSample(q, sx_, sy_, designH_, plan)) return true;  // nothing shows
-    // What SDL has queued lands first. The caller has already cut `r` to the part being painted.
-    SDL_RenderFlush(renderer_);
     const PixelRect c = r;
     const bool white = q.color.r == 255 && q.color.g == 255 && q.color.b == 255;
 #if defined(__SSE2__)
     if (!plan.job.nearest) {
         const bool plain = white && q.color.a == 255;
         const bool additive = q.blend == BlendMode::Additive;
-        const __m128i mods = _mm_setr_epi16(q.color.b, q.color.g, q.color.r, q.color.a, 0, 0, 0, 0);
+        // For both pixels of a pair.
+        const __m128i mods = _mm_setr_epi16(q.color.b, q.color.g, q.color.r, q.color.a, q.color.b,
+                                            q.color.g, q.color.r, q.color.a);
         auto row = [&](auto fn) {
             for (int y = c.y0; y < c.y1; ++y) {
                 auto* line = reinterpret_cast<std::uint32_t*>(
@@ -779,6 +996,7 @@ void SdlRenderer::measure(const DrawList& frame) {
         const double w = q.image->width;
         const double h = q.image->height;
         p.box = pixelBounds(q.transform, w, h, frame.designSize, outW_, outH_, 2);
+        if (p.texture.shows()) p.box = shownBounds(q, *p.texture.picture, frame.designSize, p.box);
         p.sampled = sampledOnSoftware(q, p.texture);
         next_.states.push_back({pin.get(), q.transform, q.color, q.blend});
         next_.placed.push_back(p);
@@ -786,25 +1004,95 @@ void SdlRenderer::measure(const DrawList& frame) {
     }
 }
 
+PixelRect SdlRenderer::shownBounds(const DrawQuad& q, const Picture& pic, Size design,
+                                   const PixelRect& box) const {
+    // Only texels that are not clear show, each as far as a sample that mixes it (under one
+    // texel away on each axis, so under 1.5 texels in all): a turned round button repaints its
+    // round part's box, not the corners of its turned square's.
+    const double w = q.image->width;
+    const double h = q.image->height;
+    const PixelRect& t = pic.shown;
+    if (t.empty()) return {};
+    const Affine& m = q.transform;
+    if (m.b == 0 && m.c == 0 && t == PixelRect{0, 0, q.image->width, q.image->height}) return box;
+    const double x0 = std::max(0.0, t.x0 - 0.5);
+    const double x1 = std::min(w, t.x1 + 0.5);
+    const double y0 = std::max(0.0, h - t.y1 - 0.5);  // picture units, y up
+    const double y1 = std::min(h, h - t.y0 + 0.5);
+    PixelRect r = pixelBounds(q.transform * Affine::translate(x0, y0), x1 - x0, y1 - y0, design,
+                              outW_, outH_, 2);
+    const Vec2 c = m.apply({static_cast<float>(w / 2), static_cast<float>(h / 2)});
+    const double reach = pic.reach + 1.5;
+    const double cx = c.x * sx_;
+    const double cy = (designH_ - c.y) * sy_;
+    const double rx = reach * std::hypot(m.a, m.c) * sx_;
+    const double ry = reach * std::hypot(m.b, m.d) * sy_;
+    constexpr double kFar = 1 << 24;
+    if (std::abs(cx) + rx < kFar && std::abs(cy) + ry < kFar) {
+        const PixelRect round{
+            static_cast<int>(std::floor(cx - rx)) - 2, static_cast<int>(std::floor(cy - ry)) - 2,
+            static_cast<int>(std::ceil(cx + rx)) + 2, static_cast<int>(std::ceil(cy + ry)) + 2};
+        r = {std::max(r.x0, round.x0), std::max(r.y0, round.y0), std::min(r.x1, round.x1),
+             std::min(r.y1, round.y1)};
+    }
+    r = {std::max(r.x0, box.x0), std::max(r.y0, box.y0), std::min(r.x1, box.x1),
+         std::min(r.y1, box.y1)};
+    return r.empty() ? PixelRect{} : r;
+}
+
 bool SdlRenderer::coveredFirst(const PixelRect& r) const {
     for (const Placed& p : next_.placed) {
         if (!p.box.intersects(r)) continue;
         const DrawQuad& q = *p.quad;
-        if (p.sampled || !p.texture.texture || !p.texture.opaque || q.color.a != 255 ||
+        if (p.sampled || !p.texture.shows() || !p.texture.opaque || q.color.a != 255 ||
             q.blend != BlendMode::Normal)
             return false;
-        // Where a plain copy lands: as drawQuad places it, as SDL rounds it.
-        const Vec2 c = q.transform.apply(
-            {static_cast<float>(q.image->width / 2.0), static_cast<float>(q.image->height / 2.0)});
-        const double dw = q.image->width * q.transform.a * sx_;
-        const double dh = q.image->height * q.transform.d * sy_;
-        const int x = static_cast<int>(static_cast<float>(c.x * sx_ - dw / 2));
-        const int y = static_cast<int>(static_cast<float>((designH_ - c.y) * sy_ - dh / 2));
-        const PixelRect lands{x, y, x + static_cast<int>(static_cast<float>(dw)),
-                              y + static_cast<int>(static_cast<float>(dh))};
-        return lands.contains(r);
+        return landing(q).contains(r);
     }
     return false;
+}
+
+PixelRect SdlRenderer::landing(const DrawQuad& q) const {
+    // As drawQuad places a plain copy, as SDL rounds it.
+    const Vec2 c = q.transform.apply(
+        {static_cast<float>(q.image->width / 2.0), static_cast<float>(q.image->height / 2.0)});
+    const double dw = q.image->width * q.transform.a * sx_;
+    const double dh = q.image->height * q.transform.d * sy_;
+    const int x = static_cast<int>(static_cast<float>(c.x * sx_ - dw / 2));
+    const int y = static_cast<int>(static_cast<float>((designH_ - c.y) * sy_ - dh / 2));
+    return {x, y, x + static_cast<int>(static_cast<float>(dw)),
+            y + static_cast<int>(static_cast<float>(dh))};
+}
+
+bool SdlRenderer::copyDirect(const DrawQuad& q, const Texture& found, const PixelRect& clip) {
+    if (sampledOnSoftware(q, found)) return false;
+    SDL_Surface* surface = directSurface(clip);
+    if (!surface) return false;
+    const PixelRect lands = landing(q);
+    // SDL scales a copy whose rounding makes it a pixel larger than the picture: so do we.
+    if (lands.x1 - lands.x0 != found.width || lands.y1 - lands.y0 != q.image->height) return false;
+    const PixelRect d{std::max(lands.x0, clip.x0), std::max(lands.y0, clip.y0),
+                      std::min(lands.x1, clip.x1), std::min(lands.y1, clip.y1)};
+    if (d.empty()) return true;
+    const int n = d.x1 - d.x0;
+    const bool white = q.color.r == 255 && q.color.g == 255 && q.color.b == 255;
+    const bool additive = q.blend == BlendMode::Additive;
+    const bool copy = found.opaque && white && q.color.a == 255 && !additive;
+    for (int y = d.y0; y < d.y1; ++y) {
+        const std::uint32_t* from = found.pixels +
+                                    static_cast<std::ptrdiff_t>(y - lands.y0) * found.width +
+                                    (d.x0 - lands.x0);
+        auto* to =
+            reinterpret_cast<std::uint32_t*>(static_cast<std::uint8_t*>(surface->pixels) +
+                                             static_cast<std::ptrdiff_t>(y) * surface->pitch) +
+            d.x0;
+        if (copy) {
+            std::memcpy(to, from, static_cast<std::size_t>(n) * 4);
+        } else {
+            blendPixels(from, to, n, q.color, white, additive);
+        }
+    }
+    return true;
 }
 
 bool SdlRenderer::bindCache() {
@@ -889,7 +1177,7 @@ void SdlRenderer::render(const DrawList& frame) {
                                 PixelRect{std::max(p.box.x0, r.x0), std::max(p.box.y0, r.y0),
                                           std::min(p.box.x1, r.x1), std::min(p.box.y1, r.y1)});
                 } else {
-                    drawQuad(*p.quad, p.texture);
+                    drawQuad(*p.quad, p.texture, r);
                 }
             }
             if (frame.veil > 0) {

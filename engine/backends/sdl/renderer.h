@@ -15,6 +15,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "engine/core/damage.h"
@@ -24,6 +25,7 @@ struct SDL_Renderer;
 struct SDL_Texture;
 struct SDL_Window;
 struct SDL_Rect;
+struct SDL_Surface;
 
 namespace engine::sdl {
 
@@ -68,11 +70,27 @@ class SdlRenderer final : public engine::Renderer {
     struct Life {
         std::size_t textureBytes = 0;
     };
+    struct Picture;
     struct Texture {
         SDL_Texture* texture = nullptr;
+        // ARGB rows `width` apart, when this copies the picture to the window surface itself
+        // (then `texture` is made only if SDL must draw it).
+        const std::uint32_t* pixels = nullptr;
+        int width = 0;
         bool opaque = false;  // every pixel's alpha is 255
+        Picture* picture = nullptr;
+        bool shows() const { return texture || pixels; }
     };
     Texture textureFor(const Image& image);
+    static Texture textureOf(Picture& p);
+    SDL_Texture* makeTexture(const std::string& file, std::uint32_t format, int w, int h,
+                             const void* pixels, int pitch);
+    // The SDL texture for a picture, made now if it was kept for direct copies only.
+    SDL_Texture* sdlTexture(const DrawQuad& q, const Texture& found);
+    // Whether pictures are copied to the window surface here rather than by SDL.
+    bool directFormat();
+    // The window surface, flushed of what SDL has queued, when this can write `r` of it itself.
+    SDL_Surface* directSurface(const PixelRect& r);
     // Runs what is queued so far and, when enough painting time has passed, the paint break.
     void maybeBreak(bool force);
     SDL_Texture* checkerTexture();
@@ -82,7 +100,12 @@ class SdlRenderer final : public engine::Renderer {
     bool layout(const DrawList& frame);
     // Where each quad of `frame` lands and what it draws, into the `next` buffers.
     void measure(const DrawList& frame);
-    void drawQuad(const DrawQuad& q, const Texture& found);
+    // Draws `q` within `clip` (output pixels).
+    void drawQuad(const DrawQuad& q, const Texture& found, const PixelRect& clip);
+    // Where a plain copy lands on the output, as SDL would round it.
+    PixelRect landing(const DrawQuad& q) const;
+    // A plain copy straight into the window surface; false when SDL must draw it.
+    bool copyDirect(const DrawQuad& q, const Texture& found, const PixelRect& clip);
     // On the software renderer, every quad but a plain copy is drawn by sampling its picture for
     // each output pixel of `area` (bilinear, as SDL's smooth scaling does) into a scratch texture,
     // then copied pixel for pixel: a pixel's colour never depends on what else is painted.
@@ -98,6 +121,9 @@ class SdlRenderer final : public engine::Renderer {
 
     // Draws into the cached picture the accelerated renderer keeps; false without one.
     bool bindCache();
+    // `box` narrowed to where the picture's pixels that are not clear land.
+    PixelRect shownBounds(const DrawQuad& q, const Picture& pic, Size design,
+                          const PixelRect& box) const;
     // Whether the first quad over `r` is an opaque plain copy that covers it all.
     bool coveredFirst(const PixelRect& r) const;
     void show(const std::vector<PixelRect>& rects, bool all);
