@@ -1,7 +1,7 @@
 // Tap to first audible sample through the player's own loop (engine::sdl::SdlPlatform) and the
 // real SDL2_mixer path, on SDL's dummy video and disk audio drivers. A second thread pushes mouse
 // presses at random moments of the frame loop onto SDL's queue, noting the arrival time; the
-// mixer's thread notes when it mixes the buffer holding the note's first sample above -40 dBFS
+// mixer's thread notes when it mixes the buffer holding the note's first sample above -60 dBFS
 // (SdlAudioDevice's probe, read back through an atomic); the difference is the figure. Prints one
 // JSON object.
 //

@@ -37,7 +37,9 @@ double magnitude(const std::uint8_t* p, int format) {
     return 1.0;  // unknown layout: treat as loud, so nothing is trimmed or missed
 }
 
-constexpr double kAudible = 0.01;  // -40 dBFS
+// -60 dBFS: as soft as the softest opening consonant of a spoken word, so the probe hears a
+// sound from its start rather than from its loud part.
+constexpr double kAudible = 0.001;
 
 }  // namespace
 
@@ -393,10 +395,14 @@ void SdlAudioDevice::releaseStoppedSongs(const Mix_Chunk* keep) {
     const double longest = kKeptSongSeconds * static_cast<double>(bytesPerSecond());
     for (auto it = effects_.begin(); it != effects_.end();) {
         const Mix_Chunk* chunk = it->second.chunk;
-        bool playing = false;
-        for (int i = 0; i < kChannels && !playing; ++i)
-            playing = Mix_Playing(i) && Mix_GetChunk(i) == chunk;
-        if (chunk == keep || it->second.preloaded || chunk->alen < longest || playing) {
+        // The channels are asked last, and only about a long sound: each question takes the
+        // mixer's lock, which a tap's sound would otherwise wait for behind the mixing thread.
+        const auto playing = [chunk] {
+            for (int i = 0; i < kChannels; ++i)
+                if (Mix_Playing(i) && Mix_GetChunk(i) == chunk) return true;
+            return false;
+        };
+        if (chunk == keep || it->second.preloaded || chunk->alen < longest || playing()) {
             ++it;
             continue;
         }

@@ -61,7 +61,7 @@ class SdlAudioDevice final : public engine::AudioDevice {
     std::size_t decodedBytes() const;
 
     // Latency probe: after armProbe(), the next effect played is watched on the mixer's thread,
-    // which notes when its first sample louder than -40 dBFS is mixed (music and other effects
+    // which notes when its first sample louder than -60 dBFS is mixed (music and other effects
     // are not counted). Times are SDL performance-counter ticks.
     void armProbe();
     // 0 while the watched effect has not sounded yet.
