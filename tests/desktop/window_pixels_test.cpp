@@ -24,6 +24,7 @@
 #include "engine/backends/sdl/files.h"
 #include "engine/backends/sdl/platform.h"
 #include "engine/backends/sdl/renderer.h"
+#include "engine/backends/sdl/wide_rows.h"
 #include "engine/core/engine.h"
 #include "engine/core/frame.h"
 #include "engine/core/images.h"
@@ -399,21 +400,28 @@ TEST(SoftwarePainter, APixelIsTheSameWorkedAloneOrBesideAnother) {
         {"added", quadOf(*disc, 80, 60, 1.2, -10, {255, 255, 255, 255}, BlendMode::Additive)},
         {"added, tinted and faded",
          quadOf(*disc, 80, 60, 0.9, 45, {90, 200, 255, 170}, BlendMode::Additive)},
+        {"copied", quadOf(*disc, 80, 60, 1, 0)},
+        {"copied, tinted and faded", quadOf(*disc, 80, 60, 1, 0, {90, 200, 255, 170})},
+        {"copied, added", quadOf(*disc, 80, 60, 1, 0, {255, 255, 255, 255}, BlendMode::Additive)},
     };
-    for (const auto& c : cases) {
-        const engine::DrawList frame = frameOf({quadOf(*back, 80, 60, 1, 0), c.quad});
-        const std::vector<std::uint32_t> whole = window.repainted(frame);
-        // The overlay's box is painted again on the next frame: it names one column a frame.
-        int column = 0;
-        window.painter()->setOverlay([&](SDL_Renderer*) {
-            return column < DummyWindow::kW
-                       ? engine::PixelRect{column, 0, column + 1, DummyWindow::kH}
-                       : engine::PixelRect{};
-        });
-        for (; column <= DummyWindow::kW; ++column) window.painter()->render(frame);
-        window.painter()->setOverlay(nullptr);
-        EXPECT_EQ(differs(window.pixels(), whole), "") << c.name;
-    }
+    // Where the processor has the wider loops, the narrower ones are checked too.
+    for (const bool wide : {true, false})
+        for (const auto& c : cases) {
+            engine::sdl::wide::allow(wide);
+            const engine::DrawList frame = frameOf({quadOf(*back, 80, 60, 1, 0), c.quad});
+            const std::vector<std::uint32_t> whole = window.repainted(frame);
+            // The overlay's box is painted again on the next frame: it names one column a frame.
+            int column = 0;
+            window.painter()->setOverlay([&](SDL_Renderer*) {
+                return column < DummyWindow::kW
+                           ? engine::PixelRect{column, 0, column + 1, DummyWindow::kH}
+                           : engine::PixelRect{};
+            });
+            for (; column <= DummyWindow::kW; ++column) window.painter()->render(frame);
+            window.painter()->setOverlay(nullptr);
+            EXPECT_EQ(differs(window.pixels(), whole), "") << c.name << (wide ? ", wide" : "");
+        }
+    engine::sdl::wide::allow(true);
 }
 
 // A quad's changed box is where its pixels that are not clear land, no wider than a few pixels

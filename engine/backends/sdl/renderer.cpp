@@ -2,6 +2,8 @@
 
 #include <SDL.h>
 
+#include "engine/backends/sdl/wide_rows.h"
+
 #if defined(__SSE2__)
 #include <emmintrin.h>
 #endif
@@ -83,6 +85,25 @@ struct SdlRenderer::Picture {
         }
     }
 };
+
+namespace wide {
+
+namespace {
+bool allowed = true;
+}  // namespace
+
+bool on() {
+#if defined(TINYSTAGE_WIDE_ROWS)
+    static const bool has = __builtin_cpu_supports("avx2");
+    return allowed && has;
+#else
+    return false;
+#endif
+}
+
+void allow(bool yes) { allowed = yes; }
+
+}  // namespace wide
 
 namespace {
 
@@ -668,6 +689,12 @@ void blendRow(const SampleJob& j, std::int64_t u, std::int64_t v, int n, std::ui
     };
     edge(k0, i0);
     int k = i0;
+    if (wide::on()) {
+        alignas(16) std::uint16_t m[8];
+        _mm_store_si128(reinterpret_cast<__m128i*>(m), mods);
+        const wide::SampledRow wideRow{j.src, j.tw, j.du, j.dv, {m[0], m[1], m[2], m[3]}};
+        k = wide::blendSampled(wideRow, Plain, Additive, u, v, k, i1, out);
+    }
     // The pair's places (u, u + du, v, v + dv) in 32-bit lanes, for their weights: inside the
     // picture they are positive and fit, as do two steps.
     __m128i places = _mm_setr_epi32(static_cast<int>(u), static_cast<int>(u + j.du),
@@ -751,7 +778,8 @@ void blendPixelRow(const std::uint32_t* from, std::uint32_t* to, int n, const Co
         out = _mm_or_si128(_mm_andnot_si128(keep, out), _mm_and_si128(keep, d));
         _mm_storeu_si128(static_cast<__m128i*>(dst), out);
     };
-    int k = 0;
+    const std::uint16_t wideMods[4] = {mods.b, mods.g, mods.r, mods.a};
+    int k = wide::on() ? wide::blendPixels(from, to, n, wideMods, Plain, Additive) : 0;
     for (; k + 4 <= n; k += 4) four(from + k, to + k);
     if (k < n) {
         std::uint32_t s[4] = {}, d[4] = {};

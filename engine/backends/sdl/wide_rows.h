@@ -1,0 +1,37 @@
+// The software painter's busiest loops again, eight 16-bit lanes wider, for processors that have
+// AVX2: chosen when the program runs, so one build serves every x86-64 machine. Each pixel comes
+// out exactly as the narrower loops give it; only the number of pixels worked at once differs.
+#pragma once
+
+#include <cstdint>
+
+namespace engine::sdl::wide {
+
+// Whether the wide loops run here: the processor has them and they are not switched off.
+bool on();
+// Switches the wide loops off (or back on where the processor has them), so that tests can
+// compare both ways.
+void allow(bool allowed);
+
+// A sampled row's texels: straight RGBA, `stride` texels a row, places 16.16 stepping (du, dv)
+// a pixel; the tint (B, G, R, A) where the quad is not plain.
+struct SampledRow {
+    const std::uint8_t* src;
+    int stride;
+    std::int64_t du;
+    std::int64_t dv;
+    std::uint16_t mods[4];
+};
+
+// Samples and blends pixels k, k + 1, ... of `out` four at a time while a whole four fits before
+// `end` (every pixel's four texels lying inside the picture), (u, v) being pixel k's place;
+// returns the first pixel left, with (u, v) moved on to it.
+int blendSampled(const SampledRow& row, bool plain, bool additive, std::int64_t& u, std::int64_t& v,
+                 int k, int end, std::uint32_t* out);
+
+// Lays `n` ARGB pixels over (or adds them to) the surface's XRGB eight at a time, tinted by
+// `mods` (B, G, R, A) unless `plain`; returns how many it did (a multiple of eight).
+int blendPixels(const std::uint32_t* from, std::uint32_t* to, int n, const std::uint16_t mods[4],
+                bool plain, bool additive);
+
+}  // namespace engine::sdl::wide
