@@ -7,6 +7,7 @@
 #include <cmath>
 #include <cstdio>
 #include <filesystem>
+#include <utility>
 #include <vector>
 
 #include "engine/backends/sdl/audio.h"
@@ -466,9 +467,18 @@ bool SdlPlatform::allowPress(engine::Engine& engine) {
 }
 
 void SdlPlatform::takeInput(engine::Engine& engine) {
+    // Right after the loop's wait came back empty, SDL has just read all the window system had:
+    // only what other threads queue since is left, and asking the window system again (a few
+    // system calls) would find nothing.
+    const bool justAsked = std::exchange(justAsked_, false);
     SDL_Event event;
-    for (int n = 0; n < kMaxEventsPerTake && !quit_ && SDL_PollEvent(&event); ++n)
+    for (int n = 0; n < kMaxEventsPerTake && !quit_; ++n) {
+        const bool got =
+            justAsked ? SDL_PeepEvents(&event, 1, SDL_GETEVENT, SDL_FIRSTEVENT, SDL_LASTEVENT) > 0
+                      : SDL_PollEvent(&event) != 0;
+        if (!got) break;
         handle(engine, event);
+    }
 }
 
 void SdlPlatform::handlePendingInput(engine::Engine& engine) {
@@ -528,6 +538,8 @@ void SdlPlatform::run(engine::Engine& engine) {
         if (SDL_WaitEventTimeout(&event, timeoutMs)) {
             handle(engine, event);
             takeInput(engine);
+        } else {
+            justAsked_ = true;  // the wait's last step reads the window system's input
         }
         reportLatency();
         if (!stage.isAnimating()) next = now() + stage.animationInterval();

@@ -149,6 +149,9 @@ class SdlPlatform final : public engine::Platform {
     WindowOptions options_;
     RendererPick pick_;
     bool quit_ = false;
+    // Set when the loop's wait has just come back with nothing: SDL has read the window
+    // system's input a moment ago.
+    bool justAsked_ = false;
     long pressFrame_ = -1;
     int pressesThisFrame_ = 0;
     // Why the game is in the background; it is while any of these holds.

@@ -1245,16 +1245,19 @@ void SdlRenderer::show(const std::vector<PixelRect>& rects, bool all) {
     SDL_RenderPresent(renderer_);
 }
 
-void SdlRenderer::maybeBreak(bool force) {
+void SdlRenderer::maybeBreak(bool presenting) {
     if (!paintBreak_) return;
     // SDL queues draw calls and runs them on the present; running them a few at a time is what
     // lets a break come while painting rather than only after it.
     constexpr int kQuadsPerFlush = 8;
-    if (!force && ++sinceFlush_ < kQuadsPerFlush) return;
+    if (!presenting && ++sinceFlush_ < kQuadsPerFlush) return;
     sinceFlush_ = 0;
     SDL_RenderFlush(renderer_);
+    // At most one break each half millisecond, before the present too: each asks the window
+    // system for its input, and a frame painted sooner than that is followed at once by the
+    // loop's own wait, which asks again.
     const std::uint64_t now = SDL_GetPerformanceCounter();
-    if (!force && now - lastBreak_ < SDL_GetPerformanceFrequency() / 2000) return;
+    if (now - lastBreak_ < SDL_GetPerformanceFrequency() / 2000) return;
     lastBreak_ = now;
     paintBreak_();
 }

@@ -92,7 +92,7 @@ class SdlRenderer final : public engine::Renderer {
     // The window surface, flushed of what SDL has queued, when this can write `r` of it itself.
     SDL_Surface* directSurface(const PixelRect& r);
     // Runs what is queued so far and, when enough painting time has passed, the paint break.
-    void maybeBreak(bool force);
+    void maybeBreak(bool presenting);
     SDL_Texture* checkerTexture();
     // The window surface's pixel layout, when this paints one.
     std::uint32_t windowFormat();
