@@ -67,6 +67,18 @@ bool SdlAudioDevice::openMixer() {
     return true;
 }
 
+template <class Goes>
+void SdlAudioDevice::freeEffects(Goes goes) {
+    for (auto it = effects_.begin(); it != effects_.end();) {
+        if (!goes(it->first, it->second)) {
+            ++it;
+            continue;
+        }
+        Mix_FreeChunk(it->second.chunk);
+        it = effects_.erase(it);
+    }
+}
+
 SdlAudioDevice::~SdlAudioDevice() {
     if (!open_) return;
     if (!lost_) {
@@ -74,7 +86,7 @@ SdlAudioDevice::~SdlAudioDevice() {
         Mix_HaltChannel(-1);
         Mix_HaltMusic();
     }
-    for (auto& [path, e] : effects_) Mix_FreeChunk(e.chunk);
+    freeEffects([](const std::string&, const Effect&) { return true; });
     for (auto& [path, m] : music_) Mix_FreeMusic(m);
     if (!lost_) Mix_CloseAudio();
     Mix_Quit();
@@ -88,8 +100,7 @@ bool SdlAudioDevice::deviceLost() {
     Mix_HaltMusic();
     // The next output may mix at another rate or channel count: what was decoded for this one
     // goes, and is decoded again the next time it plays.
-    for (auto& [path, e] : effects_) Mix_FreeChunk(e.chunk);
-    effects_.clear();
+    freeEffects([](const std::string&, const Effect&) { return true; });
     for (auto& [path, m] : music_) Mix_FreeMusic(m);
     music_.clear();
     musicBytes_.clear();
@@ -393,22 +404,16 @@ bool SdlAudioDevice::preloadEffect(const std::string& path) {
 
 void SdlAudioDevice::releaseStoppedSongs(const Mix_Chunk* keep) {
     const double longest = kKeptSongSeconds * static_cast<double>(bytesPerSecond());
-    for (auto it = effects_.begin(); it != effects_.end();) {
-        const Mix_Chunk* chunk = it->second.chunk;
+    freeEffects([&](const std::string&, const Effect& e) {
         // The channels are asked last, and only about a long sound: each question takes the
         // mixer's lock, which a tap's sound would otherwise wait for behind the mixing thread.
-        const auto playing = [chunk] {
+        const auto playing = [&e] {
             for (int i = 0; i < kChannels; ++i)
-                if (Mix_Playing(i) && Mix_GetChunk(i) == chunk) return true;
+                if (Mix_Playing(i) && Mix_GetChunk(i) == e.chunk) return true;
             return false;
         };
-        if (chunk == keep || it->second.preloaded || chunk->alen < longest || playing()) {
-            ++it;
-            continue;
-        }
-        Mix_FreeChunk(it->second.chunk);
-        it = effects_.erase(it);
-    }
+        return !(e.chunk == keep || e.preloaded || e.chunk->alen < longest || playing());
+    });
 }
 
 void SdlAudioDevice::releaseEffectsExcept(const std::set<std::string>& keep) {
@@ -417,17 +422,11 @@ void SdlAudioDevice::releaseEffectsExcept(const std::set<std::string>& keep) {
     for (int i = 0; i < kChannels; ++i) {
         if (Mix_Playing(i)) playing.insert(Mix_GetChunk(i));
     }
-    for (auto it = effects_.begin(); it != effects_.end();) {
+    freeEffects([&](const std::string& key, const Effect& e) {
         // A pitched copy goes with the sound it was made from ("path@pitch").
-        const std::string& key = it->first;
-        const std::string path = it->second.samples.empty() ? key : key.substr(0, key.rfind('@'));
-        if (keep.count(path) || playing.count(it->second.chunk)) {
-            ++it;
-            continue;
-        }
-        Mix_FreeChunk(it->second.chunk);
-        it = effects_.erase(it);
-    }
+        const std::string path = e.samples.empty() ? key : key.substr(0, key.rfind('@'));
+        return !(keep.count(path) || playing.count(e.chunk));
+    });
 }
 
 std::size_t SdlAudioDevice::decodedBytes() const {

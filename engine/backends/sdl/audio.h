@@ -79,6 +79,9 @@ class SdlAudioDevice final : public engine::AudioDevice {
     // another one is played: several megabytes each, and decoded again in a few milliseconds a
     // second of sound should it be tapped again.
     static constexpr double kKeptSongSeconds = 10;
+    // Frees the decoded effects for which `goes(key, effect)` holds, and forgets them.
+    template <class Goes>
+    void freeEffects(Goes goes);
     // Frees the decoded effects of kKeptSongSeconds or longer that nothing plays, bar `keep`
     // and those preloaded.
     void releaseStoppedSongs(const Mix_Chunk* keep);
