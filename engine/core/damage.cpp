@@ -12,6 +12,12 @@ PixelRect PixelRect::united(const PixelRect& o) const {
     return {std::min(x0, o.x0), std::min(y0, o.y0), std::max(x1, o.x1), std::max(y1, o.y1)};
 }
 
+PixelRect PixelRect::intersection(const PixelRect& o) const {
+    const PixelRect r{std::max(x0, o.x0), std::max(y0, o.y0), std::min(x1, o.x1),
+                      std::min(y1, o.y1)};
+    return r.empty() ? PixelRect{} : r;
+}
+
 PixelRect PixelRect::clipped(int width, int height) const {
     PixelRect r{std::max(x0, 0), std::max(y0, 0), std::min(x1, width), std::min(y1, height)};
     if (r.empty()) return {};

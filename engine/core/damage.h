@@ -40,6 +40,8 @@ struct PixelRect {
         return o.x0 >= x0 && o.y0 >= y0 && o.x1 <= x1 && o.y1 <= y1;
     }
     PixelRect united(const PixelRect& o) const;
+    // The part of both (empty, all zero, when none).
+    PixelRect intersection(const PixelRect& o) const;
     PixelRect clipped(int width, int height) const;
     long area() const { return empty() ? 0 : static_cast<long>(x1 - x0) * (y1 - y0); }
     friend bool operator==(const PixelRect&, const PixelRect&) = default;

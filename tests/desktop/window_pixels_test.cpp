@@ -335,7 +335,7 @@ std::string differs(const std::vector<std::uint32_t>& a, const std::vector<std::
 }
 
 // Pictures with colour that changes from texel to texel, so a sample mixed wrongly shows.
-enum class Shape { Opaque, Disc, Bar, Clear };
+enum class Shape { Opaque, Disc, Bar, Card, Clear };
 std::unique_ptr<engine::Image> picture(Shape shape, int w, int h) {
     auto img = std::make_unique<engine::Image>();
     img->file = "test.png";
@@ -352,6 +352,7 @@ std::unique_ptr<engine::Image> picture(Shape shape, int w, int h) {
             int a = 255;
             if (shape == Shape::Disc) a = r < w / 2.0 - 4 ? 255 : r < w / 2.0 - 1 ? 120 : 0;
             if (shape == Shape::Bar) a = x >= 3 && x < 15 && y >= 2 && y < 8 ? 200 : 0;
+            if (shape == Shape::Card) a = x >= 6 && x < w - 6 && y >= 6 && y < h - 6 ? 255 : 0;
             if (shape == Shape::Clear) a = 0;
             p[3] = static_cast<std::uint8_t>(a);
         }
@@ -496,6 +497,71 @@ TEST(SoftwarePainter, AQuadsBoxHoldsAllItShowsAndLittleMore) {
             engine::PixelRect{lit.x0 - slack, lit.y0 - slack, lit.x1 + slack, lit.y1 + slack}
                 .clipped(DummyWindow::kW, DummyWindow::kH);
         EXPECT_TRUE(near.contains(painted)) << c.name;
+    }
+}
+
+// What changes under the opaque part of a still picture drawn over it shows nothing new: nothing
+// is painted for it. What shows past that part, or changes over it, is painted as before; and
+// where an opaque picture is painted again, what lies under its opaque part is left alone. Every
+// frame shows what painting it whole shows.
+TEST(SoftwarePainter, AChangeHiddenUnderAnOpaquePictureIsNotPainted) {
+    DummyWindow window;
+    ASSERT_NE(window.painter(), nullptr) << SDL_GetError();
+    const auto back = picture(Shape::Opaque, DummyWindow::kW, DummyWindow::kH);
+    // Opaque but for a clear border 6 texels wide: drawn at (80, 60), x 54-106 and y 42-78.
+    const auto cover = picture(Shape::Card, 64, 48);
+    const auto dot = picture(Shape::Opaque, 6, 6);
+    const auto block = picture(Shape::Opaque, 60, 60);
+    const engine::DrawQuad still = quadOf(*cover, 80, 60, 1, 0);
+    const auto under = [&](double x, double y, engine::DrawQuad top) {
+        return frameOf({quadOf(*back, 80, 60, 1, 0), quadOf(*dot, x, y, 0.9, 20), top});
+    };
+    const auto over = [&](double x, double y) {
+        return frameOf({quadOf(*back, 80, 60, 1, 0), still, quadOf(*dot, x, y, 0.9, 20)});
+    };
+    const struct {
+        const char* name;
+        engine::DrawList before, after;
+        bool hidden;
+    } cases[] = {
+        {"moved under the opaque middle", under(76, 57, still), under(84, 63, still), true},
+        {"moved from under it to past its right edge", under(80, 60, still), under(106, 60, still),
+         false},
+        {"moved from under it to past its left edge", under(80, 60, still), under(54, 60, still),
+         false},
+        {"moved from under it to past its lower edge", under(80, 60, still), under(80, 42, still),
+         false},
+        {"moved from under it to past its upper edge", under(80, 60, still), under(80, 78, still),
+         false},
+        {"moved under its clear corner", under(51, 81, still), under(50, 80, still), false},
+        {"moved over it", over(76, 57), over(84, 63), false},
+        {"under it while it moves", under(80, 60, still),
+         under(81, 60, quadOf(*cover, 81, 60, 1, 0)), false},
+        {"under it faded", under(76, 57, quadOf(*cover, 80, 60, 1, 0, {255, 255, 255, 200})),
+         under(84, 63, quadOf(*cover, 80, 60, 1, 0, {255, 255, 255, 200})), false},
+        {"under it added",
+         under(76, 57, quadOf(*cover, 80, 60, 1, 0, {}, engine::BlendMode::Additive)),
+         under(84, 63, quadOf(*cover, 80, 60, 1, 0, {}, engine::BlendMode::Additive)), false},
+        // Turned, it is sampled: the square in the disc round its middle that it paints over.
+        {"under it turned", under(77, 58, quadOf(*cover, 80, 60, 1, 30)),
+         under(83, 62, quadOf(*cover, 80, 60, 1, 30)), true},
+        {"under its turned corner", under(100, 75, quadOf(*cover, 80, 60, 1, 30)),
+         under(101, 76, quadOf(*cover, 80, 60, 1, 30)), false},
+        {"under it turning", under(76, 57, quadOf(*cover, 80, 60, 1.1, 30)),
+         under(84, 63, quadOf(*cover, 80, 60, 1.2, 40)), false},
+        {"under a picture growing over it", under(76, 57, quadOf(*block, 80, 60, 1.1, 0)),
+         under(84, 63, quadOf(*block, 80, 60, 1.2, 0)), false},
+        {"under it turned and faded",
+         under(77, 58, quadOf(*cover, 80, 60, 1, 30, {255, 255, 255, 200})),
+         under(83, 62, quadOf(*cover, 80, 60, 1, 30, {255, 255, 255, 200})), false},
+    };
+    for (const auto& c : cases) {
+        engine::sdl::SdlRenderer& painter = *window.painter();
+        painter.render(c.before);
+        painter.render(c.after);
+        EXPECT_EQ(painter.paintedPixels() == 0, c.hidden) << c.name;
+        const std::vector<std::uint32_t> painted = window.pixels();
+        EXPECT_EQ(differs(painted, window.shot(c.after)), "") << c.name;
     }
 }
 

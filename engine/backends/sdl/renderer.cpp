@@ -8,6 +8,7 @@
 #include <emmintrin.h>
 #endif
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <cstring>
@@ -75,6 +76,11 @@ struct SdlRenderer::Picture {
     // how far their centres lie from the picture's centre at most.
     PixelRect shown;
     double reach = 0;
+    // A largest box of texels whose alpha is 255 (found when first asked, from `pixels`), and
+    // how far from the picture's centre every texel is opaque (when first asked; -1 before).
+    PixelRect solid;
+    bool solidFound = false;
+    double solidReach = -1;
     std::size_t bytes = 0;
     std::weak_ptr<Life> owner;
     ~Picture() {
@@ -125,6 +131,47 @@ void findShown(const std::uint8_t* rgba, int w, int h, PixelRect& box, double& r
     }
     if (box.empty()) box = {};
     reach = std::sqrt(far2);
+}
+
+// How far from the centre of a `w` x `h` RGBA picture every texel centre is opaque: the distance
+// to the nearest texel that is not, or to the nearer edge.
+double opaqueReach(const std::uint8_t* rgba, int w, int h) {
+    double near2 = std::min(w, h) * std::min(w, h) / 4.0;
+    for (int y = 0; y < h; ++y) {
+        const double dy = y + 0.5 - h / 2.0;
+        if (dy * dy >= near2) continue;
+        const std::uint8_t* row = rgba + static_cast<std::size_t>(y) * w * 4;
+        for (int x = 0; x < w; ++x) {
+            if (row[x * 4 + 3] == 255) continue;
+            const double dx = x + 0.5 - w / 2.0;
+            near2 = std::min(near2, dx * dx + dy * dy);
+        }
+    }
+    return std::sqrt(near2);
+}
+
+// A largest box of ARGB texels whose alpha is 255: for each row, the opaque run above each column
+// is a bar, and the widest rectangle under those bars is found with a stack.
+PixelRect largestSolid(const std::uint32_t* argb, int w, int h) {
+    PixelRect best;
+    std::vector<int> height(static_cast<std::size_t>(w) + 1, 0);  // one bar of 0 past the end
+    std::vector<int> stack;
+    for (int y = 0; y < h; ++y) {
+        const std::uint32_t* row = argb + static_cast<std::size_t>(y) * w;
+        for (int x = 0; x < w; ++x) height[x] = row[x] >> 24 == 255 ? height[x] + 1 : 0;
+        stack.clear();
+        for (int x = 0; x <= w; ++x) {
+            while (!stack.empty() && height[stack.back()] >= height[x]) {
+                const int bar = height[stack.back()];
+                stack.pop_back();
+                const int from = stack.empty() ? 0 : stack.back() + 1;
+                const PixelRect r{from, y + 1 - bar, x, y + 1};
+                if (r.area() > best.area()) best = r;
+            }
+            stack.push_back(x);
+        }
+    }
+    return best;
 }
 
 }  // namespace
@@ -1010,6 +1057,7 @@ void SdlRenderer::drawSampled(const DrawQuad& q, const PixelRect& area) {
 void SdlRenderer::measure(const DrawList& frame) {
     next_.states.clear();
     next_.placed.clear();
+    next_.covers.clear();
     next_.pins.clear();
     next_.veil = frame.veil;
     next_.design = frame.designSize;
@@ -1026,6 +1074,8 @@ void SdlRenderer::measure(const DrawList& frame) {
         p.box = pixelBounds(q.transform, w, h, frame.designSize, outW_, outH_, 2);
         if (p.texture.shows()) p.box = shownBounds(q, *p.texture.picture, frame.designSize, p.box);
         p.sampled = sampledOnSoftware(q, p.texture);
+        p.solid = solidPart(q, p.texture, p.sampled);
+        if (!p.solid.empty()) next_.covers.push_back(next_.placed.size());
         next_.states.push_back({pin.get(), q.transform, q.color, q.blend});
         next_.placed.push_back(p);
         next_.pins.push_back(pin);
@@ -1079,6 +1129,98 @@ bool SdlRenderer::coveredFirst(const PixelRect& r) const {
     }
     return false;
 }
+
+PixelRect SdlRenderer::solidPart(const DrawQuad& q, const Texture& found, bool sampled) {
+    // Only on the window surface, where a copy is painted here or by SDL's software renderer and
+    // an alpha of 255 lays the texel down as it is, whatever was there.
+    if (!software_ || !found.shows() || q.color.a != 255 || q.blend != BlendMode::Normal) return {};
+    if (sampled) return solidSampled(q, *found.picture);
+    const PixelRect lands = landing(q);
+    if (found.opaque) return lands.clipped(outW_, outH_);
+    // Only a copy of the picture's own size puts each texel on its own pixel.
+    Picture& pic = *found.picture;
+    if (pic.pixels.empty() || lands.x1 - lands.x0 != pic.width ||
+        lands.y1 - lands.y0 != q.image->height)
+        return {};
+    if (!pic.solidFound) {
+        pic.solid = largestSolid(pic.pixels.data(), pic.width, q.image->height);
+        pic.solidFound = true;
+    }
+    if (pic.solid.empty()) return {};
+    return PixelRect{lands.x0 + pic.solid.x0, lands.y0 + pic.solid.y0, lands.x0 + pic.solid.x1,
+                     lands.y0 + pic.solid.y1}
+        .clipped(outW_, outH_);
+}
+
+PixelRect SdlRenderer::solidSampled(const DrawQuad& q, Picture& pic) const {
+    const int w = q.image->width;
+    const int h = q.image->height;
+    if (pic.solidReach < 0) pic.solidReach = opaqueReach(q.image->rgba.data(), w, h);
+    // A sample this near the centre mixes four opaque texels (each under 1.5 texels from it), so
+    // it is opaque whatever the weights; a texel more is left for the rounding of places.
+    const double reach = pic.solidReach - 2.5;
+    if (reach <= 0) return {};
+    // The disc that many texels round the centre covers at least the output disc of that radius
+    // times the quad's least stretch; the square inside it, a pixel in, holds pixel centres only
+    // such samples paint.
+    const Affine& m = q.transform;
+    const double a = m.a * sx_, b = m.b * sy_, c = m.c * sx_, d = m.d * sy_;
+    const double sum = a * a + b * b + c * c + d * d;
+    const double det = a * d - b * c;
+    const double least =
+        std::sqrt(std::max(0.0, (sum - std::sqrt(std::max(0.0, sum * sum - 4 * det * det))) / 2));
+    const double half = reach * least / std::numbers::sqrt2 - 1;
+    if (half < 2) return {};
+    const Vec2 centre = m.apply({static_cast<float>(w / 2.0), static_cast<float>(h / 2.0)});
+    const double cx = centre.x * sx_;
+    const double cy = (designH_ - centre.y) * sy_;
+    constexpr double kFar = 1 << 24;
+    if (std::abs(cx) + half >= kFar || std::abs(cy) + half >= kFar) return {};
+    return PixelRect{static_cast<int>(std::ceil(cx - half - 0.5)),
+                     static_cast<int>(std::ceil(cy - half - 0.5)),
+                     static_cast<int>(std::floor(cx + half - 0.5)) + 1,
+                     static_cast<int>(std::floor(cy + half - 0.5)) + 1}
+        .clipped(outW_, outH_);
+}
+
+std::size_t SdlRenderer::coverOverPart(const PixelRect& r) const {
+    for (auto k = next_.covers.rbegin(); k != next_.covers.rend(); ++k)
+        if (next_.placed[*k].solid.intersection(r).area() * 4 >= r.area()) return *k;
+    return 0;
+}
+
+std::size_t SdlRenderer::coverOver(const PixelRect& r) const {
+    for (auto k = next_.covers.rbegin(); k != next_.covers.rend(); ++k)
+        if (next_.placed[*k].solid.contains(r)) return *k;
+    return 0;
+}
+
+namespace {
+
+// What of `box` (a changed quad's, the `index`th of `frame`) can show: a quad above it that is
+// in both frames alike and lays opaque pixels over part of it hides that part, since every pixel
+// there shows that quad and what is over it, the same in both frames. The part left is kept
+// when it is one rectangle, else the whole box.
+template <class Frame>
+PixelRect unhidden(PixelRect box, const Frame& frame, const std::vector<char>& changed,
+                   std::size_t index) {
+    for (auto k = std::upper_bound(frame.covers.begin(), frame.covers.end(), index);
+         k != frame.covers.end() && !box.empty(); ++k) {
+        if (changed[*k]) continue;
+        const PixelRect& s = frame.placed[*k].solid;
+        if (s.contains(box)) return {};
+        if (s.x0 <= box.x0 && s.x1 >= box.x1) {
+            if (s.y0 <= box.y0 && s.y1 > box.y0) box.y0 = s.y1;
+            if (s.y1 >= box.y1 && s.y0 < box.y1) box.y1 = s.y0;
+        } else if (s.y0 <= box.y0 && s.y1 >= box.y1) {
+            if (s.x0 <= box.x0 && s.x1 > box.x0) box.x0 = s.x1;
+            if (s.x1 >= box.x1 && s.x0 < box.x1) box.x1 = s.x0;
+        }
+    }
+    return box.empty() ? PixelRect{} : box;
+}
+
+}  // namespace
 
 PixelRect SdlRenderer::landing(const DrawQuad& q) const {
     // As drawQuad places a plain copy, as SDL rounds it.
@@ -1165,10 +1307,15 @@ void SdlRenderer::render(const DrawList& frame) {
     boxes_.clear();
     if (!all) {
         matcher_.match(last_.states, next_.states, gone_, added_);
+        const auto changedBox = [&](const Frame& f, const std::vector<char>& changed,
+                                    std::size_t i) {
+            const PixelRect b = unhidden(f.placed[i].box.clipped(outW_, outH_), f, changed, i);
+            if (!b.empty()) boxes_.push_back(b);
+        };
         for (std::size_t i = 0; i < gone_.size(); ++i)
-            if (gone_[i]) boxes_.push_back(last_.placed[i].box.clipped(outW_, outH_));
+            if (gone_[i]) changedBox(last_, gone_, i);
         for (std::size_t j = 0; j < added_.size(); ++j)
-            if (added_[j]) boxes_.push_back(next_.placed[j].box.clipped(outW_, outH_));
+            if (added_[j]) changedBox(next_, added_, j);
         // The platform's overlay was painted over the last frame: the game goes there again.
         if (!overlayShown_.empty()) boxes_.push_back(overlayShown_.clipped(outW_, outH_));
         // Without a picture of the last frame to draw over, any change means painting it all.
@@ -1187,33 +1334,19 @@ void SdlRenderer::render(const DrawList& frame) {
     if (!rects_.empty()) {
         lastBreak_ = SDL_GetPerformanceCounter();
         for (const PixelRect& r : rects_) {
-            const SDL_Rect clip{r.x0, r.y0, r.x1 - r.x0, r.y1 - r.y0};
-            SDL_RenderSetClipRect(renderer_, &clip);
-            // What a clear of the whole output would leave there (SDL's clear ignores the clip),
-            // unless an opaque picture covers it first.
-            if (!coveredFirst(r)) {
-                SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_NONE);
-                SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
-                SDL_RenderFillRect(renderer_, nullptr);
+            // Where a quad paints a good part of the place over, what lies under it there is not
+            // painted: that part goes from the quad up, the rest around it on its own.
+            const std::size_t k = coverOverPart(r);
+            const PixelRect in = k ? next_.placed[k].solid.intersection(r) : PixelRect{};
+            if (k == 0 || in == r) {
+                paintRect(r, frame.veil);
+                continue;
             }
-            for (std::size_t k = 0; k < next_.placed.size(); ++k) {
-                const Placed& p = next_.placed[k];
-                if (!p.box.intersects(r)) continue;
-                maybeBreak(false);
-                if (p.sampled) {
-                    drawSampled(*p.quad,
-                                PixelRect{std::max(p.box.x0, r.x0), std::max(p.box.y0, r.y0),
-                                          std::min(p.box.x1, r.x1), std::min(p.box.y1, r.y1)});
-                } else {
-                    drawQuad(*p.quad, p.texture, r);
-                }
-            }
-            if (frame.veil > 0) {
-                SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_BLEND);
-                SDL_SetRenderDrawColor(renderer_, 0, 0, 0, frame.veil);
-                SDL_RenderFillRect(renderer_, nullptr);
-            }
-            paintedPixels_ += r.area();
+            for (const PixelRect& around :
+                 {PixelRect{r.x0, r.y0, r.x1, in.y0}, PixelRect{r.x0, in.y1, r.x1, r.y1},
+                  PixelRect{r.x0, in.y0, in.x0, in.y1}, PixelRect{in.x1, in.y0, r.x1, in.y1}})
+                if (!around.empty()) paintRect(around, frame.veil);
+            paintRect(in, frame.veil);
         }
         SDL_RenderSetClipRect(renderer_, nullptr);
     }
@@ -1224,6 +1357,37 @@ void SdlRenderer::render(const DrawList& frame) {
     showAll_ = false;
     std::swap(last_, next_);
     last_.valid = true;
+}
+
+void SdlRenderer::paintRect(const PixelRect& r, std::uint8_t veil) {
+    const SDL_Rect clip{r.x0, r.y0, r.x1 - r.x0, r.y1 - r.y0};
+    SDL_RenderSetClipRect(renderer_, &clip);
+    // What a clear of the whole output would leave there (SDL's clear ignores the clip),
+    // unless an opaque picture covers it first; under a quad that paints all of it over,
+    // nothing below needs painting.
+    const std::size_t from = coverOver(r);
+    if (from == 0 && !coveredFirst(r)) {
+        SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_NONE);
+        SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
+        SDL_RenderFillRect(renderer_, nullptr);
+    }
+    for (std::size_t k = from; k < next_.placed.size(); ++k) {
+        const Placed& p = next_.placed[k];
+        if (!p.box.intersects(r)) continue;
+        maybeBreak(false);
+        if (p.sampled) {
+            drawSampled(*p.quad, PixelRect{std::max(p.box.x0, r.x0), std::max(p.box.y0, r.y0),
+                                           std::min(p.box.x1, r.x1), std::min(p.box.y1, r.y1)});
+        } else {
+            drawQuad(*p.quad, p.texture, r);
+        }
+    }
+    if (veil > 0) {
+        SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_BLEND);
+        SDL_SetRenderDrawColor(renderer_, 0, 0, 0, veil);
+        SDL_RenderFillRect(renderer_, nullptr);
+    }
+    paintedPixels_ += r.area();
 }
 
 void SdlRenderer::show(const std::vector<PixelRect>& rects, bool all) {

@@ -126,6 +126,18 @@ class SdlRenderer final : public engine::Renderer {
                           const PixelRect& box) const;
     // Whether the first quad over `r` is an opaque plain copy that covers it all.
     bool coveredFirst(const PixelRect& r) const;
+    // Where `q` certainly paints what lies under it over with its own pixels, in output pixels:
+    // its texels of alpha 255 in a plain copy at full opacity on the window surface. Empty when
+    // nowhere (or not surely).
+    PixelRect solidPart(const DrawQuad& q, const Texture& found, bool sampled);
+    // The same for a sampled quad: a square round its centre.
+    PixelRect solidSampled(const DrawQuad& q, Picture& pic) const;
+    // The last quad of the new frame that paints all of `r` over, or 0 when none does.
+    std::size_t coverOver(const PixelRect& r) const;
+    // The last quad of the new frame that paints a quarter of `r` over at least, or 0.
+    std::size_t coverOverPart(const PixelRect& r) const;
+    // Paints the new frame's quads over `r` (output pixels), the fade veil on top.
+    void paintRect(const PixelRect& r, std::uint8_t veil);
     void show(const std::vector<PixelRect>& rects, bool all);
 
     // A quad of the frame as measured: its box on the output, its texture, and whether the
@@ -135,10 +147,12 @@ class SdlRenderer final : public engine::Renderer {
         PixelRect box;
         Texture texture;
         bool sampled = false;
+        PixelRect solid;  // as solidPart
     };
     struct Frame {
         std::vector<QuadState> states;
         std::vector<Placed> placed;
+        std::vector<std::size_t> covers;  // the quads with a solid part, bottom to top
         // Keep the textures drawn alive, so a texture address seen in the last frame always
         // means the same pixels.
         std::vector<std::shared_ptr<void>> pins;
