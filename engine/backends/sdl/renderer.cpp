@@ -1071,9 +1071,13 @@ void SdlRenderer::measure(const DrawList& frame) {
         const std::shared_ptr<void>& pin = q.image->backendData;
         const double w = q.image->width;
         const double h = q.image->height;
-        p.box = pixelBounds(q.transform, w, h, frame.designSize, outW_, outH_, 2);
-        if (p.texture.shows()) p.box = shownBounds(q, *p.texture.picture, frame.designSize, p.box);
         p.sampled = sampledOnSoftware(q, p.texture);
+        // A pixel is sampled by where its centre falls, the places held to a 65536th of a texel:
+        // a pixel past the picture's bounds is room enough. SDL rounds a copy's place its own way.
+        const int pad = p.sampled ? 1 : 2;
+        p.box = pixelBounds(q.transform, w, h, frame.designSize, outW_, outH_, pad);
+        if (p.texture.shows())
+            p.box = shownBounds(q, *p.texture.picture, frame.designSize, p.box, pad);
         p.solid = solidPart(q, p.texture, p.sampled);
         if (!p.solid.empty()) next_.covers.push_back(next_.placed.size());
         next_.states.push_back({pin.get(), q.transform, q.color, q.blend});
@@ -1083,7 +1087,7 @@ void SdlRenderer::measure(const DrawList& frame) {
 }
 
 PixelRect SdlRenderer::shownBounds(const DrawQuad& q, const Picture& pic, Size design,
-                                   const PixelRect& box) const {
+                                   const PixelRect& box, int pad) const {
     // Only texels that are not clear show, each as far as a sample that mixes it (under one
     // texel away on each axis, so under 1.5 texels in all): a turned round button repaints its
     // round part's box, not the corners of its turned square's.
@@ -1098,7 +1102,7 @@ PixelRect SdlRenderer::shownBounds(const DrawQuad& q, const Picture& pic, Size d
     const double y0 = std::max(0.0, h - t.y1 - 0.5);  // picture units, y up
     const double y1 = std::min(h, h - t.y0 + 0.5);
     PixelRect r = pixelBounds(q.transform * Affine::translate(x0, y0), x1 - x0, y1 - y0, design,
-                              outW_, outH_, 2);
+                              outW_, outH_, pad);
     const Vec2 c = m.apply({static_cast<float>(w / 2), static_cast<float>(h / 2)});
     const double reach = pic.reach + 1.5;
     const double cx = c.x * sx_;
@@ -1107,9 +1111,10 @@ PixelRect SdlRenderer::shownBounds(const DrawQuad& q, const Picture& pic, Size d
     const double ry = reach * std::hypot(m.b, m.d) * sy_;
     constexpr double kFar = 1 << 24;
     if (std::abs(cx) + rx < kFar && std::abs(cy) + ry < kFar) {
-        const PixelRect round{
-            static_cast<int>(std::floor(cx - rx)) - 2, static_cast<int>(std::floor(cy - ry)) - 2,
-            static_cast<int>(std::ceil(cx + rx)) + 2, static_cast<int>(std::ceil(cy + ry)) + 2};
+        const PixelRect round{static_cast<int>(std::floor(cx - rx)) - pad,
+                              static_cast<int>(std::floor(cy - ry)) - pad,
+                              static_cast<int>(std::ceil(cx + rx)) + pad,
+                              static_cast<int>(std::ceil(cy + ry)) + pad};
         r = {std::max(r.x0, round.x0), std::max(r.y0, round.y0), std::min(r.x1, round.x1),
              std::min(r.y1, round.y1)};
     }

@@ -121,9 +121,9 @@ class SdlRenderer final : public engine::Renderer {
 
     // Draws into the cached picture the accelerated renderer keeps; false without one.
     bool bindCache();
-    // `box` narrowed to where the picture's pixels that are not clear land.
-    PixelRect shownBounds(const DrawQuad& q, const Picture& pic, Size design,
-                          const PixelRect& box) const;
+    // `box` narrowed to where the picture's pixels that are not clear land, `pad` pixels wider.
+    PixelRect shownBounds(const DrawQuad& q, const Picture& pic, Size design, const PixelRect& box,
+                          int pad) const;
     // Whether the first quad over `r` is an opaque plain copy that covers it all.
     bool coveredFirst(const PixelRect& r) const;
     // Where `q` certainly paints what lies under it over with its own pixels, in output pixels:
