@@ -500,10 +500,9 @@ TEST(SoftwarePainter, AQuadsBoxHoldsAllItShowsAndLittleMore) {
     }
 }
 
-// What changes under the opaque part of a still picture drawn over it shows nothing new: nothing
-// is painted for it. What shows past that part, or changes over it, is painted as before; and
-// where an opaque picture is painted again, what lies under its opaque part is left alone. Every
-// frame shows what painting it whole shows.
+// What changes under the opaque part of a still picture copied over it shows nothing new: nothing
+// is painted for it. What shows past that part, or changes over it, is painted as before, and
+// every frame shows what painting it whole shows.
 TEST(SoftwarePainter, AChangeHiddenUnderAnOpaquePictureIsNotPainted) {
     DummyWindow window;
     ASSERT_NE(window.painter(), nullptr) << SDL_GetError();
@@ -542,18 +541,11 @@ TEST(SoftwarePainter, AChangeHiddenUnderAnOpaquePictureIsNotPainted) {
         {"under it added",
          under(76, 57, quadOf(*cover, 80, 60, 1, 0, {}, engine::BlendMode::Additive)),
          under(84, 63, quadOf(*cover, 80, 60, 1, 0, {}, engine::BlendMode::Additive)), false},
-        // Turned, it is sampled: the square in the disc round its middle that it paints over.
+        // Sampled, not copied: painted over it as ever.
         {"under it turned", under(77, 58, quadOf(*cover, 80, 60, 1, 30)),
-         under(83, 62, quadOf(*cover, 80, 60, 1, 30)), true},
-        {"under its turned corner", under(100, 75, quadOf(*cover, 80, 60, 1, 30)),
-         under(101, 76, quadOf(*cover, 80, 60, 1, 30)), false},
-        {"under it turning", under(76, 57, quadOf(*cover, 80, 60, 1.1, 30)),
-         under(84, 63, quadOf(*cover, 80, 60, 1.2, 40)), false},
-        {"under a picture growing over it", under(76, 57, quadOf(*block, 80, 60, 1.1, 0)),
+         under(83, 62, quadOf(*cover, 80, 60, 1, 30)), false},
+        {"under an opaque picture growing over it", under(76, 57, quadOf(*block, 80, 60, 1.1, 0)),
          under(84, 63, quadOf(*block, 80, 60, 1.2, 0)), false},
-        {"under it turned and faded",
-         under(77, 58, quadOf(*cover, 80, 60, 1, 30, {255, 255, 255, 200})),
-         under(83, 62, quadOf(*cover, 80, 60, 1, 30, {255, 255, 255, 200})), false},
     };
     for (const auto& c : cases) {
         engine::sdl::SdlRenderer& painter = *window.painter();

@@ -76,11 +76,9 @@ struct SdlRenderer::Picture {
     // how far their centres lie from the picture's centre at most.
     PixelRect shown;
     double reach = 0;
-    // A largest box of texels whose alpha is 255 (found when first asked, from `pixels`), and
-    // how far from the picture's centre every texel is opaque (when first asked; -1 before).
+    // A largest box of texels whose alpha is 255 (found when first asked, from `pixels`).
     PixelRect solid;
     bool solidFound = false;
-    double solidReach = -1;
     std::size_t bytes = 0;
     std::weak_ptr<Life> owner;
     ~Picture() {
@@ -131,23 +129,6 @@ void findShown(const std::uint8_t* rgba, int w, int h, PixelRect& box, double& r
     }
     if (box.empty()) box = {};
     reach = std::sqrt(far2);
-}
-
-// How far from the centre of a `w` x `h` RGBA picture every texel centre is opaque: the distance
-// to the nearest texel that is not, or to the nearer edge.
-double opaqueReach(const std::uint8_t* rgba, int w, int h) {
-    double near2 = std::min(w, h) * std::min(w, h) / 4.0;
-    for (int y = 0; y < h; ++y) {
-        const double dy = y + 0.5 - h / 2.0;
-        if (dy * dy >= near2) continue;
-        const std::uint8_t* row = rgba + static_cast<std::size_t>(y) * w * 4;
-        for (int x = 0; x < w; ++x) {
-            if (row[x * 4 + 3] == 255) continue;
-            const double dx = x + 0.5 - w / 2.0;
-            near2 = std::min(near2, dx * dx + dy * dy);
-        }
-    }
-    return std::sqrt(near2);
 }
 
 // A largest box of ARGB texels whose alpha is 255: for each row, the opaque run above each column
@@ -1138,8 +1119,8 @@ bool SdlRenderer::coveredFirst(const PixelRect& r) const {
 PixelRect SdlRenderer::solidPart(const DrawQuad& q, const Texture& found, bool sampled) {
     // Only on the window surface, where a copy is painted here or by SDL's software renderer and
     // an alpha of 255 lays the texel down as it is, whatever was there.
-    if (!software_ || !found.shows() || q.color.a != 255 || q.blend != BlendMode::Normal) return {};
-    if (sampled) return solidSampled(q, *found.picture);
+    if (!software_ || sampled || !found.shows() || q.color.a != 255 || q.blend != BlendMode::Normal)
+        return {};
     const PixelRect lands = landing(q);
     if (found.opaque) return lands.clipped(outW_, outH_);
     // Only a copy of the picture's own size puts each texel on its own pixel.
@@ -1155,43 +1136,6 @@ PixelRect SdlRenderer::solidPart(const DrawQuad& q, const Texture& found, bool s
     return PixelRect{lands.x0 + pic.solid.x0, lands.y0 + pic.solid.y0, lands.x0 + pic.solid.x1,
                      lands.y0 + pic.solid.y1}
         .clipped(outW_, outH_);
-}
-
-PixelRect SdlRenderer::solidSampled(const DrawQuad& q, Picture& pic) const {
-    const int w = q.image->width;
-    const int h = q.image->height;
-    if (pic.solidReach < 0) pic.solidReach = opaqueReach(q.image->rgba.data(), w, h);
-    // A sample this near the centre mixes four opaque texels (each under 1.5 texels from it), so
-    // it is opaque whatever the weights; a texel more is left for the rounding of places.
-    const double reach = pic.solidReach - 2.5;
-    if (reach <= 0) return {};
-    // The disc that many texels round the centre covers at least the output disc of that radius
-    // times the quad's least stretch; the square inside it, a pixel in, holds pixel centres only
-    // such samples paint.
-    const Affine& m = q.transform;
-    const double a = m.a * sx_, b = m.b * sy_, c = m.c * sx_, d = m.d * sy_;
-    const double sum = a * a + b * b + c * c + d * d;
-    const double det = a * d - b * c;
-    const double least =
-        std::sqrt(std::max(0.0, (sum - std::sqrt(std::max(0.0, sum * sum - 4 * det * det))) / 2));
-    const double half = reach * least / std::numbers::sqrt2 - 1;
-    if (half < 2) return {};
-    const Vec2 centre = m.apply({static_cast<float>(w / 2.0), static_cast<float>(h / 2.0)});
-    const double cx = centre.x * sx_;
-    const double cy = (designH_ - centre.y) * sy_;
-    constexpr double kFar = 1 << 24;
-    if (std::abs(cx) + half >= kFar || std::abs(cy) + half >= kFar) return {};
-    return PixelRect{static_cast<int>(std::ceil(cx - half - 0.5)),
-                     static_cast<int>(std::ceil(cy - half - 0.5)),
-                     static_cast<int>(std::floor(cx + half - 0.5)) + 1,
-                     static_cast<int>(std::floor(cy + half - 0.5)) + 1}
-        .clipped(outW_, outH_);
-}
-
-std::size_t SdlRenderer::coverOverPart(const PixelRect& r) const {
-    for (auto k = next_.covers.rbegin(); k != next_.covers.rend(); ++k)
-        if (next_.placed[*k].solid.intersection(r).area() * 4 >= r.area()) return *k;
-    return 0;
 }
 
 std::size_t SdlRenderer::coverOver(const PixelRect& r) const {
@@ -1338,21 +1282,7 @@ void SdlRenderer::render(const DrawList& frame) {
     }
     if (!rects_.empty()) {
         lastBreak_ = SDL_GetPerformanceCounter();
-        for (const PixelRect& r : rects_) {
-            // Where a quad paints a good part of the place over, what lies under it there is not
-            // painted: that part goes from the quad up, the rest around it on its own.
-            const std::size_t k = coverOverPart(r);
-            const PixelRect in = k ? next_.placed[k].solid.intersection(r) : PixelRect{};
-            if (k == 0 || in == r) {
-                paintRect(r, frame.veil);
-                continue;
-            }
-            for (const PixelRect& around :
-                 {PixelRect{r.x0, r.y0, r.x1, in.y0}, PixelRect{r.x0, in.y1, r.x1, r.y1},
-                  PixelRect{r.x0, in.y0, in.x0, in.y1}, PixelRect{in.x1, in.y0, r.x1, in.y1}})
-                if (!around.empty()) paintRect(around, frame.veil);
-            paintRect(in, frame.veil);
-        }
+        for (const PixelRect& r : rects_) paintRect(r, frame.veil);
         SDL_RenderSetClipRect(renderer_, nullptr);
     }
     overlayShown_ = overlay_ ? overlay_(renderer_).clipped(outW_, outH_) : PixelRect{};
@@ -1381,8 +1311,7 @@ void SdlRenderer::paintRect(const PixelRect& r, std::uint8_t veil) {
         if (!p.box.intersects(r)) continue;
         maybeBreak(false);
         if (p.sampled) {
-            drawSampled(*p.quad, PixelRect{std::max(p.box.x0, r.x0), std::max(p.box.y0, r.y0),
-                                           std::min(p.box.x1, r.x1), std::min(p.box.y1, r.y1)});
+            drawSampled(*p.quad, p.box.intersection(r));
         } else {
             drawQuad(*p.quad, p.texture, r);
         }

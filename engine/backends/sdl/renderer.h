@@ -130,12 +130,8 @@ class SdlRenderer final : public engine::Renderer {
     // its texels of alpha 255 in a plain copy at full opacity on the window surface. Empty when
     // nowhere (or not surely).
     PixelRect solidPart(const DrawQuad& q, const Texture& found, bool sampled);
-    // The same for a sampled quad: a square round its centre.
-    PixelRect solidSampled(const DrawQuad& q, Picture& pic) const;
     // The last quad of the new frame that paints all of `r` over, or 0 when none does.
     std::size_t coverOver(const PixelRect& r) const;
-    // The last quad of the new frame that paints a quarter of `r` over at least, or 0.
-    std::size_t coverOverPart(const PixelRect& r) const;
     // Paints the new frame's quads over `r` (output pixels), the fade veil on top.
     void paintRect(const PixelRect& r, std::uint8_t veil);
     void show(const std::vector<PixelRect>& rects, bool all);
