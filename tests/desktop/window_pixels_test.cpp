@@ -55,8 +55,10 @@ class Xvfb {
             dup2(devnull, STDERR_FILENO);
             close(fds[0]);
             const std::string fd = std::to_string(fds[1]);
+            // Not reset when its last client leaves: it would refuse the next test's window
+            // while it did.
             execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", "1024x768x24",
-                   "-nolisten", "tcp", static_cast<char*>(nullptr));
+                   "-nolisten", "tcp", "-noreset", static_cast<char*>(nullptr));
             _exit(127);
         }
         close(fds[1]);

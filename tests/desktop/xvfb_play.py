@@ -46,8 +46,12 @@ def fail(message):
 class Xvfb:
     def __init__(self):
         read_end, write_end = os.pipe()
+        # -noreset: an X server resets when its last client leaves, and refuses connections while
+        # it does, so a game started right after another ended (or after a screenshot) could find
+        # no display on a busy machine.
         self.proc = subprocess.Popen(
-            ["Xvfb", "-displayfd", str(write_end), "-screen", "0", f"{WIDTH}x{HEIGHT}x24", "-nolisten", "tcp"],
+            ["Xvfb", "-displayfd", str(write_end), "-screen", "0", f"{WIDTH}x{HEIGHT}x24", "-nolisten", "tcp",
+             "-noreset"],
             pass_fds=(write_end,), stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
         os.close(write_end)
         number = b""
