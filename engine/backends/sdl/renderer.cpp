@@ -1096,12 +1096,9 @@ PixelRect SdlRenderer::shownBounds(const DrawQuad& q, const Picture& pic, Size d
                               static_cast<int>(std::floor(cy - ry)) - pad,
                               static_cast<int>(std::ceil(cx + rx)) + pad,
                               static_cast<int>(std::ceil(cy + ry)) + pad};
-        r = {std::max(r.x0, round.x0), std::max(r.y0, round.y0), std::min(r.x1, round.x1),
-             std::min(r.y1, round.y1)};
+        r = r.intersection(round);
     }
-    r = {std::max(r.x0, box.x0), std::max(r.y0, box.y0), std::min(r.x1, box.x1),
-         std::min(r.y1, box.y1)};
-    return r.empty() ? PixelRect{} : r;
+    return r.intersection(box);
 }
 
 bool SdlRenderer::coveredFirst(const PixelRect& r) const {
@@ -1144,15 +1141,11 @@ std::size_t SdlRenderer::coverOver(const PixelRect& r) const {
     return 0;
 }
 
-namespace {
-
-// What of `box` (a changed quad's, the `index`th of `frame`) can show: a quad above it that is
-// in both frames alike and lays opaque pixels over part of it hides that part, since every pixel
-// there shows that quad and what is over it, the same in both frames. The part left is kept
-// when it is one rectangle, else the whole box.
-template <class Frame>
-PixelRect unhidden(PixelRect box, const Frame& frame, const std::vector<char>& changed,
-                   std::size_t index) {
+// A quad above the changed one that is in both frames alike and lays opaque pixels over part of
+// its box hides that part, since every pixel there shows that quad and what is over it, the same
+// in both frames.
+PixelRect SdlRenderer::unhidden(PixelRect box, const Frame& frame, const std::vector<char>& changed,
+                                std::size_t index) {
     for (auto k = std::upper_bound(frame.covers.begin(), frame.covers.end(), index);
          k != frame.covers.end() && !box.empty(); ++k) {
         if (changed[*k]) continue;
@@ -1168,8 +1161,6 @@ PixelRect unhidden(PixelRect box, const Frame& frame, const std::vector<char>& c
     }
     return box.empty() ? PixelRect{} : box;
 }
-
-}  // namespace
 
 PixelRect SdlRenderer::landing(const DrawQuad& q) const {
     // As drawQuad places a plain copy, as SDL rounds it.

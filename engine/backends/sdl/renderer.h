@@ -132,6 +132,11 @@ class SdlRenderer final : public engine::Renderer {
     PixelRect solidPart(const DrawQuad& q, const Texture& found, bool sampled);
     // The last quad of the new frame that paints all of `r` over, or 0 when none does.
     std::size_t coverOver(const PixelRect& r) const;
+    struct Frame;
+    // What of `box` (the changed `index`th quad of `frame`, `changed` marking that frame's
+    // changed quads) can show; the part left is kept when it is one rectangle, else all of `box`.
+    static PixelRect unhidden(PixelRect box, const Frame& frame, const std::vector<char>& changed,
+                              std::size_t index);
     // Paints the new frame's quads over `r` (output pixels), the fade veil on top.
     void paintRect(const PixelRect& r, std::uint8_t veil);
     void show(const std::vector<PixelRect>& rects, bool all);
