@@ -337,7 +337,7 @@ std::string differs(const std::vector<std::uint32_t>& a, const std::vector<std::
 }
 
 // Pictures with colour that changes from texel to texel, so a sample mixed wrongly shows.
-enum class Shape { Opaque, Disc, Bar, Card, Clear };
+enum class Shape { Opaque, Disc, Bar, Card, Clear, Glow };
 std::unique_ptr<engine::Image> picture(Shape shape, int w, int h) {
     auto img = std::make_unique<engine::Image>();
     img->file = "test.png";
@@ -356,6 +356,8 @@ std::unique_ptr<engine::Image> picture(Shape shape, int w, int h) {
             if (shape == Shape::Bar) a = x >= 3 && x < 15 && y >= 2 && y < 8 ? 200 : 0;
             if (shape == Shape::Card) a = x >= 6 && x < w - 6 && y >= 6 && y < h - 6 ? 255 : 0;
             if (shape == Shape::Clear) a = 0;
+            // Soft, and faint but not clear out to its edges and corners, as the menus' dust.
+            if (shape == Shape::Glow) a = std::max(9, 255 - static_cast<int>(r * 300 / w));
             p[3] = static_cast<std::uint8_t>(a);
         }
     }
@@ -381,15 +383,17 @@ engine::DrawList frameOf(std::vector<engine::DrawQuad> quads) {
     return f;
 }
 
-// The sampler works a row's pixels in pairs where it can, and one at a time at a row's ends: each
-// column painted again on its own (a one-pixel box, where every pixel is worked alone) must come
-// out as the whole frame painted at once did.
+// The sampler works a row's pixels in fours or pairs where it can, and its ends (where a pixel's
+// texels are held to the picture's edge) one at a time or in fours: each column painted again on
+// its own (a one-pixel box, where every pixel is worked alone) must come out as the whole frame
+// painted at once did, and the wide loops as the narrower ones.
 TEST(SoftwarePainter, APixelIsTheSameWorkedAloneOrBesideAnother) {
     DummyWindow window;
     ASSERT_NE(window.painter(), nullptr) << SDL_GetError();
     const auto back = picture(Shape::Opaque, DummyWindow::kW, DummyWindow::kH);
     const auto disc = picture(Shape::Disc, 48, 48);
     const auto tile = picture(Shape::Opaque, 30, 22);
+    const auto glow = picture(Shape::Glow, 32, 32);
     using engine::BlendMode;
     const struct {
         const char* name;
@@ -406,13 +410,29 @@ TEST(SoftwarePainter, APixelIsTheSameWorkedAloneOrBesideAnother) {
         {"copied", quadOf(*disc, 80, 60, 1, 0)},
         {"copied, tinted and faded", quadOf(*disc, 80, 60, 1, 0, {90, 200, 255, 170})},
         {"copied, added", quadOf(*disc, 80, 60, 1, 0, {255, 255, 255, 255}, BlendMode::Additive)},
+        {"soft, scaled down and faded", quadOf(*glow, 80.3, 60.2, 0.55, 0, {255, 255, 255, 140})},
+        {"soft, scaled down, turned and faded",
+         quadOf(*glow, 80, 60, 0.7, 37, {255, 255, 255, 100})},
+        {"soft, added",
+         quadOf(*glow, 79.6, 60.4, 0.45, 0, {255, 255, 255, 255}, BlendMode::Additive)},
+        {"opaque to its edges, tiny", quadOf(*tile, 80.2, 60.1, 0.12, 0)},
+        {"opaque to its edges, a few pixels, turned", quadOf(*tile, 80, 60, 0.2, 15)},
+        {"opaque to its edges, stretched far", quadOf(*tile, 80, 60, 4.6, 3)},
     };
-    // Where the processor has the wider loops, the narrower ones are checked too.
+    // Where the processor has the wider loops, the narrower ones are checked too, and each frame
+    // the wide loops paint whole is the one the narrower loops paint.
+    std::vector<std::vector<std::uint32_t>> wholes;
     for (const bool wide : {true, false})
-        for (const auto& c : cases) {
+        for (std::size_t i = 0; i < std::size(cases); ++i) {
+            const auto& c = cases[i];
             engine::sdl::wide::allow(wide);
             const engine::DrawList frame = frameOf({quadOf(*back, 80, 60, 1, 0), c.quad});
             const std::vector<std::uint32_t> whole = window.repainted(frame);
+            if (wide) {
+                wholes.push_back(whole);
+            } else {
+                EXPECT_EQ(differs(wholes[i], whole), "") << c.name << ", wide against narrow";
+            }
             // The overlay's box is painted again on the next frame: it names one column a frame.
             int column = 0;
             window.painter()->setOverlay([&](SDL_Renderer*) {

@@ -641,6 +641,12 @@ void blendRow(const SampleJob& j, std::int64_t u, std::int64_t v, int n, std::ui
     const std::int64_t v0 = v;
     int k0, k1;
     rowSpan(j, u, v, n, k0, k1);
+    if (wide::on()) {
+        alignas(16) std::uint16_t m[8];
+        _mm_store_si128(reinterpret_cast<__m128i*>(m), mods);
+        const wide::SampledRow row{j.src, j.tw, j.th, j.du, j.dv, {m[0], m[1], m[2], m[3]}};
+        if (wide::blendSampledRow(row, Plain, Additive, u, v, k0, k1, out)) return;
+    }
     // Where all four texels lie inside the picture, no pixel needs a check of its own.
     int i0 = k0, i1 = k1;
     narrowTo(u0, j.du, 0, static_cast<std::int64_t>(j.tw - 1) << 16, i0, i1);
@@ -717,12 +723,6 @@ void blendRow(const SampleJob& j, std::int64_t u, std::int64_t v, int n, std::ui
     };
     edge(k0, i0);
     int k = i0;
-    if (wide::on()) {
-        alignas(16) std::uint16_t m[8];
-        _mm_store_si128(reinterpret_cast<__m128i*>(m), mods);
-        const wide::SampledRow wideRow{j.src, j.tw, j.du, j.dv, {m[0], m[1], m[2], m[3]}};
-        k = wide::blendSampled(wideRow, Plain, Additive, u, v, k, i1, out);
-    }
     // The pair's places (u, u + du, v, v + dv) in 32-bit lanes, for their weights: inside the
     // picture they are positive and fit, as do two steps.
     __m128i places = _mm_setr_epi32(static_cast<int>(u), static_cast<int>(u + j.du),

@@ -4,6 +4,8 @@
 // AVX2 copy for every caller.
 #include "engine/backends/sdl/wide_rows.h"
 
+#include <cstddef>
+
 #if defined(TINYSTAGE_WIDE_ROWS)
 #include <immintrin.h>
 #endif
@@ -19,8 +21,9 @@ namespace {
 // each; `bottom` the same a row down; `wx`, `wy` the weights; `dst` the half's two surface
 // pixels in its low 64 bits.
 template <bool Plain, bool Additive>
-__m256i mixSampled(__m256i top, __m256i bottom, __m256i wx, __m256i wy, __m256i dst, __m256i mods,
-                   bool solid) {
+[[gnu::always_inline]] inline __m256i mixSampled(__m256i top, __m256i bottom, __m256i wx,
+                                                 __m256i wy, __m256i dst, __m256i mods,
+                                                 bool solid) {
     const __m256i zero = _mm256_setzero_si256();
     const __m256i full = _mm256_set1_epi16(256);
     const __m256i keep = _mm256_set1_epi32(static_cast<int>(0xff000000u));
@@ -64,43 +67,57 @@ __m256i mixSampled(__m256i top, __m256i bottom, __m256i wx, __m256i wy, __m256i 
                            _mm256_and_si256(keep, dst));
 }
 
+// A row's pixels sampled and blended four at a time, for any pixel whose centre lies on the
+// picture, at its edges too: the four texels are held to the picture as `tapsAt` holds them, by
+// taking the 2 x 2 block inside it nearest the pixel's place and weighting the block's far texels 0
+// (a place left of or above the picture) or its near ones 0 (right of or below it). The texels left
+// out weigh nothing, so the blend is the same, and a block whose texels are all clear or all opaque
+// holds the pixel's own, so the shortcuts still hold. The last pixels short of a four are worked
+// in a copy.
 template <bool Plain, bool Additive>
-int sampledFours(const SampledRow& r, std::int64_t& u, std::int64_t& v, int k, int end,
-                 std::uint32_t* out) {
+void sampledRow(const SampledRow& r, std::int64_t u, std::int64_t v, int k, int end,
+                std::uint32_t* out) {
     const __m256i zero = _mm256_setzero_si256();
     const __m256i opaque = _mm256_set1_epi8(static_cast<char>(0xff));
     const __m256i fraction = _mm256_set1_epi32(0xff);
-    const __m256i mods = _mm256_setr_epi16(
-        static_cast<short>(r.mods[0]), static_cast<short>(r.mods[1]), static_cast<short>(r.mods[2]),
-        static_cast<short>(r.mods[3]), static_cast<short>(r.mods[0]), static_cast<short>(r.mods[1]),
-        static_cast<short>(r.mods[2]), static_cast<short>(r.mods[3]), static_cast<short>(r.mods[0]),
-        static_cast<short>(r.mods[1]), static_cast<short>(r.mods[2]), static_cast<short>(r.mods[3]),
-        static_cast<short>(r.mods[0]), static_cast<short>(r.mods[1]), static_cast<short>(r.mods[2]),
-        static_cast<short>(r.mods[3]));
+    const __m256i whole = _mm256_set1_epi32(256);
+    // The last block's first texel: column stride - 2, row height - 2.
+    const __m256i last = _mm256_setr_epi32(r.stride - 2, r.stride - 2, r.height - 2, r.height - 2,
+                                           r.stride - 2, r.stride - 2, r.height - 2, r.height - 2);
+    const __m256i stride = _mm256_set1_epi32(r.stride);
+    const __m256i mods = _mm256_set1_epi64x(static_cast<long long>(
+        static_cast<std::uint64_t>(r.mods[0]) | static_cast<std::uint64_t>(r.mods[1]) << 16 |
+        static_cast<std::uint64_t>(r.mods[2]) << 32 | static_cast<std::uint64_t>(r.mods[3]) << 48));
+    const std::ptrdiff_t row = static_cast<std::ptrdiff_t>(r.stride) * 4;
     const std::int64_t du = r.du, dv = r.dv;
-    const std::int64_t row = static_cast<std::int64_t>(r.stride) * 4;
-    // Each half's places (u, u + du, v, v + dv) in 32-bit lanes, for their weights: inside the
-    // picture they are positive and fit.
+    // Each half's places (u, u + du, v, v + dv) in 32-bit lanes.
     __m256i places = _mm256_setr_epi32(static_cast<int>(u), static_cast<int>(u + du),
                                        static_cast<int>(v), static_cast<int>(v + dv),
                                        static_cast<int>(u + 2 * du), static_cast<int>(u + 3 * du),
                                        static_cast<int>(v + 2 * dv), static_cast<int>(v + 3 * dv));
-    const __m256i steps = _mm256_setr_epi32(static_cast<int>(4 * du), static_cast<int>(4 * du),
-                                            static_cast<int>(4 * dv), static_cast<int>(4 * dv),
-                                            static_cast<int>(4 * du), static_cast<int>(4 * du),
-                                            static_cast<int>(4 * dv), static_cast<int>(4 * dv));
-    const auto at = [&](std::int64_t uu, std::int64_t vv) {
-        return r.src + ((vv >> 16) * r.stride + (uu >> 16)) * 4;
-    };
+    const int su = static_cast<int>(4 * du), sv = static_cast<int>(4 * dv);
+    const __m256i steps = _mm256_setr_epi32(su, su, sv, sv, su, su, sv, sv);
     const auto load = [](const std::uint8_t* from) {
         return _mm_loadl_epi64(reinterpret_cast<const __m128i*>(from));
     };
-    for (; k + 4 <= end;
-         k += 4, u += 4 * du, v += 4 * dv, places = _mm256_add_epi32(places, steps)) {
-        const std::uint8_t* p0 = at(u, v);
-        const std::uint8_t* p1 = at(u + du, v + dv);
-        const std::uint8_t* p2 = at(u + 2 * du, v + 2 * dv);
-        const std::uint8_t* p3 = at(u + 3 * du, v + 3 * dv);
+    const auto four = [&](std::uint32_t* to) {
+        const __m256i at = _mm256_srai_epi32(places, 16);
+        const __m256i before = _mm256_cmpgt_epi32(zero, at);
+        const __m256i beyond = _mm256_cmpgt_epi32(at, last);
+        __m256i w =
+            _mm256_andnot_si256(before, _mm256_and_si256(_mm256_srli_epi32(places, 8), fraction));
+        w = _mm256_or_si256(_mm256_andnot_si256(beyond, w), _mm256_and_si256(beyond, whole));
+        const __m256i block = _mm256_min_epi32(_mm256_max_epi32(at, zero), last);
+        // Lanes 0 and 1 of each half: the first texel of each pixel's block.
+        const __m256i index = _mm256_add_epi32(
+            _mm256_mullo_epi32(_mm256_shuffle_epi32(block, _MM_SHUFFLE(3, 2, 3, 2)), stride),
+            block);
+        const __m128i lo = _mm256_castsi256_si128(index);
+        const __m128i hi = _mm256_extracti128_si256(index, 1);
+        const std::uint8_t* p0 = r.src + static_cast<std::ptrdiff_t>(_mm_cvtsi128_si32(lo)) * 4;
+        const std::uint8_t* p1 = r.src + static_cast<std::ptrdiff_t>(_mm_extract_epi32(lo, 1)) * 4;
+        const std::uint8_t* p2 = r.src + static_cast<std::ptrdiff_t>(_mm_cvtsi128_si32(hi)) * 4;
+        const std::uint8_t* p3 = r.src + static_cast<std::ptrdiff_t>(_mm_extract_epi32(hi, 1)) * 4;
         const __m256i top =
             _mm256_inserti128_si256(_mm256_castsi128_si256(_mm_unpacklo_epi32(load(p0), load(p1))),
                                     _mm_unpacklo_epi32(load(p2), load(p3)), 1);
@@ -110,8 +127,7 @@ int sampledFours(const SampledRow& r, std::int64_t& u, std::int64_t& v, int k, i
         // All four clear when all sixteen alphas (the last byte of each texel) are 0.
         const unsigned zeros = static_cast<unsigned>(
             _mm256_movemask_epi8(_mm256_cmpeq_epi8(_mm256_or_si256(top, bottom), zero)));
-        if ((zeros & 0x88888888u) == 0x88888888u) continue;
-        const __m256i w = _mm256_and_si256(_mm256_srli_epi32(places, 8), fraction);
+        if ((zeros & 0x88888888u) == 0x88888888u) return;
         const __m256i w16 = _mm256_packs_epi32(w, w);
         const __m256i doubled = _mm256_unpacklo_epi16(w16, w16);
         bool solid = false;
@@ -122,16 +138,23 @@ int sampledFours(const SampledRow& r, std::int64_t& u, std::int64_t& v, int k, i
         }
         // Pixels k, k + 1 to the low half's low 64 bits, k + 2, k + 3 to the high half's.
         const __m256i dst = _mm256_permute4x64_epi64(
-            _mm256_castsi128_si256(_mm_loadu_si128(reinterpret_cast<const __m128i*>(out + k))),
+            _mm256_castsi128_si256(_mm_loadu_si128(reinterpret_cast<const __m128i*>(to))),
             _MM_SHUFFLE(1, 1, 0, 0));
         const __m256i px =
             mixSampled<Plain, Additive>(top, bottom, _mm256_unpacklo_epi32(doubled, doubled),
                                         _mm256_unpackhi_epi32(doubled, doubled), dst, mods, solid);
         _mm_storeu_si128(
-            reinterpret_cast<__m128i*>(out + k),
+            reinterpret_cast<__m128i*>(to),
             _mm256_castsi256_si128(_mm256_permute4x64_epi64(px, _MM_SHUFFLE(3, 1, 2, 0))));
+    };
+    for (; k + 4 <= end; k += 4, places = _mm256_add_epi32(places, steps)) four(out + k);
+    if (k < end) {
+        std::uint32_t copy[4] = {};
+        const int n = end - k;
+        for (int i = 0; i < n; ++i) copy[i] = out[k + i];
+        four(copy);
+        for (int i = 0; i < n; ++i) out[k + i] = copy[i];
     }
-    return k;
 }
 
 template <bool Plain, bool Additive>
@@ -192,14 +215,29 @@ int pixelEights(const std::uint32_t* from, std::uint32_t* to, int n, const std::
 
 }  // namespace
 
-int blendSampled(const SampledRow& row, bool plain, bool additive, std::int64_t& u, std::int64_t& v,
-                 int k, int end, std::uint32_t* out) {
+bool blendSampledRow(const SampledRow& row, bool plain, bool additive, std::int64_t u,
+                     std::int64_t v, int k0, int k1, std::uint32_t* out) {
+    // Every place of the row's fours, of the last one past `k1` too, must fit a 32-bit lane.
+    constexpr std::int64_t kFits = std::int64_t{1} << 30;
+    const std::int64_t reach = k1 - k0 + 3;
+    const auto fits = [&](std::int64_t a, std::int64_t d) {
+        return a > -kFits && a < kFits && a + reach * d > -kFits && a + reach * d < kFits;
+    };
+    if (row.stride < 2 || row.height < 2 || row.stride >= 1 << 14 || row.height >= 1 << 14 ||
+        !fits(u, row.du) || !fits(v, row.dv))
+        return false;
     if (plain) {
-        return additive ? sampledFours<true, true>(row, u, v, k, end, out)
-                        : sampledFours<true, false>(row, u, v, k, end, out);
+        if (additive) {
+            sampledRow<true, true>(row, u, v, k0, k1, out);
+        } else {
+            sampledRow<true, false>(row, u, v, k0, k1, out);
+        }
+    } else if (additive) {
+        sampledRow<false, true>(row, u, v, k0, k1, out);
+    } else {
+        sampledRow<false, false>(row, u, v, k0, k1, out);
     }
-    return additive ? sampledFours<false, true>(row, u, v, k, end, out)
-                    : sampledFours<false, false>(row, u, v, k, end, out);
+    return true;
 }
 
 int blendPixels(const std::uint32_t* from, std::uint32_t* to, int n, const std::uint16_t mods[4],
@@ -214,9 +252,9 @@ int blendPixels(const std::uint32_t* from, std::uint32_t* to, int n, const std::
 
 #else
 
-int blendSampled(const SampledRow&, bool, bool, std::int64_t&, std::int64_t&, int k, int,
-                 std::uint32_t*) {
-    return k;
+bool blendSampledRow(const SampledRow&, bool, bool, std::int64_t, std::int64_t, int, int,
+                     std::uint32_t*) {
+    return false;
 }
 
 int blendPixels(const std::uint32_t*, std::uint32_t*, int, const std::uint16_t[4], bool, bool) {

@@ -13,21 +13,23 @@ bool on();
 // compare both ways.
 void allow(bool allowed);
 
-// A sampled row's texels: straight RGBA, `stride` texels a row, places 16.16 stepping (du, dv)
-// a pixel; the tint (B, G, R, A) where the quad is not plain.
+// A sampled row's texels: straight RGBA, `stride` texels a row and `height` rows, places 16.16
+// stepping (du, dv) a pixel; the tint (B, G, R, A) where the quad is not plain.
 struct SampledRow {
     const std::uint8_t* src;
     int stride;
+    int height;
     std::int64_t du;
     std::int64_t dv;
     std::uint16_t mods[4];
 };
 
-// Samples and blends pixels k, k + 1, ... of `out` four at a time while a whole four fits before
-// `end` (every pixel's four texels lying inside the picture), (u, v) being pixel k's place;
-// returns the first pixel left, with (u, v) moved on to it.
-int blendSampled(const SampledRow& row, bool plain, bool additive, std::int64_t& u, std::int64_t& v,
-                 int k, int end, std::uint32_t* out);
+// Samples and blends the pixels k0 to k1 of `out`, those of a row whose centres lie on the
+// picture, (u, v) being pixel k0's place: four at a time, each as the narrower loops give it,
+// its texels held to the picture's edges as a GPU clamps them. False, having done nothing, when
+// the picture or the places are too large for its 32-bit lanes.
+bool blendSampledRow(const SampledRow& row, bool plain, bool additive, std::int64_t u,
+                     std::int64_t v, int k0, int k1, std::uint32_t* out);
 
 // Lays `n` ARGB pixels over (or adds them to) the surface's XRGB eight at a time, tinted by
 // `mods` (B, G, R, A) unless `plain`; returns how many it did (a multiple of eight).
