@@ -1,6 +1,7 @@
 #include "engine/backends/sdl/platform.h"
 
 #include <SDL.h>
+#include <SDL_syswm.h>
 
 #include <algorithm>
 #include <cctype>
@@ -9,6 +10,10 @@
 #include <filesystem>
 #include <utility>
 #include <vector>
+
+#if defined(SDL_VIDEO_DRIVER_X11)
+#include <poll.h>
+#endif
 
 #include "engine/backends/sdl/audio.h"
 #include "engine/core/application.h"
@@ -158,6 +163,12 @@ SdlPlatform::SdlPlatform(const WindowOptions& options) : options_(options) {
         return;
     }
     SDL_RenderSetVSync(renderer_, 0);
+#if defined(SDL_VIDEO_DRIVER_X11)
+    SDL_SysWMinfo wm;
+    SDL_VERSION(&wm.version);
+    if (SDL_GetWindowWMInfo(window_, &wm) && wm.subsystem == SDL_SYSWM_X11)
+        displayFd_ = ConnectionNumber(wm.info.x11.display);
+#endif
     painter_ = std::make_unique<SdlRenderer>(renderer_, window_);
     if (options.quitHoldSeconds > 0)
         painter_->setOverlay([this](SDL_Renderer* r) { return drawQuitHold(r); });
@@ -497,6 +508,23 @@ void SdlPlatform::handlePendingInput(engine::Engine& engine) {
     }
 }
 
+bool SdlPlatform::waitEvent(SDL_Event& event, int timeoutMs) {
+#if defined(SDL_VIDEO_DRIVER_X11)
+    if (displayFd_ >= 0) {
+        // SDL's own wait reads the X server's input (a few system calls each time) three times
+        // before it sleeps; once is enough, as nothing reads the connection between that and
+        // the sleep. A signal ends the sleep too, and the reading after it turns it into a quit.
+        SDL_PumpEvents();
+        if (SDL_PeepEvents(&event, 1, SDL_GETEVENT, SDL_FIRSTEVENT, SDL_LASTEVENT) > 0) return true;
+        pollfd display{displayFd_, POLLIN, 0};
+        if (poll(&display, 1, timeoutMs) == 0) return false;
+        SDL_PumpEvents();
+        return SDL_PeepEvents(&event, 1, SDL_GETEVENT, SDL_FIRSTEVENT, SDL_LASTEVENT) > 0;
+    }
+#endif
+    return SDL_WaitEventTimeout(&event, timeoutMs) != 0;
+}
+
 void SdlPlatform::run(engine::Engine& engine) {
     engine::Stage& stage = engine.stage();
     const bool oncePerFrame = inputTiming_ == InputTiming::OncePerFrame;
@@ -535,7 +563,7 @@ void SdlPlatform::run(engine::Engine& engine) {
             continue;
         }
         SDL_Event event;
-        if (SDL_WaitEventTimeout(&event, timeoutMs)) {
+        if (waitEvent(event, timeoutMs)) {
             handle(engine, event);
             takeInput(engine);
         } else {

@@ -135,6 +135,9 @@ class SdlPlatform final : public engine::Platform {
     void cancelTouches(engine::Engine& engine);
     void reportLatency();
     void handlePendingInput(engine::Engine& engine);
+    // The next event, waiting up to `timeoutMs` for one; false when the wait ended without one,
+    // the window system's input having just been read.
+    bool waitEvent(SDL_Event& event, int timeoutMs);
     // False for a press beyond this frame's allowance (it is dropped).
     bool allowPress(engine::Engine& engine);
     void updatePointer();
@@ -152,6 +155,7 @@ class SdlPlatform final : public engine::Platform {
     // Set when the loop's wait has just come back with nothing: SDL has read the window
     // system's input a moment ago.
     bool justAsked_ = false;
+    int displayFd_ = -1;  // the X server's connection, when the window is on one
     long pressFrame_ = -1;
     int pressesThisFrame_ = 0;
     // Why the game is in the background; it is while any of these holds.
