@@ -155,7 +155,8 @@ class SdlPlatform final : public engine::Platform {
     // Set when the loop's wait has just come back with nothing: SDL has read the window
     // system's input a moment ago.
     bool justAsked_ = false;
-    int displayFd_ = -1;  // the X server's connection, when the window is on one
+    // The X server's connection, when the window is on one (only X builds read it).
+    [[maybe_unused]] int displayFd_ = -1;
     long pressFrame_ = -1;
     int pressesThisFrame_ = 0;
     // Why the game is in the background; it is while any of these holds.

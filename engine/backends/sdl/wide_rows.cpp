@@ -69,8 +69,8 @@ template <bool Plain, bool Additive>
 
 // A row's pixels sampled and blended four at a time, for any pixel whose centre lies on the
 // picture, at its edges too: the four texels are held to the picture as `tapsAt` holds them, by
-// taking the 2 x 2 block inside it nearest the pixel's place and weighting the block's far texels 0
-// (a place left of or above the picture) or its near ones 0 (right of or below it). The texels left
+// taking the 2 x 2 block inside it nearest the pixel's place and weighting 0 the block's texels
+// farther from the place (a weight of 0 or 256 rather than the place's fraction). The texels left
 // out weigh nothing, so the blend is the same, and a block whose texels are all clear or all opaque
 // holds the pixel's own, so the shortcuts still hold. The last pixels short of a four are worked
 // in a copy.
