@@ -2,7 +2,8 @@
 // and cached, so that sprite sizes (and so hit boxes) come from the files themselves. A missing or
 // unreadable file never fails a caller: it is reported once and stands in as a placeholder of a
 // fixed size. So does a picture whose decoded pixels would take the cache past its budget, known
-// from the PNG header before anything is decoded.
+// from the PNG header before anything is decoded, and one whose compressed data inflates to more
+// than its header's size needs, found while inflating.
 #pragma once
 
 #include <cstdint>
@@ -35,9 +36,11 @@ inline constexpr int kMaxPictureSide = 8192;
 // Decodes a PNG file's bytes into RGBA; returns false (and leaves `out`'s pixels empty) on any
 // fault. A picture whose decoded pixels would take more than `maxPixelBytes`, as its header
 // declares, is refused before anything is allocated: `*tooLarge` is set and `out` holds only its
-// width and height.
+// width and height. Compressed data that inflates to more than the declared rows (by at most one
+// row: inflating stops there) refuses it too, with `*excess` set.
 bool decodePng(const std::uint8_t* data, std::size_t size, Image& out,
-               std::size_t maxPixelBytes = static_cast<std::size_t>(-1), bool* tooLarge = nullptr);
+               std::size_t maxPixelBytes = static_cast<std::size_t>(-1), bool* tooLarge = nullptr,
+               bool* excess = nullptr);
 // Encodes RGBA pixels as a PNG file's bytes.
 bool encodePng(int width, int height, const std::uint8_t* rgba, std::vector<std::uint8_t>& out);
 

@@ -3,6 +3,7 @@
 
     hostile_assets_check.py headless TINYSTAGE ASSETS WORKDIR plain|sanitized
     hostile_assets_check.py desktop TINYSTAGE ASSETS WORKDIR plain|sanitized
+    hostile_assets_check.py lying TINYSTAGE ASSETS WORKDIR plain|sanitized
 
 Every fixture is made here, from the real asset folder, and takes little room on the disk:
   bombs      every picture replaced by a PNG of a few kilobytes that declares 8192 x 8192 (256 MiB
@@ -21,6 +22,13 @@ Every fixture is made here, from the real asset folder, and takes little room on
 headless  a monkey tour (every screen it reaches) ends with no fault, its trace is valid JSON with
           each broken file reported once, and (in a build without sanitizers) its peak resident
           memory stays below the 32 MiB picture budget plus 100 MB.
+lying     files whose headers lie about the work they take, each a case of one table, against the
+          player (or the runner) on the real folder: a 1 x 1 picture followed by 15 MB of
+          compressed zeros (15 GB inflated), as the loading screen's and the main screen's
+          backgrounds; the launch jingle as an MP3 whose Xing header claims 2 frames and which holds
+          2.6 hours of them; and a 1 s jingle behind a 300 KiB ID3 tag (cover art), which plays. The
+          first frame comes within 1 s of the plain run's and the peak memory stays under 300 MB
+          above it.
 desktop   the player under Xvfb plays on the folder with 32 MiB budgets for pictures and sound,
           says once that the jingle is refused, ends on SIGTERM, and its peak resident memory stays
           below that of the player on an empty asset folder plus the two budgets, the pictures'
@@ -88,6 +96,62 @@ SPECIAL = {
     "buttons.mp3": "fifo",
     "Curtain Open.mp3": "zero",
 }
+
+
+def idat_bomb_png(megabytes=15):
+    """1 x 1 pixel declared, then `megabytes` of compressed zeros: a thousand times that inflated."""
+    # After a full flush a deflate stream starts afresh, so every mebibyte of zeros compresses to
+    # the same bytes: made once and repeated, with the checksum of all those zeros at the end.
+    z = zlib.compressobj(9)
+    zeros = bytes(1 << 20)
+    first = z.compress(zeros) + z.flush(zlib.Z_FULL_FLUSH)
+    piece = z.compress(zeros) + z.flush(zlib.Z_FULL_FLUSH)
+    count = megabytes * 1000 * 1000 // len(piece)
+    inflated = (count + 1) << 20
+    adler = ((inflated % 65521) << 16) | 1
+    data = first + piece * count + b"\x03\x00" + struct.pack(">I", adler)
+    chunks = b"".join(png_chunk(b"IDAT", data[i:i + (1 << 20)]) for i in range(0, len(data), 1 << 20))
+    return (b"\x89PNG\r\n\x1a\n" + png_chunk(b"IHDR", struct.pack(">IIBBBBB", 1, 1, 8, 6, 0, 0, 0)) + chunks +
+            png_chunk(b"IEND", b""))
+
+
+def mp3_frames(data):
+    """The frames of an MP3 of MPEG 2.5 layer III at 8 kHz (what sox writes at 8 kbit/s)."""
+    frames, at = [], 0
+    while at + 4 <= len(data):
+        if data[at] == 0xFF and data[at + 1] == 0xE3:
+            frames.append(data[at:at + 72 + ((data[at + 2] >> 1) & 1)])
+            at += len(frames[-1])
+        else:
+            at += 1
+    return frames
+
+
+def lying_mp3(workdir, hours=2.6):
+    """Hours of 8 kbit/s frames behind a Xing header that claims two: about 9 MB."""
+    one = os.path.join(workdir, "one_second.mp3")
+    subprocess.run(["sox", "-n", "-r", "8000", "-c", "1", "-C", "8", one, "synth", "1", "sine", "440"], check=True,
+                   stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+    frames = mp3_frames(open(one, "rb").read())
+    # Mono MPEG 2.5: the Xing tag follows 9 bytes of side information.
+    xing = frames[0][:4] + bytes(9) + b"Xing" + struct.pack(">III", 3, 2, 144)
+    xing += bytes(72 - len(xing))
+    count = int(hours * 3600 / 0.072)
+    return xing + b"".join(frames[i % len(frames)] for i in range(count))
+
+
+def id3_tagged(mp3, size=300 * 1024):
+    """An ID3v2.3 tag of `size` bytes of cover art in front of `mp3`."""
+    art = b"\x00image/jpeg\x00\x03\x00" + bytes(random_bytes(size))
+    frame = b"APIC" + struct.pack(">I", len(art)) + b"\x00\x00" + art
+    n = len(frame)
+    syncsafe = bytes([(n >> 21) & 0x7F, (n >> 14) & 0x7F, (n >> 7) & 0x7F, n & 0x7F])
+    return b"ID3\x03\x00\x00" + syncsafe + frame + mp3
+
+
+def random_bytes(n):
+    import random
+    return random.Random(30).randbytes(n)
 
 
 def make_folder(assets, workdir, long_jingle):
@@ -240,6 +304,123 @@ def check_desktop(tinystage, assets, workdir, build):
         fail("the player's peak resident memory is above its bound")
 
 
+def linked_copy(assets, folder):
+    os.makedirs(folder)
+    for name in os.listdir(assets):
+        if os.path.isdir(os.path.join(assets, name)):
+            shutil.copytree(os.path.join(assets, name), os.path.join(folder, name))
+            continue
+        try:
+            os.link(os.path.join(assets, name), os.path.join(folder, name))
+        except OSError:
+            shutil.copyfile(os.path.join(assets, name), os.path.join(folder, name))
+
+
+def first_frame(tinystage, display, folder, workdir, extra_env=None):
+    """The player until its first frame: seconds from start, peak memory in KiB, what it said."""
+    env = {k: v for k, v in os.environ.items() if k not in ("SDL_VIDEODRIVER", "WAYLAND_DISPLAY")}
+    env.update(DISPLAY=display, SDL_AUDIODRIVER="disk", SDL_DISKAUDIOFILE=os.path.join(workdir, "out.raw"),
+               TINYSTAGE_EXIT_AFTER_FIRST_FRAME="1")
+    env.update(extra_env or {})
+    if "ASAN_OPTIONS" in env:
+        env["ASAN_OPTIONS"] += ":detect_leaks=0"
+    start = time.monotonic_ns()
+    proc = subprocess.run([tinystage, "--assets", folder], cwd=workdir, env=env, stdout=subprocess.PIPE,
+                          stderr=subprocess.PIPE, timeout=120)
+    out = proc.stdout.decode(errors="replace")
+    stamps = [int(line.split()[1]) for line in out.splitlines() if line.startswith("first_frame_monotonic_ns")]
+    if proc.returncode != 0 or not stamps:
+        fail(f"the player on {folder} ended with {proc.returncode} and no first frame: {proc.stderr[-2000:]}")
+    peak = resource.getrusage(resource.RUSAGE_CHILDREN).ru_maxrss
+    return (stamps[0] - start) / 1e9, peak, proc.stderr.decode(errors="replace")
+
+
+def sounded(path, after=0):
+    """Whether the disk driver's 48 kHz stereo 16-bit output holds anything louder than -40 dBFS."""
+    import array
+    samples = array.array("h", open(path, "rb").read()[after:])
+    return any(abs(v) > 328 for v in samples)
+
+
+def check_lying(tinystage, assets, workdir, build):
+    sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "desktop"))
+    import xvfb_play
+    if not shutil.which("sox"):
+        fail("sox is needed to make the MP3 fixtures (make deps-test installs it)")
+    shutil.rmtree(workdir, ignore_errors=True)
+    os.makedirs(workdir)
+    plain = os.path.join(workdir, "plain")
+    linked_copy(assets, plain)
+    bomb = idat_bomb_png()
+    lying = lying_mp3(workdir)
+    tagged = id3_tagged(open(os.path.join(assets, "brightnook_loading.mp3"), "rb").read())
+    # name: the files replaced, the lines expected about them, whether the jingle sounds.
+    cases = [
+        ("inflating pictures", {"loading_LandScape_background.png": bomb, "MainScreen_Bg.png": bomb},
+         {"loading_LandScape_background.png": "inflates past"}, True),
+        ("lying MP3", {"brightnook_loading.mp3": lying}, {"brightnook_loading.mp3": "longer than the 60 s"}, False),
+        ("ID3 tag", {"brightnook_loading.mp3": tagged}, {}, True),
+    ]
+    xvfb = xvfb_play.Xvfb()
+    try:
+        # Each run in a process of its own, so each peak is its own; the plain run twice, the
+        # quicker taken, so a busy moment of the machine does not make the bound.
+        args = [sys.executable, os.path.abspath(__file__), "first-frame", tinystage, xvfb.display, workdir]
+
+        def run(folder):
+            return json.loads(subprocess.run(args + [folder], stdout=subprocess.PIPE, check=True).stdout)
+
+        base = min((run(plain) for _ in range(2)), key=lambda r: r["seconds"])
+        print(f"plain folder: first frame after {base['seconds']:.2f} s, peak {base['peak'] / 1024:.0f} MiB")
+        for name, files, lines, sounds in cases:
+            folder = os.path.join(workdir, name.replace(" ", "_"))
+            linked_copy(assets, folder)
+            for f, data in files.items():
+                os.remove(os.path.join(folder, f))
+                with open(os.path.join(folder, f), "wb") as out:
+                    out.write(data)
+            got = run(folder)
+            print(f"{name}: first frame after {got['seconds']:.2f} s, peak {got['peak'] / 1024:.0f} MiB")
+            if got["seconds"] > base["seconds"] + 1:
+                fail(f"{name}: the first frame came {got['seconds'] - base['seconds']:.2f} s later than without it")
+            if build == "plain" and (got["peak"] - base["peak"]) * 1024 > 300 * 1000 * 1000:
+                fail(f"{name}: peak memory {got['peak']} KiB, more than 300 MB above {base['peak']} KiB")
+            for f, part in lines.items():
+                said = [line for line in got["err"].splitlines() if f"'{f}'" in line]
+                if len(said) != 1 or part not in said[0]:
+                    fail(f"{name}: expected one line about {f} saying '{part}', got {said}")
+            jingle = [line for line in got["err"].splitlines() if "'brightnook_loading.mp3'" in line]
+            if sounds and jingle:
+                fail(f"{name}: the jingle was refused: {jingle}")
+            if sounds:
+                # Played for a second on the mixer: the jingle's samples reach the output.
+                status, err, _ = desktop_seconds(tinystage, xvfb.display, folder, workdir, 1.5)
+                if status != 0 or "'brightnook_loading.mp3'" in err:
+                    fail(f"{name}: the player ended with {status} or refused the jingle: {err[-2000:]}")
+                if not sounded(os.path.join(workdir, "out.raw")):
+                    fail(f"{name}: the jingle's samples never reached the sound output")
+    finally:
+        xvfb.close()
+
+
+def desktop_seconds(tinystage, display, folder, workdir, seconds):
+    env = {k: v for k, v in os.environ.items() if k not in ("SDL_VIDEODRIVER", "WAYLAND_DISPLAY")}
+    env.update(DISPLAY=display, SDL_AUDIODRIVER="disk", SDL_DISKAUDIOFILE=os.path.join(workdir, "out.raw"))
+    if "ASAN_OPTIONS" in env:
+        env["ASAN_OPTIONS"] += ":detect_leaks=0"
+    proc = subprocess.Popen([tinystage, "--assets", folder], cwd=workdir, env=env, stdout=subprocess.DEVNULL,
+                            stderr=subprocess.PIPE)
+    time.sleep(seconds)
+    proc.send_signal(signal.SIGTERM)
+    _, err = proc.communicate(timeout=30)
+    return proc.returncode, err.decode(errors="replace"), None
+
+
+def first_frame_run(tinystage, display, workdir, folder):
+    seconds, peak, err = first_frame(tinystage, display, folder, workdir)
+    print(json.dumps({"seconds": seconds, "peak": peak, "err": err}))
+
+
 def desktop_run(tinystage, display, workdir, folder, *extra):
     status, err, peak = desktop_peak(tinystage, display, folder, workdir, list(extra))
     print(json.dumps({"status": status, "err": err, "peak": peak}))
@@ -249,11 +430,14 @@ def main():
     if len(sys.argv) >= 2 and sys.argv[1] == "desktop-run":
         desktop_run(*sys.argv[2:])
         return
+    if len(sys.argv) >= 2 and sys.argv[1] == "first-frame":
+        first_frame_run(*sys.argv[2:])
+        return
     if len(sys.argv) != 6:
         print(__doc__)
         sys.exit(2)
     check, tinystage, assets, workdir, build = sys.argv[1:]
-    checks = {"headless": check_headless, "desktop": check_desktop}
+    checks = {"headless": check_headless, "desktop": check_desktop, "lying": check_lying}
     if check not in checks:
         print(__doc__)
         sys.exit(2)

@@ -37,6 +37,16 @@ double magnitude(const std::uint8_t* p, int format) {
     return 1.0;  // unknown layout: treat as loud, so nothing is trimmed or missed
 }
 
+// Anything that does not open as another kind the mixer reads is taken for MP3, as the mixer
+// itself does.
+bool looksLikeMp3(const Bytes& b) {
+    if (b.size() < 4) return false;
+    for (const char* magic : {"RIFF", "OggS", "FORM", "fLaC", "Crea", "MThd", "FWS ", "WAVE"}) {
+        if (std::memcmp(b.data(), magic, 4) == 0) return false;
+    }
+    return true;
+}
+
 // -60 dBFS: as soft as the softest opening consonant of a spoken word, so the probe hears a
 // sound from its start rather than from its loud part.
 constexpr double kAudible = 0.001;
@@ -159,17 +169,22 @@ Mix_Chunk* SdlAudioDevice::decodeEffect(const std::string& path) {
         refuse(path, "unplayable sound effect (" + why + ")");
         return nullptr;
     }
-    // What the file says of its own length, from its headers, before anything is decoded: an
-    // hour-long file as a tap's sound would take the first frame seconds and a gigabyte.
-    double declared = -1;
-    if (Mix_Music* probe =
-            Mix_LoadMUS_RW(SDL_RWFromConstMem(bytes.data(), static_cast<int>(bytes.size())), 1)) {
-        declared = Mix_MusicDuration(probe);
-        Mix_FreeMusic(probe);
-    }
     const std::size_t longest =
         static_cast<std::size_t>(kMaxEffectSeconds * static_cast<double>(bytesPerSecond()));
     const std::size_t room = std::min(budgetLeft(), longest);
+    // Its length before anything is decoded: an hour-long file as a tap's sound would take the
+    // first frame seconds and a gigabyte. An MP3's frames are counted (a Xing header can claim two
+    // frames over hours of them, and an ID3 tag of cover art is no sound); other kinds say it in a
+    // header that their size bounds.
+    double declared = -1;
+    if (looksLikeMp3(bytes)) {
+        declared = mp3Seconds(bytes.data(), bytes.size(),
+                              static_cast<double>(room) / static_cast<double>(bytesPerSecond()));
+    } else if (Mix_Music* probe = Mix_LoadMUS_RW(
+                   SDL_RWFromConstMem(bytes.data(), static_cast<int>(bytes.size())), 1)) {
+        declared = Mix_MusicDuration(probe);
+        Mix_FreeMusic(probe);
+    }
     const auto tooMuch = [&](double seconds) {
         char buf[160];
         if (seconds > kMaxEffectSeconds) {

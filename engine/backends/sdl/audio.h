@@ -2,8 +2,8 @@
 // buffer so that a tap sounds at once. Effects are decoded once and kept, songs played as effects
 // only until another is played; music stays loaded when it stops, until room is needed. Decoded
 // effects and the music files held stay within the device's decode budget, and an effect longer
-// than kMaxEffectSeconds is refused, both judged from the file's own headers before it is decoded
-// (and from the decoded length, for a file that declares less than it holds).
+// than kMaxEffectSeconds is refused, both judged before it is decoded (an MP3 by counting its
+// frames, other kinds from their headers; and from the decoded length, for a file that holds more).
 #pragma once
 
 #include <atomic>
