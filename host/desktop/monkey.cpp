@@ -548,7 +548,7 @@ bool Monkey::writeScript(const OutputFolder& folder, const std::string& name,
     flushReplay();
     if (gReplay.failed) return false;
     std::string why;
-    return folder.write(name, header, gReplay.fd, why);
+    return folder.write(name, header, gReplay.fd, why, OutputFolder::Replace::AnyPlainFile);
 }
 
 void Monkey::writeRequestedScript() const {

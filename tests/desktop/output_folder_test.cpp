@@ -55,7 +55,10 @@ struct WriteCase {
 
 const WriteCase kWrites[] = {
     {"new.json", true, ""},
-    {"old.json", true, ""},
+    {"new.json", true, ""},  // this run's own file, replaced
+    {"old.json", false, "only files this run wrote are replaced"},
+    {".bashrc", false, "a name starting with a dot"},
+    {"shots/.hidden/x.json", false, "a name starting with a dot"},
     {"shots/main.png", true, ""},
     {"../precious.txt", false, "not a path inside the output folder"},
     {"/tmp/anywhere.json", false, "not a path inside the output folder"},
@@ -83,6 +86,7 @@ TEST_F(OutputFolderTest, WritesOnlyPlainFilesInsideTheFolder) {
     }
     // What lay outside, or stood in the way, is as it was.
     EXPECT_EQ(readAll(root / "precious.txt"), "keep me");
+    EXPECT_EQ(readAll(root / "work" / "old.json"), "old");
     EXPECT_TRUE(fs::is_symlink(root / "work" / "link.json"));
     EXPECT_TRUE(fs::is_fifo(root / "work" / "fifo.json"));
     EXPECT_TRUE(fs::is_empty(root / "elsewhere"));
@@ -106,6 +110,15 @@ TEST_F(OutputFolderTest, WritesAHeadAndAFileAndFromACrashHandler) {
     std::fclose(body);
     EXPECT_EQ(leftovers(), 0u);
     EXPECT_FALSE(fs::exists(root / "work" / ".crash.tmp"));
+}
+
+TEST_F(OutputFolderTest, TheFolderIsNotALink) {
+    fs::create_symlink("work", root / "linked");
+    for (const char* name : {"linked", "linked/"}) {
+        const OutputFolder out((root / name).string());
+        EXPECT_FALSE(out.ok()) << name;
+        EXPECT_EQ(out.error(), "a link, not a folder") << name;
+    }
 }
 
 TEST_F(OutputFolderTest, AMissingFolderIsSaidSo) {
