@@ -1,15 +1,19 @@
 #include "host/desktop/headless_runner.h"
 
+#include <fcntl.h>
 #include <signal.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <chrono>
 #include <csignal>
 #include <cstdint>
 #include <cstdio>
-#include <filesystem>
-#include <fstream>
+#include <cstring>
 #include <memory>
+#include <new>
 #include <optional>
 #include <string>
 #include <vector>
@@ -39,34 +43,79 @@ namespace {
 constexpr double kDueSlack = 1e-9;
 constexpr std::size_t kCallsKept = 64;
 
-// The largest script read: ten million taps are about 160 MiB. Read in pieces so that a script
-// named as /dev/zero or a pipe that never ends is refused rather than read for ever.
-constexpr std::size_t kMaxScriptBytes = std::size_t{256} << 20;
+// The largest script read, judged from its size before it is read: four million taps, far past
+// any bug report or soak.
+constexpr std::size_t kMaxScriptBytes = std::size_t{64} << 20;
 
-bool readFile(const std::string& path, std::string& out, std::string& why) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) {
-        why = "cannot read";
-        return false;
+// What a path that is not a plain file is, for the line that refuses it.
+const char* kindOf(mode_t mode) {
+    if (S_ISFIFO(mode)) return "a FIFO";
+    if (S_ISCHR(mode) || S_ISBLK(mode)) return "a device";
+    if (S_ISSOCK(mode)) return "a socket";
+    if (S_ISDIR(mode)) return "a folder";
+    return "not a plain file";
+}
+
+// Opens `path` for `flags` only if it is a plain file, without waiting on it: a FIFO with no
+// writer, a terminal or a device could block the open or never end. -1 with the reason in `why`.
+int openPlainFile(const std::string& path, int flags, std::string& why) {
+    const int fd = ::open(path.c_str(), flags | O_NONBLOCK | O_NOCTTY | O_CLOEXEC, 0666);
+    struct stat st {};
+    if (fd < 0) {
+        // A FIFO opened to write with no reader says ENXIO rather than wait: say what it is.
+        why = ::stat(path.c_str(), &st) == 0 && !S_ISREG(st.st_mode) ? kindOf(st.st_mode)
+                                                                     : std::strerror(errno);
+        return -1;
+    }
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+        why = ::fstat(fd, &st) == 0 ? kindOf(st.st_mode) : std::strerror(errno);
+        ::close(fd);
+        return -1;
+    }
+    // Plain reads and writes from here on block as a file's do.
+    ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+    return fd;
+}
+
+bool readScript(const std::string& path, std::string& out, std::string& why) {
+    const int fd = openPlainFile(path, O_RDONLY, why);
+    if (fd < 0) return false;
+    struct stat st {};
+    bool ok = ::fstat(fd, &st) == 0;
+    if (ok && static_cast<std::uintmax_t>(st.st_size) > kMaxScriptBytes) {
+        why = "larger than 64 MiB (" + std::to_string(st.st_size) + " bytes)";
+        ok = false;
     }
     out.clear();
-    // A plain file's size is known: room for it at once, rather than twice it while growing.
-    std::error_code ec;
-    if (const auto size = std::filesystem::file_size(path, ec); !ec && size <= kMaxScriptBytes)
-        out.reserve(static_cast<std::size_t>(size));
-    char buf[1 << 16];
-    while (in.read(buf, sizeof buf) || in.gcount() > 0) {
-        out.append(buf, static_cast<std::size_t>(in.gcount()));
-        if (out.size() > kMaxScriptBytes) {
-            why = "larger than 256 MiB";
-            return false;
+    if (ok) {
+        try {
+            out.reserve(static_cast<std::size_t>(st.st_size));
+            char buf[1 << 16];
+            for (;;) {
+                const ssize_t n = ::read(fd, buf, sizeof buf);
+                if (n < 0 && errno == EINTR) continue;
+                if (n < 0) {
+                    why = std::strerror(errno);
+                    ok = false;
+                    break;
+                }
+                if (n == 0) break;
+                out.append(buf, static_cast<std::size_t>(n));
+                // A file that grows while it is read.
+                if (out.size() > kMaxScriptBytes) {
+                    why = "larger than 64 MiB";
+                    ok = false;
+                    break;
+                }
+            }
+        } catch (const std::bad_alloc&) {
+            why = "out of memory";
+            ok = false;
         }
     }
-    if (in.bad()) {
-        why = "cannot read";
-        return false;
-    }
-    return true;
+    ::close(fd);
+    if (!ok) out.clear();
+    return ok;
 }
 
 // SIGTERM and SIGINT end a run after the frame under way, with its trace and the monkey's report
@@ -139,6 +188,31 @@ bool capture(engine::Engine& eng, const engine::RecordingPlatform& platform,
     return ok;
 }
 
+// The first dump or screenshot line of a checked script whose name may not be written: a script
+// received from someone must not replace a user's file, so such a script is refused before it
+// runs, with nothing written.
+std::optional<engine::ScriptError> checkOutputNames(std::string_view text,
+                                                    const OutputFolder& output) {
+    engine::ScriptLine number = 0;
+    for (std::size_t pos = 0; pos < text.size();) {
+        std::size_t nl = text.find('\n', pos);
+        if (nl == std::string_view::npos) nl = text.size();
+        const std::string_view line = text.substr(pos, nl - pos);
+        pos = nl + 1;
+        ++number;
+        if (line.find("screenshot") == std::string_view::npos &&
+            line.find("dump") == std::string_view::npos)
+            continue;
+        std::optional<engine::ScriptCommand> cmd;
+        if (engine::parseScriptLine(line, number, cmd) || !cmd || !cmd->afterDraw()) continue;
+        if (const std::string why = output.refusal(cmd->path); !why.empty()) {
+            return engine::ScriptError{number, "cannot write '" + engine::printable(cmd->path) +
+                                                   "' in the output folder: " + why};
+        }
+    }
+    return std::nullopt;
+}
+
 }  // namespace
 
 int runHeadless(const Options& options, const HeadlessBackends& backends) {
@@ -152,9 +226,9 @@ int runHeadless(const Options& options, const HeadlessBackends& backends) {
     std::size_t commands = 0;
     if (!options.script.empty()) {
         std::string why;
-        if (!readFile(options.script, text, why)) {
-            std::fprintf(stderr, "tinystage: --script: %s '%s'\n", why.c_str(),
-                         engine::printable(options.script).c_str());
+        if (!readScript(options.script, text, why)) {
+            std::fprintf(stderr, "tinystage: --script: cannot read '%s': %s\n",
+                         engine::printable(options.script).c_str(), why.c_str());
             return 2;
         }
         if (const auto error = engine::checkScript(text, &commands)) {
@@ -169,8 +243,12 @@ int runHeadless(const Options& options, const HeadlessBackends& backends) {
     }
     const OutputFolder output(options.output);
     if (!output.ok()) {
-        std::fprintf(stderr, "tinystage: --output: cannot open the folder '%s'\n",
-                     engine::printable(output.folder()).c_str());
+        std::fprintf(stderr, "tinystage: --output: cannot open the folder '%s': %s\n",
+                     engine::printable(output.folder()).c_str(), output.error().c_str());
+        return 2;
+    }
+    if (const auto error = checkOutputNames(text, output)) {
+        std::fprintf(stderr, "%s\n", error->text().c_str());
         return 2;
     }
 
@@ -178,11 +256,17 @@ int runHeadless(const Options& options, const HeadlessBackends& backends) {
     if (options.trace == "-") {
         traceFile.file = stdout;
     } else if (!options.trace.empty()) {
-        traceFile.file = std::fopen(options.trace.c_str(), "wb");
+        std::string why;
+        const int fd = openPlainFile(options.trace, O_WRONLY | O_CREAT | O_TRUNC, why);
+        traceFile.file = fd >= 0 ? ::fdopen(fd, "wb") : nullptr;
         traceFile.owned = true;
         if (!traceFile.file) {
-            std::fprintf(stderr, "tinystage: --trace: cannot write '%s'\n",
-                         engine::printable(options.trace).c_str());
+            if (fd >= 0) {
+                why = std::strerror(errno);
+                ::close(fd);
+            }
+            std::fprintf(stderr, "tinystage: --trace: cannot write '%s': %s\n",
+                         engine::printable(options.trace).c_str(), why.c_str());
             return 2;
         }
     }

@@ -4,11 +4,16 @@
     runner_check.py paths|signals|environment|text TINYSTAGE ASSETS WORKDIR
 
 paths        a script's dumps and screenshots land inside the output folder (the working folder, or
-             --output DIR) and nowhere else: a link, a FIFO or a folder in the way is left as it
-             was, a linked folder leading out is not followed, and nothing is left half-written.
+             --output DIR, which must not be a link) and nowhere else, and replace only what the
+             run itself wrote: a dotfile, a read-only file, a link, a FIFO or a folder in the way
+             refuses the script with its line before anything is written, a linked folder leading
+             out is not followed, and nothing is left half-written.
 signals      SIGTERM and SIGINT end a run after the frame under way: the trace written so far is
              whole, the status is 128 + the signal, and an interrupted monkey prints its report and
              leaves the replay script, which plays.
+inputs       --script and --trace naming a FIFO with no one at the other end, /dev/zero, a socket or
+             a script past 64 MiB are refused at once with one line and status 2, each within 1 s
+             and under 20 MB, having read nothing; --trace - stays standard output.
 environment  TINYSTAGE_ASSETS naming a file or a missing folder is refused as --assets is.
 text         escape sequences in a script word reach the terminal escaped, and a store address with
              bytes outside UTF-8 leaves the trace valid UTF-8 JSON.
@@ -43,58 +48,96 @@ def write(path, text):
         f.write(text)
 
 
+def snapshot(path):
+    st = os.lstat(path)
+    if os.path.islink(path):
+        return ("link", os.readlink(path))
+    return (st.st_mode, open(path, "rb").read() if os.path.isfile(path) else None)
+
+
 def check_paths(tinystage, assets, workdir):
+    """A table of scripts run in a folder laid out as a home folder is: each either writes where it
+    may or is refused before anything is written, and every file that was there stays as it was,
+    byte for byte and with its mode."""
     fresh(workdir)
-    work = os.path.join(workdir, "work")
+    home = os.path.join(workdir, "home")
     outside = os.path.join(workdir, "outside")
-    os.makedirs(os.path.join(work, "shots"))
+    os.makedirs(os.path.join(home, "shots"))
+    os.makedirs(os.path.join(home, ".ssh"))
     os.makedirs(outside)
     write(os.path.join(workdir, "precious.txt"), "keep me")
-    os.symlink("../precious.txt", os.path.join(work, "link.json"))
-    os.symlink("../outside", os.path.join(work, "away"))
-    os.mkfifo(os.path.join(work, "fifo.png"))
-    os.makedirs(os.path.join(work, "folder.json"))
-    write(os.path.join(work, "old.json"), "old")
-    # (script line's target, written?) in script order.
-    targets = [("main.json", True), ("old.json", True), ("shots/main.png", True), ("link.json", False),
-               ("fifo.png", False), ("folder.json", False), ("away/planted.json", False)]
-    lines = ["# every capture at 6.6 s, on the main screen"]
-    for name, _ in targets:
-        verb = "screenshot" if name.endswith(".png") else "dump"
-        lines.append(f"6.6 {verb} {name}")
-    lines.append("7 quit")
-    write(os.path.join(work, "paths.script"), "\n".join(lines) + "\n")
-    r = run([tinystage, "--headless", "--script", "paths.script", "--assets", assets], work)
-    err = r.stderr.decode()
-    if r.returncode != 1 or "some output could not be written" not in err:
-        fail(f"a script with unwritable captures: status {r.returncode}: {err}")
-    for number, (name, written) in enumerate(targets, start=2):
-        said = f"script:{number}: cannot write the"
-        if written == (said in err):
-            fail(f"{name}: {'not written' if written else 'written'}; said {err}")
-    for name, written in targets:
-        if written and os.path.getsize(os.path.join(work, name)) < 10:
-            fail(f"{name} was not written")
-    if open(os.path.join(workdir, "precious.txt")).read() != "keep me" or os.listdir(outside):
-        fail("a file outside the working folder was touched")
-    if not os.path.islink(os.path.join(work, "link.json")) or not stat_is_fifo(os.path.join(work, "fifo.png")):
-        fail("a link or a FIFO in the way was replaced")
-    left = [n for _, _, files in os.walk(workdir) for n in files if ".tmp-" in n]
-    if left:
-        fail("temporary files left behind: " + ", ".join(left))
-    # --output names the folder; the working folder then gets nothing.
+    for name, text, mode in ((".bashrc", "alias ls='ls -F'\n", 0o444), (".ssh/authorized_keys", "ssh-ed25519 AAAA\n", 0o444),
+                             ("readonly.json", "{}\n", 0o444), ("old.json", "old", 0o644)):
+        write(os.path.join(home, name), text)
+        os.chmod(os.path.join(home, name), mode)
+    os.symlink("../precious.txt", os.path.join(home, "link.json"))
+    os.symlink("../outside", os.path.join(home, "away"))
+    os.mkfifo(os.path.join(home, "fifo.png"))
+    os.makedirs(os.path.join(home, "folder.json"))
+    kept = {n: snapshot(os.path.join(home, n)) for n in (".bashrc", ".ssh/authorized_keys", "readonly.json",
+                                                          "old.json", "link.json", "away")}
+    refused = "it exists already, and only files this run wrote are replaced"
+    dot = "a name starting with a dot"
+    # (case, script lines after a first capture of fresh.json, status, what standard error says)
+    cases = [
+        ("new names, one written twice", ["6.6 dump main.json", "6.6 screenshot shots/main.png", "6.7 dump main.json"],
+         0, ""),
+        ("a dotfile", ["6.6 dump .bashrc"], 2, f"script:3: cannot write '.bashrc' in the output folder: {dot}"),
+        ("a dot-folder", ["6.6 screenshot .ssh/authorized_keys"], 2, f"script:3: cannot write '.ssh/authorized_keys'"),
+        ("a new file in a dot-folder", ["6.6 dump .ssh/new.json"], 2, dot),
+        ("a read-only file", ["6.6 dump readonly.json"], 2, f"script:3: cannot write 'readonly.json' in the output "
+                                                            f"folder: {refused}"),
+        ("a file of an earlier run", ["6.6 dump old.json"], 2, refused),
+        ("a link", ["6.6 dump link.json"], 2, refused),
+        ("a FIFO", ["6.6 screenshot fifo.png"], 2, refused),
+        ("a folder", ["6.6 dump folder.json"], 2, refused),
+        ("outside", ["6.6 dump ../precious.txt"], 2, "leaves the output folder"),
+        # Found only as it is written: a linked folder on the way is not followed.
+        ("through a linked folder", ["6.6 dump away/planted.json"], 1, "no folder 'away' inside the output folder"),
+    ]
+    for name, body, status, said in cases:
+        for f in ("fresh.json", "main.json", "shots/main.png"):
+            if os.path.exists(os.path.join(home, f)):
+                os.remove(os.path.join(home, f))
+        write(os.path.join(workdir, "case.script"), "\n".join(["# " + name, "6.6 dump fresh.json"] + body + ["7 quit"])
+              + "\n")
+        r = run([tinystage, "--headless", "--script", os.path.join(workdir, "case.script"), "--assets", assets], home)
+        err = r.stderr.decode()
+        if r.returncode != status or said not in err:
+            fail(f"{name}: status {r.returncode} (expected {status}), said {err!r}")
+        if status == 2 and os.path.exists(os.path.join(home, "fresh.json")):
+            fail(f"{name}: a refused script still wrote a file")
+        if status != 2 and os.path.getsize(os.path.join(home, "fresh.json")) < 10:
+            fail(f"{name}: fresh.json was not written")
+        for f, was in kept.items():
+            if snapshot(os.path.join(home, f)) != was:
+                fail(f"{name}: {f} changed: {snapshot(os.path.join(home, f))} from {was}")
+        if not stat_is_fifo(os.path.join(home, "fifo.png")) or not os.path.isdir(os.path.join(home, "folder.json")):
+            fail(f"{name}: the FIFO or the folder in the way was replaced")
+        if open(os.path.join(workdir, "precious.txt")).read() != "keep me" or os.listdir(outside):
+            fail(f"{name}: a file outside the working folder was touched")
+        left = [n for _, _, files in os.walk(workdir) for n in files if ".tmp-" in n]
+        if left:
+            fail(f"{name}: temporary files left behind: " + ", ".join(left))
+    # --output names the folder; the working folder then gets nothing. It must be a folder of its
+    # own name, not a link to one.
     dest = os.path.join(workdir, "dest")
     os.makedirs(dest)
-    write(os.path.join(work, "one.script"), "6.6 dump here.json\n7 quit\n")
-    r = run([tinystage, "--headless", "--script", "one.script", "--output", dest, "--assets", assets], work)
+    os.symlink("outside", os.path.join(workdir, "linked"))
+    write(os.path.join(workdir, "one.script"), "6.6 dump here.json\n7 quit\n")
+    r = run([tinystage, "--headless", "--script", "one.script", "--output", dest, "--assets", assets], workdir)
     if r.returncode != 0 or not os.path.exists(os.path.join(dest, "here.json")) or \
-            os.path.exists(os.path.join(work, "here.json")):
+            os.path.exists(os.path.join(workdir, "here.json")):
         fail(f"--output: status {r.returncode}: {r.stderr.decode()}")
-    r = run([tinystage, "--headless", "--script", "one.script", "--output", os.path.join(workdir, "none"),
-             "--assets", assets], work)
-    if r.returncode != 2 or "--output" not in r.stderr.decode():
-        fail(f"--output naming no folder: status {r.returncode}: {r.stderr.decode()}")
-    print(f"{len(targets)} captures: the {sum(w for _, w in targets)} inside written, the rest refused")
+    for folder, said in ((os.path.join(workdir, "none"), "No such file"), (os.path.join(workdir, "linked"), "a link"),
+                         (os.path.join(workdir, "linked") + "/", "a link"), (os.path.join(workdir, "precious.txt"),
+                                                                              "not a folder")):
+        r = run([tinystage, "--headless", "--script", "one.script", "--output", folder, "--assets", assets], workdir)
+        if r.returncode != 2 or "--output" not in r.stderr.decode() or said not in r.stderr.decode():
+            fail(f"--output {folder}: status {r.returncode}: {r.stderr.decode()}")
+    if os.listdir(outside):
+        fail("--output through a link wrote in the folder it leads to")
+    print(f"{len(cases)} scripts: the files in the way kept byte for byte with their modes")
 
 
 def stat_is_fifo(path):
@@ -146,6 +189,68 @@ def check_signals(tinystage, assets, workdir):
               f"{len(text.splitlines())} lines plays")
 
 
+class MeasuredPopen(subprocess.Popen):
+    """Popen that keeps its child's own resource use when it reaps it."""
+    peak_kib = 0
+
+    def _try_wait(self, wait_flags):
+        try:
+            pid, status, usage = os.wait4(self.pid, wait_flags)
+        except ChildProcessError:
+            return (self.pid, 0)
+        if pid == self.pid:
+            self.peak_kib = usage.ru_maxrss
+        return (pid, status)
+
+
+def check_inputs(tinystage, assets, workdir):
+    import socket
+    fresh(workdir)
+    fifo = os.path.join(workdir, "fifo")
+    os.mkfifo(fifo)
+    sock_path = os.path.join(workdir, "socket")
+    sock = socket.socket(socket.AF_UNIX, socket.SOCK_STREAM)
+    sock.bind(sock_path)
+    huge = os.path.join(workdir, "huge.script")
+    with open(huge, "wb") as f:
+        f.truncate(65 << 20)
+    write(os.path.join(workdir, "ok.script"), "1 quit\n")
+    base = [tinystage, "--headless", "--assets", assets]
+    cases = [
+        ("--script FIFO", ["--script", fifo], "--script: cannot read", "a FIFO"),
+        ("--script /dev/zero", ["--script", "/dev/zero"], "--script: cannot read", "a device"),
+        ("--script socket", ["--script", sock_path], "--script: cannot read", "a socket"),
+        ("--script past 64 MiB", ["--script", huge], "--script: cannot read", "larger than 64 MiB"),
+        ("--trace FIFO", ["--script", "ok.script", "--trace", fifo], "--trace: cannot write", "a FIFO"),
+        ("--trace /dev/zero", ["--script", "ok.script", "--trace", "/dev/zero"], "--trace: cannot write",
+         "a device"),
+        ("--trace socket", ["--script", "ok.script", "--trace", sock_path], "--trace: cannot write", "a socket"),
+    ]
+    for name, args, said, why in cases:
+        start = time.monotonic()
+        proc = MeasuredPopen(base + args, cwd=workdir, stdout=subprocess.PIPE, stderr=subprocess.PIPE)
+        try:
+            _, err = proc.communicate(timeout=30)
+        except subprocess.TimeoutExpired:
+            proc.kill()
+            proc.communicate()
+            fail(f"{name}: still waiting after 30 s")
+        seconds = time.monotonic() - start
+        err = err.decode(errors="replace")
+        lines = err.strip().splitlines()
+        if proc.returncode != 2 or len(lines) != 1 or said not in lines[0] or why not in lines[0]:
+            fail(f"{name}: status {proc.returncode}, said {err!r} (expected '{said}' and '{why}')")
+        # The sanitizers' shadow memory alone is more than the bound.
+        limit_kib = 20 * 1000 * 1000 / 1024 if "ASAN_OPTIONS" not in os.environ else float("inf")
+        if seconds > 1 or proc.peak_kib > limit_kib:
+            fail(f"{name}: refused after {seconds:.2f} s, peak {proc.peak_kib} KiB")
+        print(f"{name}: refused in {seconds * 1000:.0f} ms, peak {proc.peak_kib / 1024:.1f} MiB")
+    r = run(base + ["--script", "ok.script", "--trace", "-"], workdir)
+    if r.returncode != 0 or b'"ev":"launch"' not in r.stdout:
+        fail(f"--trace -: status {r.returncode}: {r.stdout[:200]!r} {r.stderr!r}")
+    sock.close()
+
+
 def check_environment(tinystage, assets, workdir):
     fresh(workdir)
     afile = os.path.join(workdir, "a-file")
@@ -192,7 +297,7 @@ def main():
         print(__doc__)
         sys.exit(2)
     check, tinystage, assets, workdir = sys.argv[1:]
-    checks = {"paths": check_paths, "signals": check_signals, "environment": check_environment,
+    checks = {"paths": check_paths, "signals": check_signals, "inputs": check_inputs, "environment": check_environment,
               "text": check_text}
     if check not in checks:
         print(__doc__)
