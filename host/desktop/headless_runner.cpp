@@ -12,9 +12,12 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
+#include <iterator>
 #include <memory>
 #include <new>
 #include <optional>
+#include <ostream>
+#include <streambuf>
 #include <string>
 #include <vector>
 
@@ -118,41 +121,138 @@ bool readScript(const std::string& path, std::string& out, std::string& why) {
     return ok;
 }
 
-// SIGTERM and SIGINT end a run after the frame under way, with its trace and the monkey's report
-// and replay script written as at any other end.
+// Every terminating signal a process can catch ends a run after the frame under way, with its
+// trace and the monkey's report and replay script written as at any other end: a closed terminal
+// (HUP), a reader of the trace that went away (PIPE), a timeout's alarm, a stray USR1.
 volatile std::sig_atomic_t gStopSignal = 0;
 
-extern "C" void onStopSignal(int sig) { gStopSignal = sig; }
+extern "C" void onStopSignal(int sig) {
+    if (!gStopSignal) gStopSignal = sig;
+}
+
+constexpr struct {
+    int number;
+    const char* name;
+} kStopSignals[] = {{SIGHUP, "SIGHUP"},   {SIGINT, "SIGINT"},   {SIGQUIT, "SIGQUIT"},
+                    {SIGPIPE, "SIGPIPE"}, {SIGALRM, "SIGALRM"}, {SIGTERM, "SIGTERM"},
+                    {SIGUSR1, "SIGUSR1"}, {SIGUSR2, "SIGUSR2"}};
+constexpr std::size_t kStopSignalCount = std::size(kStopSignals);
+
+const char* signalName(int sig) {
+    for (const auto& s : kStopSignals)
+        if (s.number == sig) return s.name;
+    return "a signal";
+}
 
 struct StopSignals {
-    static constexpr int kSignals[] = {SIGTERM, SIGINT};
-    struct sigaction previous[2]{};
+    struct sigaction previous[kStopSignalCount] {};
     StopSignals() {
         gStopSignal = 0;
         struct sigaction sa {};
         sa.sa_handler = onStopSignal;
         sigemptyset(&sa.sa_mask);
-        for (int i = 0; i < 2; ++i) sigaction(kSignals[i], &sa, &previous[i]);
+        for (std::size_t i = 0; i < kStopSignalCount; ++i)
+            sigaction(kStopSignals[i].number, &sa, &previous[i]);
     }
     ~StopSignals() {
-        for (int i = 0; i < 2; ++i) sigaction(kSignals[i], &previous[i], nullptr);
+        for (std::size_t i = 0; i < kStopSignalCount; ++i)
+            sigaction(kStopSignals[i].number, &previous[i], nullptr);
     }
     StopSignals(const StopSignals&) = delete;
     StopSignals& operator=(const StopSignals&) = delete;
 };
 
-// The trace's destination, closed at the end of the run (standard output is only flushed).
-struct TraceFile {
-    std::FILE* file = nullptr;
-    bool owned = false;
-    ~TraceFile() {
-        if (owned && file) std::fclose(file);
+// The trace's bytes on their way to its file, written whole lines at a time: a line is written
+// entirely or not at all. When a write fails (a full disk), a plain file is cut back to the end of
+// its last whole line and nothing more is written; error() says why.
+class LineSink final : public std::streambuf {
+  public:
+    explicit LineSink(int fd) : fd_(fd) {}
+    ~LineSink() override { sync(); }
+    LineSink(const LineSink&) = delete;
+    LineSink& operator=(const LineSink&) = delete;
+
+    int error() const { return error_; }
+
+  protected:
+    std::streamsize xsputn(const char* s, std::streamsize n) override {
+        if (error_) return n;  // dropped: the trace ends at its last whole line
+        pending_.append(s, static_cast<std::size_t>(n));
+        if (pending_.size() >= kBatch) writeWholeLines();
+        return n;
     }
-    bool close() {
-        if (!file) return true;
-        const bool ok = owned ? std::fclose(file) == 0 : std::fflush(file) == 0;
-        file = nullptr;
-        return ok;
+    int_type overflow(int_type c) override {
+        if (c != traits_type::eof()) {
+            const char ch = traits_type::to_char_type(c);
+            xsputn(&ch, 1);
+        }
+        return traits_type::not_eof(c);
+    }
+    int sync() override {
+        writeWholeLines();
+        return error_ ? -1 : 0;
+    }
+
+  private:
+    static constexpr std::size_t kBatch = 64 * 1024;
+    void writeWholeLines() {
+        if (error_) return;
+        const std::size_t end = pending_.rfind('\n');
+        if (end == std::string::npos) return;
+        const std::size_t size = end + 1;
+        std::size_t done = 0;
+        while (done < size) {
+            const ssize_t n = ::write(fd_, pending_.data() + done, size - done);
+            if (n < 0 && errno == EINTR) continue;
+            if (n <= 0) {
+                error_ = n < 0 ? errno : ENOSPC;
+                // The part of a line that got out is taken back, where the file can be cut.
+                const std::size_t lastLine = done > 0 ? pending_.rfind('\n', done - 1) : 0;
+                const off_t whole =
+                    committed_ + static_cast<off_t>(
+                                     lastLine == std::string::npos || done == 0 ? 0 : lastLine + 1);
+                struct stat st {};
+                if (::fstat(fd_, &st) == 0 && S_ISREG(st.st_mode) && st.st_size > whole &&
+                    ::ftruncate(fd_, whole) != 0)
+                    error_ = errno;
+                return;
+            }
+            done += static_cast<std::size_t>(n);
+        }
+        committed_ += static_cast<off_t>(size);
+        pending_.erase(0, size);
+    }
+
+    int fd_;
+    int error_ = 0;
+    off_t committed_ = 0;  // bytes of whole lines written
+    std::string pending_;
+};
+
+// The trace's destination: standard output, or a plain file opened here.
+struct TraceFile {
+    int fd = -1;
+    bool owned = false;
+    std::unique_ptr<LineSink> sink;
+    std::unique_ptr<std::ostream> stream;
+    ~TraceFile() { close(); }
+    bool open(int f, bool own) {
+        fd = f;
+        owned = own;
+        sink = std::make_unique<LineSink>(fd);
+        stream = std::make_unique<std::ostream>(sink.get());
+        return true;
+    }
+    // The reason the trace could not be written whole, or 0.
+    int close() {
+        if (fd < 0) return 0;
+        if (stream) stream->flush();
+        int error = sink ? sink->error() : 0;
+        stream.reset();
+        sink.reset();
+        if (owned && ::close(fd) != 0 && !error) error = errno;
+        fd = -1;
+        return error;
     }
 };
 
@@ -254,24 +354,20 @@ int runHeadless(const Options& options, const HeadlessBackends& backends) {
 
     TraceFile traceFile;
     if (options.trace == "-") {
-        traceFile.file = stdout;
+        std::fflush(stdout);
+        traceFile.open(STDOUT_FILENO, false);
     } else if (!options.trace.empty()) {
         std::string why;
         const int fd = openPlainFile(options.trace, O_WRONLY | O_CREAT | O_TRUNC, why);
-        traceFile.file = fd >= 0 ? ::fdopen(fd, "wb") : nullptr;
-        traceFile.owned = true;
-        if (!traceFile.file) {
-            if (fd >= 0) {
-                why = std::strerror(errno);
-                ::close(fd);
-            }
+        if (fd < 0) {
             std::fprintf(stderr, "tinystage: --trace: cannot write '%s': %s\n",
                          engine::printable(options.trace).c_str(), why.c_str());
             return 2;
         }
+        traceFile.open(fd, true);
     }
     std::optional<engine::TraceWriter> writer;
-    if (traceFile.file) writer.emplace(traceFile.file);
+    if (traceFile.stream) writer.emplace(*traceFile.stream);
 
     // Declared before the engine, which must not outlive its backends.
     engine::RecordingAudioDevice recordingAudio;
@@ -344,13 +440,11 @@ int runHeadless(const Options& options, const HeadlessBackends& backends) {
         if (monkey ? monkey->done() && platform.finished() : !options.until && platform.finished())
             break;
     }
-    if (stoppedBy) {
-        std::fprintf(stderr, "tinystage: stopped by %s at %.3f s\n",
-                     stoppedBy == SIGINT ? "SIGINT" : "SIGTERM", last);
-    }
+    if (stoppedBy)
+        std::fprintf(stderr, "tinystage: stopped by %s at %.3f s\n", signalName(stoppedBy), last);
     if (monkey) {
         const std::chrono::duration<double> wall = std::chrono::steady_clock::now() - wallStart;
-        if (stoppedBy) monkey->interrupted(last, stoppedBy == SIGINT ? "SIGINT" : "SIGTERM");
+        if (stoppedBy) monkey->interrupted(last, signalName(stoppedBy));
         // Standard output may be carrying the trace.
         monkey->report(options.trace == "-" ? stderr : stdout, last, wall.count());
         monkey->writeRequestedScript();
@@ -358,11 +452,14 @@ int runHeadless(const Options& options, const HeadlessBackends& backends) {
 
     eng.setTraceSink(nullptr);
     eng.setApplication(nullptr);
-    if (writer) {
-        writer->flush();
-        written = writer->good() && written;
+    if (writer) writer->flush();
+    if (const int error = traceFile.close()) {
+        std::fprintf(
+            stderr, "tinystage: --trace: cannot write '%s': %s (it ends at its last whole line)\n",
+            options.trace == "-" ? "standard output" : engine::printable(options.trace).c_str(),
+            std::strerror(error));
+        written = false;
     }
-    if (!traceFile.close()) written = false;
     if (!written) std::fputs("tinystage: some output could not be written\n", stderr);
     if (faulted) return Monkey::kFaultStatus;
     // As a shell reports a program the signal ended.

@@ -1,4 +1,8 @@
 // tinystage: the game on a desktop, in a window, or headless for tests and scripted play.
+#include <signal.h>
+#include <unistd.h>
+
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -9,6 +13,23 @@
 #include "host/desktop/desktop_player.h"
 #include "host/desktop/headless_runner.h"
 #include "host/desktop/options.h"
+
+namespace {
+
+// The player: SDL turns SIGTERM and SIGINT into a quit after the frame under way. The other
+// terminating signals a process can catch (a closed terminal, a stray alarm or USR1) are sent on
+// as SIGTERM, to end it the same way rather than kill it mid-frame.
+extern "C" void forwardAsTerm(int) { ::kill(::getpid(), SIGTERM); }
+
+void forwardStopSignals() {
+    struct sigaction sa {};
+    sa.sa_handler = forwardAsTerm;
+    sigemptyset(&sa.sa_mask);
+    for (const int sig : {SIGHUP, SIGQUIT, SIGPIPE, SIGALRM, SIGUSR1, SIGUSR2})
+        sigaction(sig, &sa, nullptr);
+}
+
+}  // namespace
 
 int main(int argc, char** argv) {
     Options options;
@@ -41,5 +62,6 @@ int main(int argc, char** argv) {
     options.assets = findAssetsFolder(options);
 
     if (options.headless) return runHeadless(options);
+    forwardStopSignals();
     return runDesktop(options);
 }

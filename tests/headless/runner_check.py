@@ -8,9 +8,13 @@ paths        a script's dumps and screenshots land inside the output folder (the
              run itself wrote: a dotfile, a read-only file, a link, a FIFO or a folder in the way
              refuses the script with its line before anything is written, a linked folder leading
              out is not followed, and nothing is left half-written.
-signals      SIGTERM and SIGINT end a run after the frame under way: the trace written so far is
-             whole, the status is 128 + the signal, and an interrupted monkey prints its report and
-             leaves the replay script, which plays.
+signals      HUP, PIPE, ALRM, USR1, USR2, QUIT, TERM and INT end a run after the frame under way: the
+             trace written so far is whole lines of JSON, the status is 128 + the signal, a trace
+             reader that goes away ends the run the same way, and an interrupted monkey prints its
+             report and leaves the replay script, which plays.
+full-disk    the trace on a 64 KiB tmpfs (mounted in a mount namespace of its own; skipped, saying
+             so, where that is not allowed): exit 1, the file holds whole JSON lines only, and the
+             message names the file and the reason.
 inputs       --script and --trace naming a FIFO with no one at the other end, /dev/zero, a socket or
              a script past 64 MiB are refused at once with one line and status 2, each within 1 s
              and under 20 MB, having read nothing; --trace - stays standard output.
@@ -149,23 +153,41 @@ def check_signals(tinystage, assets, workdir):
     fresh(workdir)
     env = dict(os.environ)
     env["ASAN_OPTIONS"] = env.get("ASAN_OPTIONS", "") + ":detect_leaks=0"
-    for sig in (signal.SIGTERM, signal.SIGINT):
+    # Every terminating signal the runner can catch, sent from outside during a long run: the run
+    # ends after the frame under way, the trace holds whole JSON lines only, and the status says
+    # which signal as a shell would.
+    for sig in (signal.SIGHUP, signal.SIGPIPE, signal.SIGALRM, signal.SIGUSR1, signal.SIGUSR2, signal.SIGQUIT,
+                signal.SIGTERM, signal.SIGINT):
         trace = os.path.join(workdir, f"long-{sig.name}.trace")
         game = subprocess.Popen([tinystage, "--headless", "--until", "604800", "--trace", trace, "--assets",
                                  assets], cwd=workdir, env=env, stdout=subprocess.PIPE, stderr=subprocess.PIPE)
-        time.sleep(2)
+        time.sleep(1)
         game.send_signal(sig)
         _, err = game.communicate(timeout=30)
         if game.returncode != 128 + sig:
             fail(f"{sig.name}: status {game.returncode}: {err.decode()}")
-        lines = open(trace).read().splitlines()
-        if len(lines) < 10:
-            fail(f"{sig.name}: the trace holds {len(lines)} lines")
+        text = open(trace).read()
+        lines = text.splitlines()
+        if len(lines) < 10 or not text.endswith("\n"):
+            fail(f"{sig.name}: the trace holds {len(lines)} lines, or ends mid-line")
         for line in lines:
             json.loads(line)
         if f"stopped by {sig.name}" not in err.decode():
             fail(f"{sig.name}: no word of the signal: {err.decode()}")
-
+        print(f"{sig.name}: {len(lines)} whole trace lines")
+    # The reader of a trace on standard output goes away, as `| head` does.
+    game = subprocess.Popen([tinystage, "--headless", "--monkey", "100000000", "--trace", "-", "--assets", assets],
+                            cwd=workdir, env=env, stdout=subprocess.PIPE, stderr=subprocess.PIPE)
+    got = game.stdout.read(1 << 20)
+    game.stdout.close()
+    err = game.stderr.read().decode()
+    game.wait(30)
+    if game.returncode != 128 + signal.SIGPIPE or "stopped by SIGPIPE" not in err or \
+            "cannot write 'standard output'" not in err:
+        fail(f"a trace reader gone: status {game.returncode}: {err[-2000:]}")
+    for line in got.decode().splitlines()[:-1]:
+        json.loads(line)
+    for sig in (signal.SIGTERM, signal.SIGINT):
         # The monkey: its report and its replay script, which plays to the same end.
         script = os.path.join(workdir, "monkey-9.script")
         if os.path.exists(script):
@@ -251,6 +273,34 @@ def check_inputs(tinystage, assets, workdir):
     sock.close()
 
 
+def check_full_disk(tinystage, assets, workdir):
+    fresh(workdir)
+    small = os.path.join(workdir, "small")
+    os.makedirs(small)
+    copy = os.path.join(workdir, "copy.trace")
+    env = dict(os.environ)
+    env["ASAN_OPTIONS"] = env.get("ASAN_OPTIONS", "") + ":detect_leaks=0"
+    probe = run(["unshare", "-m", "sh", "-c", f"mount -t tmpfs -o size=64k tmpfs '{small}'"], workdir)
+    if probe.returncode != 0:
+        print(f"skipped: cannot mount a small tmpfs here ({probe.stderr.decode().strip()})")
+        return
+    # The mount lives only as long as the namespace: nothing is left mounted, even if the test is
+    # killed. The trace is copied out before it goes.
+    shell = (f"mount -t tmpfs -o size=64k tmpfs '{small}' && \"$0\" --headless --monkey 20000 --seed 4 "
+             f"--trace '{small}/t.trace' --assets '{assets}'; s=$?; cp '{small}/t.trace' '{copy}'; exit $s")
+    r = run(["unshare", "-m", "sh", "-c", shell, tinystage], workdir, env)
+    err = r.stderr.decode()
+    if r.returncode != 1 or f"'{small}/t.trace'" not in err or "No space left on device" not in err:
+        fail(f"a full disk: status {r.returncode}: {err[-2000:]}")
+    text = open(copy).read()
+    if not text.endswith("\n") or len(text) < 32 * 1024:
+        fail(f"a full disk: the trace ({len(text)} bytes) ends mid-line or is short")
+    for line in text.splitlines():
+        json.loads(line)
+    print(f"a full disk: {len(text.splitlines())} whole lines ({len(text)} bytes) kept; said: "
+          f"{[l for l in err.splitlines() if 't.trace' in l][0]}")
+
+
 def check_environment(tinystage, assets, workdir):
     fresh(workdir)
     afile = os.path.join(workdir, "a-file")
@@ -297,7 +347,7 @@ def main():
         print(__doc__)
         sys.exit(2)
     check, tinystage, assets, workdir = sys.argv[1:]
-    checks = {"paths": check_paths, "signals": check_signals, "inputs": check_inputs, "environment": check_environment,
+    checks = {"paths": check_paths, "signals": check_signals, "inputs": check_inputs, "full-disk": check_full_disk, "environment": check_environment,
               "text": check_text}
     if check not in checks:
         print(__doc__)
