@@ -226,7 +226,9 @@ std::string usageText() {
            "     the headless run finished\n"
            "  1  a headless run could not write all of its trace or screenshots\n"
            "  2  the command line was refused, a script could not be read, or no window opened\n"
-           "  3  the monkey found a fault\n";
+           "  3  the monkey found a fault\n"
+           "  4  the display server went away\n"
+           "A headless run ended by a signal exits with 128 + its number, as a shell reports.\n";
 }
 
 static_assert(kKioskQuitHoldSeconds == 3.0, "the help text and the manual page say 3 seconds");

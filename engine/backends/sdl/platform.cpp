@@ -11,6 +11,10 @@
 #include <utility>
 #include <vector>
 
+#if defined(SDL_VIDEO_DRIVER_X11) && defined(TINYSTAGE_XLIB)
+#include <X11/Xlib.h>
+#include <unistd.h>
+#endif
 #if defined(SDL_VIDEO_DRIVER_X11)
 #include <poll.h>
 #endif
@@ -95,6 +99,30 @@ RendererPick pickRenderer(RendererChoice asked, const char* videoDriver) {
     return {false, "a GPU drives " + node};
 }
 
+namespace {
+
+#if defined(SDL_VIDEO_DRIVER_X11) && defined(TINYSTAGE_XLIB)
+// Xlib calls this when the connection breaks (the X server killed, the session ended) and exits
+// after it with a message of its own; nothing can be drawn or read any more, so the game ends
+// here, with one line that says why and the status the manual gives for it.
+extern "C" int onDisplayLost(Display*) {
+    static const char line[] = "tinystage: the X server went away; the game ends\n";
+    [[maybe_unused]] const ssize_t n = ::write(STDERR_FILENO, line, sizeof line - 1);
+    ::_exit(kDisplayLostStatus);
+}
+#endif
+
+void watchForLostDisplay([[maybe_unused]] SDL_Window* window) {
+#if defined(SDL_VIDEO_DRIVER_X11) && defined(TINYSTAGE_XLIB)
+    SDL_SysWMinfo wm;
+    SDL_VERSION(&wm.version);
+    if (SDL_GetWindowWMInfo(window, &wm) && wm.subsystem == SDL_SYSWM_X11)
+        XSetIOErrorHandler(onDisplayLost);
+#endif
+}
+
+}  // namespace
+
 SdlPlatform::SdlPlatform(const WindowOptions& options) : options_(options) {
     // A finger must not also arrive as a mouse click: it is a touch of its own.
     SDL_SetHint(SDL_HINT_TOUCH_MOUSE_EVENTS, "0");
@@ -169,6 +197,7 @@ SdlPlatform::SdlPlatform(const WindowOptions& options) : options_(options) {
     if (SDL_GetWindowWMInfo(window_, &wm) && wm.subsystem == SDL_SYSWM_X11)
         displayFd_ = ConnectionNumber(wm.info.x11.display);
 #endif
+    watchForLostDisplay(window_);
     painter_ = std::make_unique<SdlRenderer>(renderer_, window_);
     if (options.quitHoldSeconds > 0)
         painter_->setOverlay([this](SDL_Renderer* r) { return drawQuitHold(r); });

@@ -66,6 +66,9 @@ RendererPick pickRenderer(RendererChoice asked, const char* videoDriver);
 // (spaces, control characters).
 bool isWebAddress(const std::string& url);
 
+// The exit status of a player whose display server went away mid-game.
+inline constexpr int kDisplayLostStatus = 4;
+
 class SdlPlatform final : public engine::Platform {
   public:
     // At most this many presses (mouse button or finger down) reach the game in one frame; more
