@@ -9,6 +9,10 @@
 #include <cstring>
 #include <new>
 
+#if defined(TINYSTAGE_MPG123)
+#include <mpg123.h>
+#endif
+
 #include "engine/backends/null/audio.h"
 #include "engine/backends/sdl/sound_edit.h"
 #include "engine/core/engine.h"
@@ -46,6 +50,95 @@ bool looksLikeMp3(const Bytes& b) {
     }
     return true;
 }
+
+#if defined(TINYSTAGE_MPG123)
+// An MP3 decoded in pieces with the decoder the mixer itself uses for it, converted to the
+// mixer's format as it goes, and given up once past `room` bytes of that format: however long
+// the file turns out to be, no more is decoded or held than an effect may take.
+enum class Mp3Decode { Decoded, TooLong, Unreadable };
+
+Mp3Decode decodeMp3InPieces(const Bytes& bytes, std::size_t room, int outRate, int outChannels,
+                            std::vector<std::uint8_t>& out, double& seconds) {
+    static const bool ready = mpg123_init() == MPG123_OK;
+    if (!ready) return Mp3Decode::Unreadable;
+    int err = 0;
+    mpg123_handle* h = mpg123_new(nullptr, &err);
+    if (!h) return Mp3Decode::Unreadable;
+    SDL_AudioStream* stream = nullptr;
+    struct Release {
+        mpg123_handle* h;
+        SDL_AudioStream** stream;
+        ~Release() {
+            if (*stream) SDL_FreeAudioStream(*stream);
+            mpg123_delete(h);
+        }
+    } release{h, &stream};
+    mpg123_param(h, MPG123_ADD_FLAGS, MPG123_QUIET, 0);
+    // 16-bit samples at the file's own rate, as the mixer asks for them.
+    mpg123_format_none(h);
+    const long* rates = nullptr;
+    std::size_t count = 0;
+    mpg123_rates(&rates, &count);
+    for (std::size_t i = 0; i < count; ++i)
+        mpg123_format(h, rates[i], MPG123_MONO | MPG123_STEREO, MPG123_ENC_SIGNED_16);
+    if (mpg123_open_feed(h) != MPG123_OK || mpg123_feed(h, bytes.data(), bytes.size()) != MPG123_OK)
+        return Mp3Decode::Unreadable;
+    const std::size_t frameBytes = 2 * static_cast<std::size_t>(outChannels);
+    long rate = 0;
+    int channels = 0;
+    std::uint64_t inFrames = 0;
+    std::vector<std::uint8_t> piece(64 * 1024);
+    out.clear();
+    seconds = 0;
+    const auto drain = [&] {
+        const int ready = stream ? SDL_AudioStreamAvailable(stream) : 0;
+        if (ready <= 0) return;
+        const std::size_t at = out.size();
+        out.resize(at + static_cast<std::size_t>(ready));
+        const int got = SDL_AudioStreamGet(stream, out.data() + at, ready);
+        out.resize(at + static_cast<std::size_t>(std::max(got, 0)));
+    };
+    for (;;) {
+        std::size_t done = 0;
+        const int r = mpg123_read(h, piece.data(), piece.size(), &done);
+        if (r == MPG123_NEW_FORMAT) {
+            int encoding = 0;
+            mpg123_getformat(h, &rate, &channels, &encoding);
+            if (stream) {
+                SDL_AudioStreamFlush(stream);
+                drain();
+                SDL_FreeAudioStream(stream);
+            }
+            stream = SDL_NewAudioStream(AUDIO_S16SYS, static_cast<Uint8>(channels),
+                                        static_cast<int>(rate), AUDIO_S16SYS,
+                                        static_cast<Uint8>(outChannels), outRate);
+            if (!stream) return Mp3Decode::Unreadable;
+            continue;
+        }
+        if (done > 0 && stream && channels > 0 && rate > 0) {
+            inFrames += done / (2 * static_cast<std::size_t>(channels));
+            seconds = static_cast<double>(inFrames) / static_cast<double>(rate);
+            // What this much sound takes in the mixer's format, judged before it is converted.
+            if (seconds * outRate * static_cast<double>(frameBytes) > static_cast<double>(room)) {
+                out.clear();
+                out.shrink_to_fit();
+                return Mp3Decode::TooLong;
+            }
+            if (SDL_AudioStreamPut(stream, piece.data(), static_cast<int>(done)) != 0)
+                return Mp3Decode::Unreadable;
+            drain();
+        }
+        if (r == MPG123_OK) continue;
+        // Everything fed has been decoded (or the rest is not sound).
+        if (r == MPG123_NEED_MORE || r == MPG123_DONE || r == MPG123_ERR) break;
+    }
+    if (!stream || inFrames == 0) return Mp3Decode::Unreadable;
+    SDL_AudioStreamFlush(stream);
+    drain();
+    out.resize(out.size() / frameBytes * frameBytes);
+    return Mp3Decode::Decoded;
+}
+#endif
 
 // -60 dBFS: as soft as the softest opening consonant of a spoken word, so the probe hears a
 // sound from its start rather than from its loud part.
@@ -162,7 +255,8 @@ void SdlAudioDevice::refuse(const std::string& path, const std::string& why) {
     if (engine::Engine* e = engine::Engine::currentOrNull()) e->reportBrokenAsset(path, why);
 }
 
-Mix_Chunk* SdlAudioDevice::decodeEffect(const std::string& path) {
+Mix_Chunk* SdlAudioDevice::decodeEffect(const std::string& path,
+                                        std::vector<std::uint8_t>& samples) {
     Bytes bytes;
     std::string why;
     if (!readSound(path, bytes, why)) {
@@ -203,6 +297,24 @@ Mix_Chunk* SdlAudioDevice::decodeEffect(const std::string& path) {
         refuse(path, "sound effect refused (" + tooMuch(declared) + ")");
         return nullptr;
     }
+#if defined(TINYSTAGE_MPG123)
+    if (looksLikeMp3(bytes) && format_ == AUDIO_S16SYS) {
+        double seconds = 0;
+        switch (decodeMp3InPieces(bytes, room, outRate_, outChannels_, samples, seconds)) {
+            case Mp3Decode::Decoded:
+                if (Mix_Chunk* chunk =
+                        Mix_QuickLoad_RAW(samples.data(), static_cast<Uint32>(samples.size())))
+                    return chunk;
+                refuse(path, std::string("unplayable sound effect (") + Mix_GetError() + ")");
+                return nullptr;
+            case Mp3Decode::TooLong:
+                refuse(path, "sound effect refused (" + tooMuch(seconds) + ")");
+                return nullptr;
+            case Mp3Decode::Unreadable:
+                break;  // the mixer's own reading says what is wrong with it
+        }
+    }
+#endif
     // Decoded whole here, so the file's bytes can go as soon as it is done.
     Mix_Chunk* chunk =
         Mix_LoadWAV_RW(SDL_RWFromConstMem(bytes.data(), static_cast<int>(bytes.size())), 1);
@@ -226,15 +338,17 @@ SdlAudioDevice::Effect* SdlAudioDevice::effect(const std::string& path, float pi
     auto it = effects_.find(path);
     if (it == effects_.end()) {
         Mix_Chunk* chunk = nullptr;
+        std::vector<std::uint8_t> samples;
         try {
-            chunk = decodeEffect(path);
+            chunk = decodeEffect(path, samples);
         } catch (const std::bad_alloc&) {
             refuse(path, "unplayable sound effect (out of memory)");
         }
         if (!chunk) return nullptr;
         trimLeadingSilence(chunk);
         try {
-            it = effects_.emplace(path, Effect{chunk, {}}).first;
+            // The chunk points into `samples`, whose buffer moves with it.
+            it = effects_.emplace(path, Effect{chunk, std::move(samples)}).first;
         } catch (const std::bad_alloc&) {
             Mix_FreeChunk(chunk);
             refuse(path, "unplayable sound effect (out of memory)");
@@ -259,6 +373,7 @@ SdlAudioDevice::Effect* SdlAudioDevice::effect(const std::string& path, float pi
         const std::vector<std::int16_t> out =
             resampleForPitch(in.data(), inFrames, outChannels_, pitch);
         Effect e;
+        e.pitched = true;
         e.samples.resize(out.size() * 2);
         std::memcpy(e.samples.data(), out.data(), e.samples.size());
         e.chunk = Mix_QuickLoad_RAW(e.samples.data(), static_cast<Uint32>(e.samples.size()));
@@ -439,7 +554,7 @@ void SdlAudioDevice::releaseEffectsExcept(const std::set<std::string>& keep) {
     }
     freeEffects([&](const std::string& key, const Effect& e) {
         // A pitched copy goes with the sound it was made from ("path@pitch").
-        const std::string path = e.samples.empty() ? key : key.substr(0, key.rfind('@'));
+        const std::string path = e.pitched ? key.substr(0, key.rfind('@')) : key;
         return !(keep.count(path) || playing.count(e.chunk));
     });
 }

@@ -3,7 +3,8 @@
 // only until another is played; music stays loaded when it stops, until room is needed. Decoded
 // effects and the music files held stay within the device's decode budget, and an effect longer
 // than kMaxEffectSeconds is refused, both judged before it is decoded (an MP3 by counting its
-// frames, other kinds from their headers; and from the decoded length, for a file that holds more).
+// frames, other kinds from their headers) and again while it is: an MP3 is decoded in pieces where
+// libmpg123 is linked, given up once past what is allowed; anything else is checked once decoded.
 #pragma once
 
 #include <atomic>
@@ -72,8 +73,9 @@ class SdlAudioDevice final : public engine::AudioDevice {
   private:
     struct Effect {
         Mix_Chunk* chunk = nullptr;
-        std::vector<std::uint8_t> samples;  // owned buffer for chunks made here (resampled)
+        std::vector<std::uint8_t> samples;  // owned buffer for chunks made here
         bool preloaded = false;             // asked for ahead of play: kept until released
+        bool pitched = false;               // a copy at another pitch, keyed "path@pitch"
     };
     // A played effect at least this long (a song) is kept decoded only while it plays or until
     // another one is played: several megabytes each, and decoded again in a few milliseconds a
@@ -89,8 +91,9 @@ class SdlAudioDevice final : public engine::AudioDevice {
     // Open, with an output to play on.
     bool live() const { return open_ && !lost_; }
     Effect* effect(const std::string& path, float pitch);
-    // The effect decoded, or null once it is refused (reported once, and never tried again).
-    Mix_Chunk* decodeEffect(const std::string& path);
+    // The effect decoded, or null once it is refused (reported once, and never tried again). A
+    // chunk decoded here points into `samples`, which must live as long as it.
+    Mix_Chunk* decodeEffect(const std::string& path, std::vector<std::uint8_t>& samples);
     Mix_Music* music(const std::string& path);
     bool readSound(const std::string& name, Bytes& out, std::string& why);
     void refuse(const std::string& path, const std::string& why);
