@@ -49,7 +49,14 @@ int renameNoReplace(int folder, const char* from, const char* to) {
         ::unlinkat(folder, from, 0);
         return 0;
     }
-    return -1;
+    if (errno == EEXIST) return -1;
+    // No links either (a browser's file store, which no one else writes to): looked at first.
+    struct stat st {};
+    if (::fstatat(folder, to, &st, AT_SYMLINK_NOFOLLOW) == 0) {
+        errno = EEXIST;
+        return -1;
+    }
+    return ::renameat(folder, from, folder, to);
 }
 
 bool dotPart(const std::string& name) {

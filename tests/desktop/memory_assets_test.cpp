@@ -63,7 +63,11 @@ TEST(MemoryAssets, EveryCaseTracesAsOnTheAssetFolder) {
         // A folder with no assets in it: anything not served from memory would be missing.
         options.assets = work.string();
         const fs::path here = fs::current_path();
-        fs::current_path(work);  // the scripts' dumps and screenshots land here
+        // The scripts' dumps and screenshots land here, a folder of each case's own: a run
+        // replaces no file it did not write itself.
+        const fs::path folder = work / entry.path().stem();
+        fs::create_directories(folder);
+        fs::current_path(folder);
         const int status = runHeadless(options, HeadlessBackends{&memory, &audio, {}});
         fs::current_path(here);
         EXPECT_EQ(status, 0) << entry.path().filename();
