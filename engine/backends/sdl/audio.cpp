@@ -256,7 +256,7 @@ void SdlAudioDevice::refuse(const std::string& path, const std::string& why) {
 }
 
 Mix_Chunk* SdlAudioDevice::decodeEffect(const std::string& path,
-                                        std::vector<std::uint8_t>& samples) {
+                                        [[maybe_unused]] std::vector<std::uint8_t>& samples) {
     Bytes bytes;
     std::string why;
     if (!readSound(path, bytes, why)) {
