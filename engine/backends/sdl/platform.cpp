@@ -13,6 +13,11 @@
 
 #if defined(SDL_VIDEO_DRIVER_X11) && defined(TINYSTAGE_XLIB)
 #include <X11/Xlib.h>
+#endif
+#if defined(SDL_VIDEO_DRIVER_WAYLAND) && !defined(__EMSCRIPTEN__)
+#include <dlfcn.h>
+#endif
+#if !defined(__EMSCRIPTEN__)
 #include <unistd.h>
 #endif
 #if defined(SDL_VIDEO_DRIVER_X11)
@@ -118,6 +123,27 @@ void watchForLostDisplay([[maybe_unused]] SDL_Window* window) {
     SDL_VERSION(&wm.version);
     if (SDL_GetWindowWMInfo(window, &wm) && wm.subsystem == SDL_SYSWM_X11)
         XSetIOErrorHandler(onDisplayLost);
+#endif
+}
+
+// SDL ends the loop with a quit of its own when the Wayland compositor's connection breaks; that
+// quit is told from a user's by the connection's error, read through the library SDL loaded (so
+// the game links nothing of Wayland's), and said as the X server's loss is.
+void endIfWaylandWentAway([[maybe_unused]] SDL_Window* window) {
+#if defined(SDL_VIDEO_DRIVER_WAYLAND) && !defined(__EMSCRIPTEN__)
+    SDL_SysWMinfo wm;
+    SDL_VERSION(&wm.version);
+    if (!window || !SDL_GetWindowWMInfo(window, &wm) || wm.subsystem != SDL_SYSWM_WAYLAND) return;
+    void* library = ::dlopen("libwayland-client.so.0", RTLD_LAZY | RTLD_NOLOAD);
+    if (!library) return;
+    using GetError = int (*)(struct wl_display*);
+    const auto getError = reinterpret_cast<GetError>(::dlsym(library, "wl_display_get_error"));
+    const bool gone = getError && getError(wm.info.wl.display) != 0;
+    ::dlclose(library);
+    if (!gone) return;
+    static const char line[] = "tinystage: the Wayland compositor went away; the game ends\n";
+    [[maybe_unused]] const ssize_t n = ::write(STDERR_FILENO, line, sizeof line - 1);
+    ::_exit(kDisplayLostStatus);
 #endif
 }
 
@@ -377,6 +403,7 @@ bool isBackKey(SDL_Keycode k) {
 void SdlPlatform::handle(engine::Engine& engine, const SDL_Event& e) {
     switch (e.type) {
         case SDL_QUIT:
+            endIfWaylandWentAway(window_);
             quit_ = true;
             break;
         case SDL_MOUSEBUTTONDOWN:
