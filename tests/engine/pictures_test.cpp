@@ -52,6 +52,39 @@ Bytes declaredOnly(std::uint32_t width, std::uint32_t height) {
     return png;
 }
 
+// A 1 x 1 RGBA PNG whose zlib stream, in stored blocks, holds its one row and then `extra` more
+// bytes of zeros, followed by `trailing` bytes that are not part of the stream.
+Bytes inflatingPast(std::size_t extra, std::size_t trailing = 0) {
+    Bytes raw{0, 10, 20, 30, 255};  // filter byte and one pixel
+    raw.resize(raw.size() + extra, 0);
+    Bytes z{0x78, 0x01};
+    for (std::size_t at = 0; at < raw.size() || at == 0;) {
+        const std::size_t n = std::min<std::size_t>(65535, raw.size() - at);
+        z.push_back(at + n == raw.size() ? 1 : 0);  // stored, final on the last
+        z.insert(z.end(), {static_cast<std::uint8_t>(n), static_cast<std::uint8_t>(n >> 8),
+                           static_cast<std::uint8_t>(~n), static_cast<std::uint8_t>(~n >> 8)});
+        z.insert(z.end(), raw.begin() + static_cast<long>(at),
+                 raw.begin() + static_cast<long>(at + n));
+        at += n;
+    }
+    std::uint32_t a = 1, b = 0;
+    for (std::uint8_t v : raw) {
+        a = (a + v) % 65521;
+        b = (b + a) % 65521;
+    }
+    put32(z, (b << 16) | a);
+    z.resize(z.size() + trailing, 0);
+    Bytes png{0x89, 'P', 'N', 'G', '\r', '\n', 0x1a, '\n'};
+    Bytes ihdr;
+    put32(ihdr, 1);
+    put32(ihdr, 1);
+    ihdr.insert(ihdr.end(), {8, 6, 0, 0, 0});
+    chunk(png, "IHDR", ihdr);
+    chunk(png, "IDAT", z);
+    chunk(png, "IEND", {});
+    return png;
+}
+
 Bytes picture(int w, int h) {
     std::vector<std::uint8_t> px(static_cast<std::size_t>(w) * h * 4, 90);
     Bytes png;
@@ -129,5 +162,34 @@ TEST_F(PictureBudget, TheDeclaredSizeIsJudgedBeforeDecoding) {
         EXPECT_EQ(eng->images().residentBytes(), 0u) << c.file;
         ASSERT_EQ(loggedAbout(c.file), 1u) << c.file;
         EXPECT_NE(log.back().find(c.reason), std::string::npos) << log.back();
+    }
+}
+
+TEST_F(PictureBudget, CompressedDataPastTheRowsIsRefusedWhileInflating) {
+    struct Case {
+        const char* file;
+        Bytes png;
+        bool decodes;
+    };
+    const Case cases[] = {
+        {"exact.png", inflatingPast(0), true},
+        // Bytes after the stream's end inflate to nothing: harmless.
+        {"trailing.png", inflatingPast(0, 64), true},
+        {"one_more_byte.png", inflatingPast(1), false},
+        {"a_megabyte_more.png", inflatingPast(std::size_t{1} << 20), false},
+    };
+    for (const Case& c : cases) {
+        files.add(c.file, c.png);
+        const auto img = eng->images().get(c.file);
+        EXPECT_EQ(img->placeholder, !c.decodes) << c.file;
+        if (c.decodes) {
+            EXPECT_EQ(img->rgba, (std::vector<std::uint8_t>{10, 20, 30, 255})) << c.file;
+            EXPECT_EQ(loggedAbout(c.file), 0u) << c.file;
+        } else {
+            ASSERT_EQ(loggedAbout(c.file), 1u) << c.file;
+            EXPECT_NE(log.back().find("inflates past what its 1 x 1 pixels need"),
+                      std::string::npos)
+                << log.back();
+        }
     }
 }
