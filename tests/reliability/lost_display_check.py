@@ -1,12 +1,14 @@
 #!/usr/bin/env python3
-"""The player when its display server goes away mid-game.
+"""The player when its display server goes away mid-game, or a terminating signal comes.
 
     lost_display_check.py TINYSTAGE ASSETS
 
-The player plays on an X server of its own, which is then stopped: the player ends within 10 s
-with the exit status the manual gives for it (4) and one line that says the X server went away,
-in place of Xlib's own message.
+The player plays on an X server of its own. A table of signals (HUP, PIPE, ALRM, USR1, QUIT) each
+ends it as SIGTERM does, with status 0 and nothing of a crash; then the X server is stopped: the
+player ends within 10 s with the exit status the manual gives for it (4) and one line that says
+the X server went away, in place of Xlib's own message.
 """
+import signal
 import os
 import subprocess
 import sys
@@ -31,6 +33,21 @@ def main():
     env.update(DISPLAY=xvfb.display, SDL_AUDIODRIVER="dummy")
     if "ASAN_OPTIONS" in env:
         env["ASAN_OPTIONS"] += ":detect_leaks=0"
+    for sig in (signal.SIGHUP, signal.SIGPIPE, signal.SIGALRM, signal.SIGUSR1, signal.SIGQUIT):
+        game = subprocess.Popen([tinystage, "--assets", assets], env=env, stdout=subprocess.DEVNULL,
+                                stderr=subprocess.PIPE)
+        time.sleep(1.5)
+        game.send_signal(sig)
+        try:
+            _, err = game.communicate(timeout=10)
+        except subprocess.TimeoutExpired:
+            game.kill()
+            xvfb.close()
+            fail(f"{sig.name}: the player was still running 10 s after it")
+        if game.returncode != 0:
+            xvfb.close()
+            fail(f"{sig.name}: status {game.returncode}: {err.decode(errors='replace')[-2000:]}")
+        print(f"{sig.name}: ended as on SIGTERM, status 0")
     game = subprocess.Popen([tinystage, "--assets", assets], env=env, stdout=subprocess.DEVNULL,
                             stderr=subprocess.PIPE)
     try:
