@@ -392,6 +392,15 @@ def check_lying(tinystage, assets, workdir, build):
             jingle = [line for line in got["err"].splitlines() if "'brightnook_loading.mp3'" in line]
             if sounds and jingle:
                 fail(f"{name}: the jingle was refused: {jingle}")
+            if sounds and "brightnook_loading.mp3" in files:
+                # The runner's trace has its effect event, and no word of it as missing.
+                trace = os.path.join(workdir, "id3.trace")
+                subprocess.run([tinystage, "--headless", "--until", "1", "--trace", trace, "--assets", folder],
+                               cwd=workdir, check=True, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+                events = [json.loads(line) for line in open(trace, encoding="utf-8")]
+                if not any(e["ev"] == "effect" and e.get("file") == "brightnook_loading.mp3" for e in events) or \
+                        any(e["ev"] == "asset_missing" for e in events):
+                    fail(f"{name}: the runner's trace: {events[:6]}")
             if sounds:
                 # Played for a second on the mixer: the jingle's samples reach the output.
                 status, err, _ = desktop_seconds(tinystage, xvfb.display, folder, workdir, 1.5)
