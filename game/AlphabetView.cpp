@@ -25,11 +25,15 @@ const TileDrop kDrop{kTileSlot, kTiles, "%c.png", 64};
 
 }  // namespace
 
-std::unique_ptr<AlphabetView> AlphabetView::create() { return kit::make<AlphabetView>(); }
-std::unique_ptr<engine::Scene> AlphabetView::createScene() { return kit::sceneOf<AlphabetView>(); }
+std::unique_ptr<AlphabetView> AlphabetView::create(const ScreenEntry& row, GameState& state) {
+    return kit::makeScreen<AlphabetView>(row, state);
+}
+std::unique_ptr<engine::Scene> AlphabetView::createScene(const ScreenEntry& row, GameState& state) {
+    return kit::sceneOf(create(row, state));
+}
 
-bool AlphabetView::init() {
-    frame.setUp(this, kFrame);
+bool AlphabetView::init(const ScreenEntry& row, GameState& /*state*/) {
+    frame.setUp(this, row, kFrame);
     kDrop.addTiles(this, frame.scale, letterTiles, tileSlots);
 
     frame.addCurtain();

@@ -1,7 +1,7 @@
 #include "game/Navigation.h"
 
 #include "engine/core/engine.h"
-#include "game/globals.h"
+#include "game/GameState.h"
 
 namespace navigation {
 
@@ -20,12 +20,18 @@ std::unique_ptr<engine::Scene> make(const ScreenEntry* entry) {
 
 }  // namespace
 
-void useScreens(const ScreenTable& list) {
-    engine::Engine::current().context<HandedOver>().screens = list;
+}  // namespace navigation
+
+// Here rather than beside the row's other code: making a scene needs the game state, whose header
+// needs the router codes.
+std::unique_ptr<engine::Scene> ScreenEntry::createScene() const {
+    return make ? make(*this, gameState()) : nullptr;
 }
 
-const ScreenEntry* entryOf(const engine::Layer* screen) {
-    return screen ? screens().named(screen->name()) : nullptr;
+namespace navigation {
+
+void useScreens(const ScreenTable& list) {
+    engine::Engine::current().context<HandedOver>().screens = list;
 }
 
 std::unique_ptr<engine::Scene> loadingScene() { return make(screens().loadingScreen()); }
@@ -35,7 +41,7 @@ std::unique_ptr<engine::Scene> sceneFor(RouterCode route) { return make(screens(
 void showLoadingScreen() { engine::Engine::current().stage().replaceScene(loadingScene(), kFade); }
 
 void leaveTo(RouterCode route) {
-    whichLevel = static_cast<std::int32_t>(route);
+    gameState().whichLevel = route;
     showLoadingScreen();
 }
 

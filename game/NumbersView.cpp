@@ -23,11 +23,15 @@ const TileDrop kDrop{kTileSlot, kTiles, kTileImage, 0};
 
 }  // namespace
 
-std::unique_ptr<NumbersView> NumbersView::create() { return kit::make<NumbersView>(); }
-std::unique_ptr<engine::Scene> NumbersView::createScene() { return kit::sceneOf<NumbersView>(); }
+std::unique_ptr<NumbersView> NumbersView::create(const ScreenEntry& row, GameState& state) {
+    return kit::makeScreen<NumbersView>(row, state);
+}
+std::unique_ptr<engine::Scene> NumbersView::createScene(const ScreenEntry& row, GameState& state) {
+    return kit::sceneOf(create(row, state));
+}
 
-bool NumbersView::init() {
-    frame.setUp(this, kFrame);
+bool NumbersView::init(const ScreenEntry& row, GameState& /*state*/) {
+    frame.setUp(this, row, kFrame);
     kDrop.addTiles(this, frame.scale, numberTiles, tileSlots);
 
     frame.addCurtain();

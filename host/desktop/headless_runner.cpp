@@ -26,8 +26,8 @@
 #include "engine/core/frame.h"
 #include "engine/core/text.h"
 #include "game/GameApp.h"
+#include "game/GameState.h"
 #include "game/HostCalls.h"
-#include "game/globals.h"
 #include "host/desktop/desktop_paths.h"
 #include "host/desktop/monkey.h"
 #include "host/desktop/output_folder.h"
@@ -211,13 +211,12 @@ int runHeadless(const Options& options, const HeadlessBackends& backends) {
     if (options.pictureBudget) eng.images().setBudget(*options.pictureBudget);
     if (options.soundBudget) audio.setDecodeBudget(*options.soundBudget);
 
-    resetGlobals();
     applySettings(options);
     std::unique_ptr<GameApp> app = launchGame(eng);
     eng.trace().emit(
         "launch", {{"frame", engine::JsonValue::array(
                                  {static_cast<int>(frame.width), static_cast<int>(frame.height)})},
-                   {"i5_Width", static_cast<int>(i5_Width)}});
+                   {"i5_Width", gameState().i5_Width}});
 
     // The runner's clock keeps going while the game's loop is stopped (in the background), so
     // script times and the trace's times are always time since launch.

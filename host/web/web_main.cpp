@@ -21,8 +21,8 @@
 #include "engine/core/frame.h"
 #include "engine/core/input.h"
 #include "game/GameApp.h"
+#include "game/GameState.h"
 #include "game/HostCalls.h"
-#include "game/globals.h"
 #include "host/desktop/headless_runner.h"
 #include "host/web/web_files.h"
 
@@ -84,13 +84,12 @@ class RealTime {
         platform_.takeInput(*engine_);
         start_ = platform_.now();
         next_ = start_;
-        resetGlobals();
         app_ = launchGame(*engine_);
         const engine::Size frame = platform_.frameSize();
         engine_->trace().emit(
             "launch", {{"frame", engine::JsonValue::array({static_cast<int>(frame.width),
                                                            static_cast<int>(frame.height)})},
-                       {"i5_Width", static_cast<int>(i5_Width)}});
+                       {"i5_Width", gameState().i5_Width}});
     }
 
     // One animation frame of the browser: the steps that fell due since the last one (one, at
