@@ -8,6 +8,7 @@
 #include "engine/core/types.h"
 #include "game/ActivityFrame.h"
 #include "game/Routes.h"
+#include "game/TileGrid.h"
 
 class NumbersView : public engine::Layer {
   public:
@@ -19,9 +20,5 @@ class NumbersView : public engine::Layer {
     void entryEffect();
 
     ActivityFrame frame;
-    engine::Sprite* numberTiles[30] = {};  // slots 1..20
-    engine::Vec2 tileSlots[30] = {};       // 1..20, already scaled
-
-  private:
-    void onTouch(engine::Vec2 p);
+    TileGrid grid;
 };
