@@ -38,6 +38,13 @@ std::unique_ptr<GameApp> launchGame(engine::Engine& engine) {
     return app;
 }
 
+void traceLaunch(engine::Engine& engine, engine::Size frame) {
+    engine.trace().emit(
+        "launch", {{"frame", engine::JsonValue::array(
+                                 {static_cast<int>(frame.width), static_cast<int>(frame.height)})},
+                   {"i5_Width", gameState().i5_Width}});
+}
+
 void GameApp::initGLContextAttrs() { setGLContextAttrs(engine::GLContextAttrs{8, 8, 8, 8, 24, 8}); }
 
 bool GameApp::applicationDidFinishLaunching() {

@@ -31,8 +31,7 @@ class GameFixture : public ::testing::Test {
         eng->log().setSink([this](std::string_view tag, std::string_view msg) {
             log.push_back(std::string(tag) + ": " + std::string(msg));
         });
-        for (const char* m : kHostMethods)
-            host.addMethod(kHostActivityClass, m, kHostMethodSignature);
+        addHostMethods(host);
         eng->setApplication(&app);
     }
     void TearDown() override { eng.reset(); }
