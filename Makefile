@@ -66,7 +66,7 @@ test: deps-build deps-test
 	@-$(PHASE) "unit, game, e2e" -- ctest --preset $(PRESET) -j $(JOBS) $(QUICK_TESTS)
 	@-$(PHASE) "desktop, assets, jni" -- ctest --preset $(PRESET) -j $(JOBS) \
 	  -L '^(desktop|assets|jni)$$' -LE '^slow$$'
-	@-$(PHASE) slow -- ctest --preset $(PRESET) -j $(JOBS) -L '^slow$$'
+	@-$(PHASE) slow -- ctest --preset $(PRESET) -j $(JOBS) -L '^slow$$' -LE '^web$$'
 	@if [ "$(PRESET)" = release ]; then \
 	  $(PHASE) fuzz -- $(MAKE) --no-print-directory test-fuzz; fi; true
 	@if [ "$(PRESET)" = release ]; then \

@@ -20,16 +20,6 @@ std::unique_ptr<engine::Scene> make(const ScreenEntry* entry) {
 
 }  // namespace
 
-}  // namespace navigation
-
-// Here rather than beside the row's other code: making a scene needs the game state, whose header
-// needs the router codes.
-std::unique_ptr<engine::Scene> ScreenEntry::createScene() const {
-    return make ? make(*this, gameState()) : nullptr;
-}
-
-namespace navigation {
-
 void useScreens(const ScreenTable& list) {
     engine::Engine::current().context<HandedOver>().screens = list;
 }
@@ -56,3 +46,9 @@ void stopForBack(engine::Node* screen) {
 }
 
 }  // namespace navigation
+
+// Here rather than in Routes.cpp: making a scene needs the game state, whose header needs the
+// router codes from Routes.h.
+std::unique_ptr<engine::Scene> ScreenEntry::createScene() const {
+    return make ? make(*this, gameState()) : nullptr;
+}

@@ -1,3 +1,4 @@
+#include "host/web/page.h"
+
 #include "host/common/start.h"
 #include "host/desktop/window.h"
-#include "host/web/page.h"
