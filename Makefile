@@ -10,7 +10,7 @@ DEPS_BUILD = cmake g++ make pkg-config libsdl2-dev libsdl2-mixer-dev \
              libpng-dev libplist-dev
 DEPS_TEST = libgtest-dev libgmock-dev libbenchmark-dev valgrind xvfb xauth xdotool imagemagick python3 python3-numpy \
             libx11-dev libxdamage-dev \
-            sox libsox-fmt-mp3 mpg123 clang libclang-rt-14-dev clang-format libc++-14-dev libc++abi-14-dev \
+            sox libsox-fmt-mp3 mpg123 clang libclang-rt-14-dev clang-format clang-tidy libc++-14-dev libc++abi-14-dev \
             pocketsphinx pocketsphinx-en-us ffmpeg asterisk-core-sounds-en-g722 default-jdk-headless
 DEPS_ASSETS = $(shell cat tools/assetgen/DEPENDS 2>/dev/null)
 # The packaging tools, and what packaging/check-licences needs to ask the generator its inputs.
@@ -18,7 +18,7 @@ DEPS_DIST = debhelper dpkg-dev lintian reuse python3-debian desktop-file-utils a
             xvfb xauth python3 python3-numpy python3-pil python3-cairo python3-gi python3-gi-cairo \
             gir1.2-pango-1.0
 
-.PHONY: all deps deps-build deps-test deps-assets deps-dist build play test test-asan test-fuzz bench \
+.PHONY: all deps deps-build deps-test deps-assets deps-dist build play check test test-asan test-fuzz bench \
         assets fuzz soak format web web-serve web-test install deb check-dist clean
 
 all: build
@@ -44,14 +44,36 @@ build: deps-build
 play: build
 	./$(BUILD_DIR)/host/desktop/tinystage $(ARGS)
 
-test: deps-build deps-test
+# Tests carry the label of their area (engine, game, e2e, style, desktop, assets, jni) and `slow`
+# when they take long. The quick tier is `make check`: no window, browser, sanitizer, fuzzing or
+# long run, well under two minutes once built.
+QUICK_TESTS = -L '^(engine|game|e2e|style)$$' -LE '^(slow|desktop)$$'
+PHASES = build/test-phases-$(PRESET).txt
+PHASE = tools/test-phase run $(PHASES)
+
+check: deps-build deps-test
 	cmake --preset $(PRESET) >/dev/null
-	cmake --build --preset $(PRESET) -j $(JOBS)
-	ctest --preset $(PRESET) -j $(JOBS)
-	@if [ "$(PRESET)" = release ]; then $(MAKE) --no-print-directory test-fuzz; fi
+	cmake --build --preset $(PRESET) -j $(JOBS) -- --no-print-directory
+	ctest --preset $(PRESET) -j $(JOBS) $(QUICK_TESTS)
+
+# Every test, one phase after another, each under its own header; the last lines are one line per
+# phase (tests passed and failed, time taken). A failed phase does not stop the ones after it.
+test: deps-build deps-test
+	@mkdir -p build && tools/test-phase start $(PHASES)
+	@$(PHASE) build -- sh -c 'cmake --preset $(PRESET) >/dev/null && \
+	  cmake --build --preset $(PRESET) -j $(JOBS) -- --no-print-directory' || \
+	  { tools/test-phase summary $(PHASES); exit 1; }
+	@-$(PHASE) "unit, game, e2e" -- ctest --preset $(PRESET) -j $(JOBS) $(QUICK_TESTS)
+	@-$(PHASE) "desktop, assets, jni" -- ctest --preset $(PRESET) -j $(JOBS) \
+	  -L '^(desktop|assets|jni)$$' -LE '^slow$$'
+	@-$(PHASE) slow -- ctest --preset $(PRESET) -j $(JOBS) -L '^slow$$' -LE '^web$$'
 	@if [ "$(PRESET)" = release ]; then \
-	  if tools/web/build-deps --installable; then $(MAKE) --no-print-directory web-test; \
-	  else echo "web-test left out: emscripten cannot be installed here"; fi; fi
+	  $(PHASE) fuzz -- $(MAKE) --no-print-directory test-fuzz; fi; true
+	@if [ "$(PRESET)" = release ]; then \
+	  if tools/web/build-deps --installable; then \
+	    $(PHASE) browser -- $(MAKE) --no-print-directory web-test; \
+	  else echo "web-test left out: emscripten cannot be installed here"; fi; fi; true
+	@tools/test-phase summary $(PHASES)
 
 test-asan:
 	$(MAKE) test PRESET=asan

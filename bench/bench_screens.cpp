@@ -9,7 +9,6 @@
 #include "game/Navigation.h"
 #include "game/Particle.h"
 #include "game/Screens.h"
-#include "game/globals.h"
 
 namespace bench {
 
@@ -21,7 +20,6 @@ engine::FileAccess* assetFiles(const std::string& folder) {
 }
 
 void prepareStage(engine::Engine& e) {
-    resetGlobals();
     navigation::useScreens(screens());
     e.stage().setView(std::make_unique<engine::View>(engine::View{"bench", {1024, 768}}));
     e.stage().setAnimationInterval(engine::kAnimationInterval);

@@ -36,13 +36,11 @@ void MusicToggle::flip(const kit::Scale& scale) {
     kit::buttonPop(sprite, scale.sx, scale.sy);
 }
 
-void ActivityFrame::begin(engine::Layer* screen, const FrameRow& row) {
+void ActivityFrame::begin(engine::Layer* screen, const ScreenEntry& self, const FrameRow& row) {
     screen_ = screen;
     row_ = row;
-    if (const ScreenEntry* self = navigation::entryOf(screen)) {
-        bar_ = self->bar;
-        ownSlot_ = self->slot;
-    }
+    bar_ = self.bar;
+    ownSlot_ = self.slot;
     auto addParticles = [this] {
         particles = screen_->addChild(Particle::create(), kit::kParticleZ);
     };
@@ -52,8 +50,8 @@ void ActivityFrame::begin(engine::Layer* screen, const FrameRow& row) {
     if (!row_.particleLayerFirst) addParticles();
 }
 
-void ActivityFrame::setUp(engine::Layer* screen, const FrameRow& row) {
-    begin(screen, row);
+void ActivityFrame::setUp(engine::Layer* screen, const ScreenEntry& self, const FrameRow& row) {
+    begin(screen, self, row);
     addBackground();
     addControls();
 }

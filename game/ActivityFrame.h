@@ -48,14 +48,15 @@ class ActivityFrame {
     ActivityFrame& operator=(const ActivityFrame&) = delete;
 
     // First: the Back-key listener, the scale factors and the particle layer at z-order 100 (the
-    // particle layer first when the row says so).
-    void begin(engine::Layer* screen, const FrameRow& row);
+    // particle layer first when the row says so). `self` is the screen's row of the list of
+    // screens: its bar and slot.
+    void begin(engine::Layer* screen, const ScreenEntry& self, const FrameRow& row);
     // Then the background, z-order 0, before any other sprite.
     void addBackground();
     // Then the Back button and the four buttons of the screen's bar.
     void addControls();
     // The three above in a row, for the screens that add nothing of their own between them.
-    void setUp(engine::Layer* screen, const FrameRow& row);
+    void setUp(engine::Layer* screen, const ScreenEntry& self, const FrameRow& row);
     // After the screen's own content: the two curtain halves sliding open after 0.5 s, and the
     // timer of 0.5 s that plays the curtain sound (EntrySound).
     void addCurtain();

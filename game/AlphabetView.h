@@ -7,20 +7,18 @@
 #include "engine/core/sprite.h"
 #include "engine/core/types.h"
 #include "game/ActivityFrame.h"
+#include "game/Routes.h"
+#include "game/TileGrid.h"
 
 class AlphabetView : public engine::Layer {
   public:
-    static std::unique_ptr<AlphabetView> create();
-    static std::unique_ptr<engine::Scene> createScene();
-    bool init();
+    static std::unique_ptr<AlphabetView> create(const ScreenEntry& row, GameState& state);
+    static std::unique_ptr<engine::Scene> createScene(const ScreenEntry& row, GameState& state);
+    bool init(const ScreenEntry& row, GameState& state);
 
     // The drop of the twenty-six tiles; run once, by the timer set on creation.
     void entryEffect();
 
     ActivityFrame frame;
-    engine::Sprite* letterTiles[30] = {};  // slots 1..26, 1 = A
-    engine::Vec2 tileSlots[30] = {};       // 1..26, already scaled
-
-  private:
-    void onTouch(engine::Vec2 p);
+    TileGrid grid;
 };

@@ -46,17 +46,19 @@ constexpr double kFlight = 1.0;
 
 }  // namespace
 
-std::unique_ptr<AnimalInstrumentView> AnimalInstrumentView::create() {
-    return kit::make<AnimalInstrumentView>();
+std::unique_ptr<AnimalInstrumentView> AnimalInstrumentView::create(const ScreenEntry& row,
+                                                                   GameState& state) {
+    return kit::makeScreen<AnimalInstrumentView>(row, state);
 }
-std::unique_ptr<engine::Scene> AnimalInstrumentView::createScene() {
-    return kit::sceneOf<AnimalInstrumentView>();
+std::unique_ptr<engine::Scene> AnimalInstrumentView::createScene(const ScreenEntry& row,
+                                                                 GameState& state) {
+    return kit::sceneOf(create(row, state));
 }
 
-bool AnimalInstrumentView::init() {
+bool AnimalInstrumentView::init(const ScreenEntry& row, GameState& /*state*/) {
     for (int j = 1; j <= kAnimals; ++j) highlightTimes[j] = kAnimal[j].highlight;
 
-    frame.begin(this, kFrame);
+    frame.begin(this, row, kFrame);
     frame.addBackground();
     const kit::Scale& s = frame.scale;
 

@@ -42,13 +42,16 @@ constexpr double kWobbleStep = 0.5;
 
 }  // namespace
 
-std::unique_ptr<AnimalSoundView> AnimalSoundView::create() { return kit::make<AnimalSoundView>(); }
-std::unique_ptr<engine::Scene> AnimalSoundView::createScene() {
-    return kit::sceneOf<AnimalSoundView>();
+std::unique_ptr<AnimalSoundView> AnimalSoundView::create(const ScreenEntry& row, GameState& state) {
+    return kit::makeScreen<AnimalSoundView>(row, state);
+}
+std::unique_ptr<engine::Scene> AnimalSoundView::createScene(const ScreenEntry& row,
+                                                            GameState& state) {
+    return kit::sceneOf(create(row, state));
 }
 
-bool AnimalSoundView::init() {
-    frame.setUp(this, kFrame);
+bool AnimalSoundView::init(const ScreenEntry& row, GameState& /*state*/) {
+    frame.setUp(this, row, kFrame);
     const kit::Scale& s = frame.scale;
 
     for (int j = 1; j <= kAnimals; ++j)

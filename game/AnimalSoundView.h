@@ -7,12 +7,13 @@
 #include "engine/core/sprite.h"
 #include "engine/core/types.h"
 #include "game/ActivityFrame.h"
+#include "game/Routes.h"
 
 class AnimalSoundView : public engine::Layer {
   public:
-    static std::unique_ptr<AnimalSoundView> create();
-    static std::unique_ptr<engine::Scene> createScene();
-    bool init();
+    static std::unique_ptr<AnimalSoundView> create(const ScreenEntry& row, GameState& state);
+    static std::unique_ptr<engine::Scene> createScene(const ScreenEntry& row, GameState& state);
+    bool init(const ScreenEntry& row, GameState& state);
 
     // The fly-in of the three rows; run once, by the timer set on creation.
     void entryEffect();

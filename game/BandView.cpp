@@ -31,11 +31,15 @@ constexpr float kBounceScale = 1.1f;
 
 }  // namespace
 
-std::unique_ptr<BandView> BandView::create() { return kit::make<BandView>(); }
-std::unique_ptr<engine::Scene> BandView::createScene() { return kit::sceneOf<BandView>(); }
+std::unique_ptr<BandView> BandView::create(const ScreenEntry& row, GameState& state) {
+    return kit::makeScreen<BandView>(row, state);
+}
+std::unique_ptr<engine::Scene> BandView::createScene(const ScreenEntry& row, GameState& state) {
+    return kit::sceneOf(create(row, state));
+}
 
-bool BandView::init() {
-    frame.setUp(this, kFrame);
+bool BandView::init(const ScreenEntry& row, GameState& /*state*/) {
+    frame.setUp(this, row, kFrame);
     for (int j = 1; j <= kInstruments; ++j) imageNames[j] = kImageName[j];
     for (int j = 1; j <= kInstruments; ++j)
         instruments[j] = kit::addSprite(this, imageNames[j], kInstrumentAt[j], frame.scale);

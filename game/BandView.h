@@ -7,12 +7,13 @@
 #include "engine/core/node.h"
 #include "engine/core/sprite.h"
 #include "game/ActivityFrame.h"
+#include "game/Routes.h"
 
 class BandView : public engine::Layer {
   public:
-    static std::unique_ptr<BandView> create();
-    static std::unique_ptr<engine::Scene> createScene();
-    bool init();
+    static std::unique_ptr<BandView> create(const ScreenEntry& row, GameState& state);
+    static std::unique_ptr<engine::Scene> createScene(const ScreenEntry& row, GameState& state);
+    bool init(const ScreenEntry& row, GameState& state);
 
     ActivityFrame frame;
     engine::Sprite* instruments[30] = {};  // slots 1..10

@@ -5,9 +5,9 @@
 
 #include "engine/core/engine.h"
 #include "engine/core/launch.h"
+#include "game/GameState.h"
 #include "game/Navigation.h"
 #include "game/Screens.h"
-#include "game/globals.h"
 
 namespace {
 
@@ -38,6 +38,13 @@ std::unique_ptr<GameApp> launchGame(engine::Engine& engine) {
     return app;
 }
 
+void traceLaunch(engine::Engine& engine, engine::Size frame) {
+    engine.trace().emit(
+        "launch", {{"frame", engine::JsonValue::array(
+                                 {static_cast<int>(frame.width), static_cast<int>(frame.height)})},
+                   {"i5_Width", gameState().i5_Width}});
+}
+
 void GameApp::initGLContextAttrs() { setGLContextAttrs(engine::GLContextAttrs{8, 8, 8, 8, 24, 8}); }
 
 bool GameApp::applicationDidFinishLaunching() {
@@ -56,7 +63,7 @@ bool GameApp::applicationDidFinishLaunching() {
                                            std::end(kLandscapeMatches), frame.width, frame.height)
                                  : matches(std::begin(kPortraitMatches), std::end(kPortraitMatches),
                                            frame.width, frame.height);
-    if (match) i5_Width = 60;
+    if (match) gameState().i5_Width = 60;
 
     stage.setDesignResolutionSize(1024, 768, engine::ResolutionPolicy::ExactFit);
     // Screens find one another in the list of screens, which only the application may include.

@@ -6,6 +6,7 @@
 #include <memory>
 
 #include "engine/core/application.h"
+#include "engine/core/types.h"
 
 class GameApp final : public engine::Application {
   public:
@@ -27,3 +28,6 @@ std::unique_ptr<GameApp> gameEntryPoint();
 // What every host does to start the game: the entry point, then the engine's launch on the
 // platform's frame. The application must outlive the engine's use of it.
 std::unique_ptr<GameApp> launchGame(engine::Engine& engine);
+// The trace's launch event, once the game has launched on a device frame of `frame`: the frame and
+// the small-screen offset the start-up chose. Written here for every host that traces.
+void traceLaunch(engine::Engine& engine, engine::Size frame);

@@ -33,11 +33,15 @@ const engine::Vec2 kToggleAt{608, 330};
 
 }  // namespace
 
-std::unique_ptr<GuitarView> GuitarView::create() { return kit::make<GuitarView>(); }
-std::unique_ptr<engine::Scene> GuitarView::createScene() { return kit::sceneOf<GuitarView>(); }
+std::unique_ptr<GuitarView> GuitarView::create(const ScreenEntry& row, GameState& state) {
+    return kit::makeScreen<GuitarView>(row, state);
+}
+std::unique_ptr<engine::Scene> GuitarView::createScene(const ScreenEntry& row, GameState& state) {
+    return kit::sceneOf(create(row, state));
+}
 
-bool GuitarView::init() {
-    frame.setUp(this, kFrame);
+bool GuitarView::init(const ScreenEntry& row, GameState& /*state*/) {
+    frame.setUp(this, row, kFrame);
     const kit::Scale& s = frame.scale;
 
     guitar = kit::addSprite(this, "GuitarBig.png", kGuitarAt, s);

@@ -8,12 +8,13 @@
 #include "engine/core/node.h"
 #include "engine/core/sprite.h"
 #include "game/ActivityFrame.h"
+#include "game/Routes.h"
 
 class GuitarView : public engine::Layer {
   public:
-    static std::unique_ptr<GuitarView> create();
-    static std::unique_ptr<engine::Scene> createScene();
-    bool init();
+    static std::unique_ptr<GuitarView> create(const ScreenEntry& row, GameState& state);
+    static std::unique_ptr<engine::Scene> createScene(const ScreenEntry& row, GameState& state);
+    bool init(const ScreenEntry& row, GameState& state);
 
     MusicToggle sound{"SoundOn.png", "SoundOff.png"};
     ActivityFrame frame;

@@ -19,8 +19,8 @@ constexpr double kPush = 0.5;   // each half of the hand's press
 
 }  // namespace
 
-std::unique_ptr<Hint> Hint::create() { return kit::make<Hint>(); }
-std::unique_ptr<engine::Scene> Hint::createScene() { return kit::sceneOf<Hint>(); }
+std::unique_ptr<Hint> Hint::create() { return kit::make<Hint>("Hint"); }
+std::unique_ptr<engine::Scene> Hint::createScene() { return kit::sceneOf(create()); }
 
 bool Hint::init() {
     sx = sy = savg = 1.0f;

@@ -7,6 +7,14 @@ inline constexpr const char* kHostMethodSignature = "()V";
 inline constexpr const char* kHostMethods[] = {"cache_Interstitial", "showInterstitial",
                                                "ApplovinInterstitial"};
 
+// Registers the game's host methods with a host's bridge (each platform's bridge has addMethod):
+// every host and test registers them through this, so the list is said in one place.
+template <class Bridge>
+void addHostMethods(Bridge& bridge) {
+    for (const char* m : kHostMethods)
+        bridge.addMethod(kHostActivityClass, m, kHostMethodSignature);
+}
+
 // Calls kHostActivityClass.method()V through the engine's host bridge.
 void callHostMethod(const char* method);
 // Opens the maker's store page (the address is a setting).

@@ -5,12 +5,12 @@
 
 #include "engine/core/actions.h"
 #include "engine/core/engine.h"
+#include "game/GameState.h"
 #include "game/HostCalls.h"
 #include "game/Navigation.h"
 #include "game/NumberedFile.h"
 #include "game/Routes.h"
 #include "game/ScreenKit.h"
-#include "game/globals.h"
 
 namespace {
 
@@ -41,11 +41,16 @@ void popIn(engine::Node* tile) {
 
 }  // namespace
 
-std::unique_ptr<LevelScreen> LevelScreen::create() { return kit::make<LevelScreen>(); }
-std::unique_ptr<engine::Scene> LevelScreen::createScene() { return kit::sceneOf<LevelScreen>(); }
+std::unique_ptr<LevelScreen> LevelScreen::create(const ScreenEntry& row, GameState& state) {
+    return kit::makeScreen<LevelScreen>(row, state);
+}
+std::unique_ptr<engine::Scene> LevelScreen::createScene(const ScreenEntry& row, GameState& state) {
+    return kit::sceneOf(create(row, state));
+}
 
-bool LevelScreen::init() {
+bool LevelScreen::init(const ScreenEntry& /*row*/, GameState& state) {
     using namespace engine;
+    state_ = &state;
     Engine& e = Engine::current();
 
     // No music here; the volume reset undoes a mute left by the piano's or guitar's sound toggle.
@@ -94,7 +99,7 @@ bool LevelScreen::init() {
     homeButton = kit::addSpriteAt(this, "Setting_2.png", {60 * sx, 768 - 60 * sy}, s, 10);
 
     // Coming back from an activity of the second page opens on that page.
-    if (selLevel >= 5 && selLevel <= 8) showPage(2);
+    if (state.selLevel >= 5 && state.selLevel <= 8) showPage(2);
 
     kit::listenForOwnTouches(this);
     TouchOn();
@@ -143,8 +148,8 @@ void LevelScreen::onTouchesBegan(const std::vector<engine::Touch>& touches) {
     for (int i = 1; i <= kTiles; ++i) {
         if (!kit::hits(tiles[i], p)) continue;
         frame.selectionBurst(tilePositions[i]);
-        whichLevel = i;
-        selLevel = i;
+        state_->whichLevel = static_cast<RouterCode>(i);
+        state_->selLevel = i;
         navigation::menuTap(this, tiles[i], &LevelScreen::redirectToPlayArea);
     }
 }

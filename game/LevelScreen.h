@@ -9,12 +9,13 @@
 #include "engine/core/sprite.h"
 #include "engine/core/types.h"
 #include "game/MenuFrame.h"
+#include "game/Routes.h"
 
 class LevelScreen : public engine::Layer {
   public:
-    static std::unique_ptr<LevelScreen> create();
-    static std::unique_ptr<engine::Scene> createScene();
-    bool init();
+    static std::unique_ptr<LevelScreen> create(const ScreenEntry& row, GameState& state);
+    static std::unique_ptr<engine::Scene> createScene(const ScreenEntry& row, GameState& state);
+    bool init(const ScreenEntry& row, GameState& state);
 
     // Run 0.8 s after a tile (whichLevel already set), the home button and at once on Back.
     void redirectToPlayArea();
@@ -45,4 +46,5 @@ class LevelScreen : public engine::Layer {
     engine::Sprite* prevButton = nullptr;
     engine::Sprite* moreAppsButton = nullptr;
     engine::Sprite* homeButton = nullptr;
+    GameState* state_ = nullptr;
 };

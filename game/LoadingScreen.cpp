@@ -4,11 +4,11 @@
 
 #include "engine/core/actions.h"
 #include "engine/core/engine.h"
+#include "game/GameState.h"
 #include "game/HostCalls.h"
 #include "game/Navigation.h"
 #include "game/Routes.h"
 #include "game/ScreenKit.h"
-#include "game/globals.h"
 
 namespace {
 
@@ -21,13 +21,17 @@ constexpr engine::Vec2 kDotPositions[] = {{}, {603, 326}, {631, 326}, {659, 326}
 
 }  // namespace
 
-std::unique_ptr<LoadingScreen> LoadingScreen::create() { return kit::make<LoadingScreen>(); }
-std::unique_ptr<engine::Scene> LoadingScreen::createScene() {
-    return kit::sceneOf<LoadingScreen>();
+std::unique_ptr<LoadingScreen> LoadingScreen::create(const ScreenEntry& row, GameState& state) {
+    return kit::makeScreen<LoadingScreen>(row, state);
+}
+std::unique_ptr<engine::Scene> LoadingScreen::createScene(const ScreenEntry& row,
+                                                          GameState& state) {
+    return kit::sceneOf(create(row, state));
 }
 
-bool LoadingScreen::init() {
+bool LoadingScreen::init(const ScreenEntry& /*row*/, GameState& state) {
     using namespace engine;
+    state_ = &state;
     Engine& e = Engine::current();
 
     const Size win = e.stage().winSize();
@@ -41,8 +45,8 @@ bool LoadingScreen::init() {
     // Back reaches onKeyReleased through the layer itself rather than a key listener.
     setKeypadEnabled(true);
 
-    if (!isGameLoaded) {
-        isGameLoaded = true;
+    if (!state.isGameLoaded) {
+        state.isGameLoaded = true;
         playSound();
     }
 
@@ -73,7 +77,7 @@ bool LoadingScreen::init() {
                              DelayTime::create(4 - i), CallFunc::create([this] { dotAction(); }))));
     }
 
-    if (whichLevel == static_cast<std::int32_t>(RouterCode::LevelScreen)) {
+    if (state.whichLevel == RouterCode::LevelScreen) {
         scheduleOnce(&LoadingScreen::ads_show, kInterstitialSeconds);
     } else {
         callHostMethod("cache_Interstitial");
@@ -86,7 +90,7 @@ bool LoadingScreen::init() {
 void LoadingScreen::levelRedirect() {
     // A code no screen has, or a screen that could not be made, leaves the loading screen showing
     // rather than a blank one.
-    auto scene = navigation::sceneFor(static_cast<RouterCode>(whichLevel));
+    auto scene = navigation::sceneFor(state_->whichLevel);
     if (!scene || scene->children().empty()) return;
     engine::Engine::current().stage().replaceScene(std::move(scene), navigation::kFade);
 }

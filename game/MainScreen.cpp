@@ -5,12 +5,12 @@
 #include "engine/core/actions.h"
 #include "engine/core/engine.h"
 #include "game/DemoComponents.h"
+#include "game/GameState.h"
 #include "game/HostCalls.h"
 #include "game/Navigation.h"
 #include "game/NumberedFile.h"
 #include "game/Routes.h"
 #include "game/ScreenKit.h"
-#include "game/globals.h"
 
 namespace {
 
@@ -25,15 +25,19 @@ constexpr engine::Vec2 kTitlePositions[] = {{},         {580, 598}, {277, 455},
 
 }  // namespace
 
-std::unique_ptr<MainScreen> MainScreen::create() { return kit::make<MainScreen>(); }
-std::unique_ptr<engine::Scene> MainScreen::createScene() { return kit::sceneOf<MainScreen>(); }
+std::unique_ptr<MainScreen> MainScreen::create(const ScreenEntry& row, GameState& state) {
+    return kit::makeScreen<MainScreen>(row, state);
+}
+std::unique_ptr<engine::Scene> MainScreen::createScene(const ScreenEntry& row, GameState& state) {
+    return kit::sceneOf(create(row, state));
+}
 
-bool MainScreen::init() {
+bool MainScreen::init(const ScreenEntry& /*row*/, GameState& state) {
     using namespace engine;
     Engine& e = Engine::current();
 
     // The level screen opens on its first page after a visit to the title.
-    selLevel = 1;
+    state.selLevel = 1;
     // Restart rather than resume: the title music always begins from the top.
     e.audio().stopBackgroundMusic();
     e.audio().playBackgroundMusic("bg_music.mp3", true);

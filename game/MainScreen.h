@@ -9,12 +9,13 @@
 #include "engine/core/sprite.h"
 #include "engine/core/types.h"
 #include "game/MenuFrame.h"
+#include "game/Routes.h"
 
 class MainScreen : public engine::Layer {
   public:
-    static std::unique_ptr<MainScreen> create();
-    static std::unique_ptr<engine::Scene> createScene();
-    bool init();
+    static std::unique_ptr<MainScreen> create(const ScreenEntry& row, GameState& state);
+    static std::unique_ptr<engine::Scene> createScene(const ScreenEntry& row, GameState& state);
+    bool init(const ScreenEntry& row, GameState& state);
 
     // The three buttons' actions, run 0.8 s after the tap.
     void redirectToLevel();

@@ -1,7 +1,7 @@
 #include "game/Navigation.h"
 
 #include "engine/core/engine.h"
-#include "game/globals.h"
+#include "game/GameState.h"
 
 namespace navigation {
 
@@ -24,10 +24,6 @@ void useScreens(const ScreenTable& list) {
     engine::Engine::current().context<HandedOver>().screens = list;
 }
 
-const ScreenEntry* entryOf(const engine::Layer* screen) {
-    return screen ? screens().named(screen->name()) : nullptr;
-}
-
 std::unique_ptr<engine::Scene> loadingScene() { return make(screens().loadingScreen()); }
 
 std::unique_ptr<engine::Scene> sceneFor(RouterCode route) { return make(screens().find(route)); }
@@ -35,7 +31,7 @@ std::unique_ptr<engine::Scene> sceneFor(RouterCode route) { return make(screens(
 void showLoadingScreen() { engine::Engine::current().stage().replaceScene(loadingScene(), kFade); }
 
 void leaveTo(RouterCode route) {
-    whichLevel = static_cast<std::int32_t>(route);
+    gameState().whichLevel = route;
     showLoadingScreen();
 }
 
@@ -50,3 +46,9 @@ void stopForBack(engine::Node* screen) {
 }
 
 }  // namespace navigation
+
+// Here rather than in Routes.cpp: making a scene needs the game state, whose header needs the
+// router codes from Routes.h.
+std::unique_ptr<engine::Scene> ScreenEntry::createScene() const {
+    return make ? make(*this, gameState()) : nullptr;
+}

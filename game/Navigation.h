@@ -14,8 +14,6 @@ namespace navigation {
 // The list the other calls look in, kept by the running engine. GameApp hands it over at launch,
 // before the first screen is made: the list includes every screen, so no screen can include it.
 void useScreens(const ScreenTable& screens);
-// The row of `screen` in that list (by its class name), nullptr when it has none.
-const ScreenEntry* entryOf(const engine::Layer* screen);
 
 // The fade every scene change uses, in seconds.
 inline constexpr float kFade = 0.5f;

@@ -1,8 +1,7 @@
 #include "game/NumbersView.h"
 
-#include "game/NumberedFile.h"
 #include "game/ScreenKit.h"
-#include "game/TileDrop.h"
+#include "game/TileGrid.h"
 
 namespace {
 
@@ -10,37 +9,30 @@ const FrameRow kFrame{.background = "AlphabetView_Bg.png",
                       .onBackButton = {Stops::Effects},
                       .onBarButton = {Stops::Effects}};
 
-constexpr int kTiles = 20;
-const char* const kTileImage = "%d.png";
-const char* const kTileSound = "%d.mp3";
+constexpr int kCount = 20;
 // Design units. Three rows; the first starts two units further left than the other two, and the
 // third row ends under the sixth column.
-const engine::Vec2 kTileSlot[kTiles + 1] = {
+const engine::Vec2 kTileSlot[kCount + 1] = {
     {},         {123, 469}, {252, 469}, {381, 469}, {510, 469}, {639, 469}, {768, 469},
     {897, 469}, {125, 329}, {252, 329}, {381, 329}, {510, 329}, {639, 329}, {768, 329},
     {897, 329}, {125, 188}, {252, 188}, {381, 188}, {510, 188}, {639, 188}, {768, 188}};
-const TileDrop kDrop{kTileSlot, kTiles, kTileImage, 0};
+// Tile n shows and says the number n.
+const TileRow kTiles{kTileSlot, kCount, "%d.png", 0, "%d.mp3"};
 
 }  // namespace
 
-std::unique_ptr<NumbersView> NumbersView::create() { return kit::make<NumbersView>(); }
-std::unique_ptr<engine::Scene> NumbersView::createScene() { return kit::sceneOf<NumbersView>(); }
+std::unique_ptr<NumbersView> NumbersView::create(const ScreenEntry& row, GameState& state) {
+    return kit::makeScreen<NumbersView>(row, state);
+}
+std::unique_ptr<engine::Scene> NumbersView::createScene(const ScreenEntry& row, GameState& state) {
+    return kit::sceneOf(create(row, state));
+}
 
-bool NumbersView::init() {
-    frame.setUp(this, kFrame);
-    kDrop.addTiles(this, frame.scale, numberTiles, tileSlots);
-
-    frame.addCurtain();
-    scheduleOnce(&NumbersView::entryEffect, TileDrop::kStartsAfter);
-    frame.keepSoundsReady(kTileSound, kTiles);
-    frame.listen([this](engine::Vec2 p) { onTouch(p); });
+bool NumbersView::init(const ScreenEntry& row, GameState& /*state*/) {
+    frame.setUp(this, row, kFrame);
+    grid.setUp(this, &NumbersView::entryEffect, frame, kTiles);
     kit::TouchOn();
     return true;
 }
 
-void NumbersView::entryEffect() { kDrop.drop(numberTiles, tileSlots); }
-
-void NumbersView::onTouch(engine::Vec2 p) {
-    if (const int n = kit::hitAt(numberTiles, kTiles, p))
-        frame.soundTap(numberTiles[n], numberedFile(kTileSound, n));
-}
+void NumbersView::entryEffect() { grid.drop(); }

@@ -23,8 +23,8 @@ std::vector<std::string> rainbowFrames() {
 
 }  // namespace
 
-std::unique_ptr<Particle> Particle::create() { return kit::make<Particle>(); }
-std::unique_ptr<engine::Scene> Particle::createScene() { return kit::sceneOf<Particle>(); }
+std::unique_ptr<Particle> Particle::create() { return kit::make<Particle>("Particle"); }
+std::unique_ptr<engine::Scene> Particle::createScene() { return kit::sceneOf(create()); }
 
 bool Particle::init() {
     const kit::Scale s = kit::scaleFactors();

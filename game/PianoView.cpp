@@ -31,11 +31,15 @@ constexpr int kOverKeys = 1;
 
 }  // namespace
 
-std::unique_ptr<PianoView> PianoView::create() { return kit::make<PianoView>(); }
-std::unique_ptr<engine::Scene> PianoView::createScene() { return kit::sceneOf<PianoView>(); }
+std::unique_ptr<PianoView> PianoView::create(const ScreenEntry& row, GameState& state) {
+    return kit::makeScreen<PianoView>(row, state);
+}
+std::unique_ptr<engine::Scene> PianoView::createScene(const ScreenEntry& row, GameState& state) {
+    return kit::sceneOf(create(row, state));
+}
 
-bool PianoView::init() {
-    frame.setUp(this, kFrame);
+bool PianoView::init(const ScreenEntry& row, GameState& /*state*/) {
+    frame.setUp(this, row, kFrame);
     const kit::Scale& s = frame.scale;
 
     pianoBack = kit::addSprite(this, "PianoBack.png", kPianoBackAt, s);

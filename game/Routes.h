@@ -11,7 +11,7 @@
 
 #include "engine/core/node.h"
 
-// The values of whichLevel: which screen the next loading screen leads to.
+// The values of GameState::whichLevel: which screen the next loading screen leads to.
 enum class RouterCode : std::int32_t {
     MainScreen = 0,
     Piano = 1,
@@ -28,14 +28,21 @@ enum class RouterCode : std::int32_t {
 // The two rows of four sibling activities at the top right of every activity.
 enum class SwitcherBar { None, Instrument, Learning };
 
-using SceneFactory = std::unique_ptr<engine::Scene> (*)();
+struct GameState;
+struct ScreenEntry;
+
+// Makes a screen from its own row, so that the screen never has to ask the list who it is.
+using SceneFactory = std::unique_ptr<engine::Scene> (*)(const ScreenEntry& row, GameState& state);
 
 struct ScreenEntry {
-    const char* name;                 // the screen's class, as the trace and scene dumps name it
+    const char* name;                 // the screen's name in the trace and scene dumps
     std::optional<RouterCode> route;  // none for the loading screen: no code leads to it
     SwitcherBar bar;
     int slot;  // its button on its bar, 1..4; 0 off the bars
-    SceneFactory createScene;
+    SceneFactory make;
+
+    // A new scene of this screen on the running engine's game state; empty when it cannot be made.
+    std::unique_ptr<engine::Scene> createScene() const;
 };
 
 // A list of screens and the ways the game looks a screen up in it; each lookup is nullptr when

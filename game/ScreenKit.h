@@ -7,29 +7,42 @@
 #include <memory>
 #include <new>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "engine/core/input.h"
 #include "engine/core/node.h"
 #include "engine/core/sprite.h"
 #include "engine/core/types.h"
+#include "game/Routes.h"
+
+struct GameState;
 
 namespace kit {
 
-// Allocates without throwing and runs the screen's init(); empty when either fails.
-template <class T>
-std::unique_ptr<T> make() {
+// Allocates without throwing, names the layer and runs its init(args...); empty when either
+// fails. The name is what scene dumps and the trace call it, given here rather than taken from the
+// class, so renaming a class changes no trace.
+template <class T, class... Args>
+std::unique_ptr<T> make(const char* name, Args&&... args) {
     std::unique_ptr<T> s(new (std::nothrow) T());
-    if (!s || !s->init()) return nullptr;
+    if (!s) return nullptr;
+    s->setName(name);
+    if (!s->init(std::forward<Args>(args)...)) return nullptr;
     return s;
 }
 
-// A new scene holding a new screen as its only child; empty when the screen cannot be made.
+// A screen made from its row of the list of screens, named by it.
 template <class T>
-std::unique_ptr<engine::Scene> sceneOf() {
-    auto scene = engine::Scene::create();
-    auto layer = T::create();
+std::unique_ptr<T> makeScreen(const ScreenEntry& row, GameState& state) {
+    return make<T>(row.name, row, state);
+}
+
+// A new scene holding `layer` as its only child; empty when the layer could not be made.
+template <class T>
+std::unique_ptr<engine::Scene> sceneOf(std::unique_ptr<T> layer) {
     if (!layer) return nullptr;
+    auto scene = engine::Scene::create();
     scene->addChild(std::move(layer));
     return scene;
 }

@@ -21,11 +21,15 @@ const engine::Vec2 kStickAt[3] = {{}, {513, 262}, {512, 473}};
 
 }  // namespace
 
-std::unique_ptr<Xylophone> Xylophone::create() { return kit::make<Xylophone>(); }
-std::unique_ptr<engine::Scene> Xylophone::createScene() { return kit::sceneOf<Xylophone>(); }
+std::unique_ptr<Xylophone> Xylophone::create(const ScreenEntry& row, GameState& state) {
+    return kit::makeScreen<Xylophone>(row, state);
+}
+std::unique_ptr<engine::Scene> Xylophone::createScene(const ScreenEntry& row, GameState& state) {
+    return kit::sceneOf(create(row, state));
+}
 
-bool Xylophone::init() {
-    frame.setUp(this, kFrame);
+bool Xylophone::init(const ScreenEntry& row, GameState& /*state*/) {
+    frame.setUp(this, row, kFrame);
     const kit::Scale& s = frame.scale;
 
     for (int k = 1; k <= 2; ++k)

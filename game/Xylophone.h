@@ -6,12 +6,13 @@
 #include "engine/core/node.h"
 #include "engine/core/sprite.h"
 #include "game/ActivityFrame.h"
+#include "game/Routes.h"
 
 class Xylophone : public engine::Layer {
   public:
-    static std::unique_ptr<Xylophone> create();
-    static std::unique_ptr<engine::Scene> createScene();
-    bool init();
+    static std::unique_ptr<Xylophone> create(const ScreenEntry& row, GameState& state);
+    static std::unique_ptr<engine::Scene> createScene(const ScreenEntry& row, GameState& state);
+    bool init(const ScreenEntry& row, GameState& state);
 
     // Every key back to its normal picture; run only by the key restore timer.
     void changeTexture();

@@ -4,10 +4,10 @@
 
 #include "engine/core/actions.h"
 #include "engine/core/engine.h"
+#include "game/GameState.h"
 #include "game/HostCalls.h"
 #include "game/NumberedFile.h"
 #include "game/ScreenKit.h"
-#include "game/globals.h"
 
 // Where a host puts the panel is its own business: the panel is placed from the host's bottom left
 // and draws in the top left corner. The desktop player's demo adds it over the main screen at
@@ -37,10 +37,10 @@ double now() { return engine::Engine::current().stage().time(); }
 
 }  // namespace
 
-std::unique_ptr<setting_penal> setting_penal::create() { return kit::make<setting_penal>(); }
-std::unique_ptr<engine::Scene> setting_penal::createScene() {
-    return kit::sceneOf<setting_penal>();
+std::unique_ptr<setting_penal> setting_penal::create() {
+    return kit::make<setting_penal>("setting_penal");
 }
+std::unique_ptr<engine::Scene> setting_penal::createScene() { return kit::sceneOf(create()); }
 
 bool setting_penal::init() {
     const kit::Scale s = kit::scaleFactors();
@@ -74,11 +74,11 @@ bool setting_penal::init() {
 
 engine::Vec2 setting_penal::foldedIn() const {
     // Folded in, the small-screen offset comes off after the scaling; folded out, before it.
-    return {60 * sx - static_cast<float>(i5_Width), 630 * sy};
+    return {60 * sx - static_cast<float>(gameState().i5_Width), 630 * sy};
 }
 
 engine::Vec2 setting_penal::foldedOut(int slot) const {
-    return {sx * static_cast<float>(60 + 90 * (slot - 1) - i5_Width), 630 * sy};
+    return {sx * static_cast<float>(60 + 90 * (slot - 1) - gameState().i5_Width), 630 * sy};
 }
 
 void setting_penal::Setting_btn_effect_Open() {

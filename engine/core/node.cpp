@@ -1,10 +1,7 @@
 #include "engine/core/node.h"
 
-#include <cxxabi.h>
-
 #include <algorithm>
 #include <cmath>
-#include <cstdlib>
 
 #include "engine/core/action.h"
 #include "engine/core/draw_list.h"
@@ -190,16 +187,6 @@ Layer::Layer() {
 }
 
 Layer::~Layer() = default;
-
-std::string Layer::name() const {
-    const char* mangled = typeid(*this).name();
-    int status = 0;
-    char* demangled = abi::__cxa_demangle(mangled, nullptr, nullptr, &status);
-    std::string full = (status == 0 && demangled) ? demangled : mangled;
-    std::free(demangled);
-    if (auto pos = full.rfind("::"); pos != std::string::npos) full = full.substr(pos + 2);
-    return full;
-}
 
 void Layer::setKeypadEnabled(bool on) {
     if (on == keypad_) return;

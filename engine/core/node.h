@@ -11,6 +11,7 @@
 #include <memory>
 #include <string>
 #include <typeinfo>
+#include <utility>
 #include <vector>
 
 #include "engine/core/types.h"
@@ -171,13 +172,15 @@ class Layer : public Node {
     Layer();
     ~Layer() override;
     const char* kind() const override { return "Layer"; }
-    // The class name of the screen or layer, without namespaces.
-    std::string name() const override;
+    // What scene dumps and the trace call this layer: given by whoever makes it, "" by default.
+    std::string name() const override { return name_; }
+    void setName(std::string name) { name_ = std::move(name); }
     // The layer's own keypad handling: key releases reach onKeyReleased.
     void setKeypadEnabled(bool on);
     virtual void onKeyReleased(int /*keyCode*/) {}
 
   private:
+    std::string name_;
     bool keypad_ = false;
     EventListener* keypadListener_ = nullptr;
 };
@@ -187,7 +190,7 @@ class Scene : public Node {
     static std::unique_ptr<Scene> create() { return std::make_unique<Scene>(); }
     Scene();
     const char* kind() const override { return "Scene"; }
-    // The class name of the screen in it: its first layer child.
+    // The name of the screen in it: its first layer child's.
     std::string screenName() const;
 };
 

@@ -35,7 +35,7 @@ int runDesktop(const Options& options) {
     std::unique_ptr<engine::AudioDevice> audio = engine::sdl::openAudioDevice(256);
     platform.setAudioDevice(dynamic_cast<engine::sdl::SdlAudioDevice*>(audio.get()));
     engine::sdl::SdlHostBridge host;
-    for (const char* m : kHostMethods) host.addMethod(kHostActivityClass, m, kHostMethodSignature);
+    addHostMethods(host);
     engine::sdl::FolderFileAccess files(options.assets);
     // Declared after the backends it points to, so it goes first.
     engine::Engine engine(

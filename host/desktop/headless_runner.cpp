@@ -34,7 +34,6 @@
 #include "engine/core/text.h"
 #include "game/GameApp.h"
 #include "game/HostCalls.h"
-#include "game/globals.h"
 #include "host/desktop/desktop_paths.h"
 #include "host/desktop/monkey.h"
 #include "host/desktop/output_folder.h"
@@ -373,7 +372,7 @@ int runHeadless(const Options& options, const HeadlessBackends& backends) {
     engine::RecordingAudioDevice recordingAudio;
     engine::AudioDevice& audio = backends.audio ? *backends.audio : recordingAudio;
     engine::RecordingHostBridge host;
-    for (const char* m : kHostMethods) host.addMethod(kHostActivityClass, m, kHostMethodSignature);
+    addHostMethods(host);
     const engine::Size frame = options.frame.value_or(engine::Size{1024, 768});
     engine::RecordingPlatform platform(frame);
     // The runner reads what happened from the trace: its backends remember only a few calls, so
@@ -391,13 +390,9 @@ int runHeadless(const Options& options, const HeadlessBackends& backends) {
     if (options.pictureBudget) eng.images().setBudget(*options.pictureBudget);
     if (options.soundBudget) audio.setDecodeBudget(*options.soundBudget);
 
-    resetGlobals();
     applySettings(options);
     std::unique_ptr<GameApp> app = launchGame(eng);
-    eng.trace().emit(
-        "launch", {{"frame", engine::JsonValue::array(
-                                 {static_cast<int>(frame.width), static_cast<int>(frame.height)})},
-                   {"i5_Width", static_cast<int>(i5_Width)}});
+    traceLaunch(eng, frame);
 
     // The runner's clock keeps going while the game's loop is stopped (in the background), so
     // script times and the trace's times are always time since launch.

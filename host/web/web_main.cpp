@@ -22,7 +22,6 @@
 #include "engine/core/input.h"
 #include "game/GameApp.h"
 #include "game/HostCalls.h"
-#include "game/globals.h"
 #include "host/desktop/headless_runner.h"
 #include "host/web/web_files.h"
 
@@ -64,8 +63,7 @@ engine::sdl::WindowOptions windowOptions() {
 class RealTime {
   public:
     explicit RealTime(bool trace) : audio_(engine::sdl::openAudioDevice(kAudioBufferFrames)) {
-        for (const char* m : kHostMethods)
-            host_.addMethod(kHostActivityClass, m, kHostMethodSignature);
+        addHostMethods(host_);
         if (trace) writer_.emplace(stdout);
         engine_ = std::make_unique<engine::Engine>(
             engine::Backends{platform_.renderer(), audio_.get(), &host_,
@@ -84,13 +82,8 @@ class RealTime {
         platform_.takeInput(*engine_);
         start_ = platform_.now();
         next_ = start_;
-        resetGlobals();
         app_ = launchGame(*engine_);
-        const engine::Size frame = platform_.frameSize();
-        engine_->trace().emit(
-            "launch", {{"frame", engine::JsonValue::array({static_cast<int>(frame.width),
-                                                           static_cast<int>(frame.height)})},
-                       {"i5_Width", static_cast<int>(i5_Width)}});
+        traceLaunch(*engine_, platform_.frameSize());
     }
 
     // One animation frame of the browser: the steps that fell due since the last one (one, at

@@ -30,7 +30,6 @@
 #include "engine/core/images.h"
 #include "game/Navigation.h"
 #include "game/Screens.h"
-#include "game/globals.h"
 
 // Last: Xlib's macros (None, Bool, Status) would otherwise clash with the headers above.
 #include <SDL_syswm.h>
@@ -191,7 +190,6 @@ TEST_P(WindowPixels, EveryScreenShowsWhatAFullRepaintShows) {
 
     engine::sdl::FolderFileAccess files(TINYSTAGE_ASSETS);
     engine::Engine eng(engine::Backends{painter, nullptr, nullptr, nullptr, &platform, &files});
-    resetGlobals();
     navigation::useScreens(screens());
     eng.stage().setView(std::make_unique<engine::View>(engine::View{"test", {1024, 768}}));
     eng.stage().setDesignResolutionSize(1024, 768, engine::ResolutionPolicy::ExactFit);

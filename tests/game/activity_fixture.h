@@ -46,15 +46,21 @@ class ActivityFixture : public GameFixture {
             ADD_FAILURE() << "no such screen in the list";
             return nullptr;
         }
-        return show(entry->createScene);
+        return show(*entry);
     }
     engine::Layer* open(Instrument i) {
         return open(entryOn(SwitcherBar::Instrument, static_cast<int>(i)));
     }
+    // The screen of class T, made from its own row as the game makes it.
     template <class T>
     T* open() {
-        show(&T::createScene);
-        return screen<T>();
+        for (const ScreenEntry& row : screens())
+            if (row.make == &T::createScene) {
+                show(row);
+                return screen<T>();
+            }
+        ADD_FAILURE() << "no row of the list makes this screen";
+        return nullptr;
     }
 
     // The frame of the running activity.
@@ -136,12 +142,12 @@ class ActivityFixture : public GameFixture {
     void tapOn(const engine::Node* n) { tap(n->position()); }
 
   private:
-    engine::Layer* show(SceneFactory make) {
+    engine::Layer* show(const ScreenEntry& row) {
         if (!launched_) {
             launch();
             launched_ = true;
         }
-        stage().runWithScene(make());
+        stage().runWithScene(row.createScene());
         step();
         audio.clear();
         return screen<engine::Layer>();

@@ -30,7 +30,7 @@ class SettingsPanel : public GameFixture {
         runUntil(1.5);
         ASSERT_FALSE(panel->isBusy());
     }
-    void tapSlot(int slot) { tap(kOutX[slot] - static_cast<float>(i5_Width), kRowY); }
+    void tapSlot(int slot) { tap(kOutX[slot] - static_cast<float>(gameState().i5_Width), kRowY); }
     // Fold out and wait for the busy spell to end.
     void foldOut() {
         tapSlot(1);
@@ -251,7 +251,7 @@ TEST_F(SettingsPanel, BackHandedOnByAHostSilencesButKeepsTheBusySpell) {
 class SettingsPanelOffset : public SettingsPanel, public ::testing::WithParamInterface<int> {};
 
 TEST_P(SettingsPanelOffset, RowSitsAtItsPlaceAndAnswersThere) {
-    i5_Width = GetParam();
+    gameState().i5_Width = GetParam();
     const float off = static_cast<float>(GetParam());
     start();
     for (int i = 1; i <= 5; ++i) {

@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "activity_fixture.h"
-#include "game/globals.h"
+#include "game/GameState.h"
 
 namespace {
 
@@ -40,12 +40,12 @@ class InstrumentStops : public ActivityFixture, public ::testing::WithParamInter
 TEST_P(InstrumentStops, BackButtonStopsPerTablePopsAndLeavesForTheLevelScreen) {
     const StopCase& c = GetParam();
     open(c.screen);
-    whichLevel = c.routerCode;
+    setRouterCode(c.routerCode);
     engine::Sprite* back = frame().backButton;
 
     tapOn(back);
     EXPECT_EQ(callsThroughButtonSound(), c.onBackButton);
-    EXPECT_EQ(whichLevel, 9);
+    EXPECT_EQ(routerCode(), 9);
     ASSERT_TRUE(stage().inTransition());
     advance(0.1);
     expectScale(back, 0.9f, 0.9f, "pop at its deepest");
@@ -56,7 +56,7 @@ TEST_P(InstrumentStops, BackButtonStopsPerTablePopsAndLeavesForTheLevelScreen) {
 TEST_P(InstrumentStops, OwnBarButtonStopsPerTableAndPopsButKeepsTheScreen) {
     const StopCase& c = GetParam();
     engine::Layer* before = open(c.screen);
-    whichLevel = c.routerCode;
+    setRouterCode(c.routerCode);
     engine::Sprite* own = frame().switcherButtons[c.ownIndex];
 
     tapOn(own);
@@ -67,7 +67,7 @@ TEST_P(InstrumentStops, OwnBarButtonStopsPerTableAndPopsButKeepsTheScreen) {
     expectScale(own, 1, 1, "pop over");
     EXPECT_FALSE(stage().inTransition());
     EXPECT_EQ(stage().runningScene()->children().front().get(), before);
-    EXPECT_EQ(whichLevel, c.routerCode);
+    EXPECT_EQ(routerCode(), c.routerCode);
 }
 
 TEST_P(InstrumentStops, OwnBarButtonEndsTheTouchEvenOverAnItem) {
@@ -83,7 +83,7 @@ TEST_P(InstrumentStops, OwnBarButtonEndsTheTouchEvenOverAnItem) {
 TEST_P(InstrumentStops, SiblingBarButtonSwitchesAndTheTouchGoesOnToTheItemBelow) {
     const StopCase& c = GetParam();
     open(c.screen);
-    whichLevel = c.routerCode;
+    setRouterCode(c.routerCode);
     const int sibling = c.ownIndex % 4 + 1;
     engine::Sprite* button = frame().switcherButtons[sibling];
     firstItem(c.screen)->setPosition(button->position());
@@ -93,7 +93,7 @@ TEST_P(InstrumentStops, SiblingBarButtonSwitchesAndTheTouchGoesOnToTheItemBelow)
     EXPECT_EQ(count(std::string("effect ") + firstItemSound(c.screen)), 1);
     advance(0.55);
     EXPECT_EQ(screenName(), screenClass(static_cast<Instrument>(sibling)));
-    EXPECT_EQ(whichLevel, c.routerCode);
+    EXPECT_EQ(routerCode(), c.routerCode);
 }
 
 TEST_P(InstrumentStops, BackKeyStopsEffectsCancelsTimersAndKeepsTheMusic) {
@@ -112,7 +112,7 @@ TEST_P(InstrumentStops, BackKeyStopsEffectsCancelsTimersAndKeepsTheMusic) {
     EXPECT_EQ(calls().front(), "effects_stop");
     EXPECT_EQ(count("music_stop"), 0);
     EXPECT_EQ(count("effect buttons.mp3"), 0);
-    EXPECT_EQ(whichLevel, 9);
+    EXPECT_EQ(routerCode(), 9);
     // The curtain sound was still pending: it must not sound during the fade or after it.
     runUntil(1.2);
     EXPECT_EQ(count("effect Curtain Open.mp3"), 0);
@@ -185,7 +185,7 @@ class InstrumentBar : public ActivityFixture, public ::testing::WithParamInterfa
 TEST_P(InstrumentBar, ReachesTheSiblingInAHalfSecondFadeKeepingWhichLevel) {
     const SwitchCase& c = GetParam();
     open(c.from.screen);
-    whichLevel = c.from.routerCode;
+    setRouterCode(c.from.routerCode);
 
     tapOn(frame().switcherButtons[c.index]);
     EXPECT_EQ(calls(), c.from.onBarButton);
@@ -194,10 +194,10 @@ TEST_P(InstrumentBar, ReachesTheSiblingInAHalfSecondFadeKeepingWhichLevel) {
     advance(0.1);
     EXPECT_FALSE(stage().inTransition());
     EXPECT_EQ(screenName(), screenClass(static_cast<Instrument>(c.index)));
-    EXPECT_EQ(whichLevel, c.from.routerCode);
+    EXPECT_EQ(routerCode(), c.from.routerCode);
 
     tapOn(frame().backButton);
-    EXPECT_EQ(whichLevel, 9);
+    EXPECT_EQ(routerCode(), 9);
 }
 
 INSTANTIATE_TEST_SUITE_P(ActivityFrame, InstrumentBar, ::testing::ValuesIn(switchCases()),

@@ -20,25 +20,27 @@
 #include "engine/core/sprite.h"
 #include "game/AppSettings.h"
 #include "game/GameApp.h"
+#include "game/GameState.h"
 #include "game/HostCalls.h"
-#include "game/globals.h"
 
 class GameFixture : public ::testing::Test {
   protected:
     void SetUp() override {
-        resetGlobals();
         eng = std::make_unique<engine::Engine>(
             engine::Backends{nullptr, &audio, &host, nullptr, &platform, &files});
         eng->log().setSink([this](std::string_view tag, std::string_view msg) {
             log.push_back(std::string(tag) + ": " + std::string(msg));
         });
-        for (const char* m : kHostMethods)
-            host.addMethod(kHostActivityClass, m, kHostMethodSignature);
+        addHostMethods(host);
         eng->setApplication(&app);
     }
     void TearDown() override { eng.reset(); }
 
     engine::Stage& stage() { return eng->stage(); }
+
+    // The running engine's router code as a number, as the tables of cases give it.
+    static int routerCode() { return static_cast<int>(gameState().whichLevel); }
+    static void setRouterCode(int code) { gameState().whichLevel = static_cast<RouterCode>(code); }
 
     // Start-up as the host does it, on a device frame of the given size.
     void launch(engine::Size frame = {1024, 768}) {

@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "activity_fixture.h"
-#include "game/globals.h"
+#include "game/GameState.h"
 
 namespace {
 

@@ -162,7 +162,7 @@ TEST_P(LearningEarlyBack, BackKeyBeforeTheEntryCancelsIt) {
     for (int n = 1; n <= itemCount(c.screen); ++n) items.push_back(item(n));
     runUntil(c.backAt);
     back();
-    EXPECT_EQ(whichLevel, 9);
+    EXPECT_EQ(routerCode(), 9);
 
     runUntil(c.checkAt);
     ASSERT_TRUE(stage().inTransition());

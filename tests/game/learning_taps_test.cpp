@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "game/globals.h"
+#include "game/GameState.h"
 #include "learning_fixture.h"
 
 namespace {
@@ -260,10 +260,10 @@ class LearningStops : public LearningFixture, public ::testing::WithParamInterfa
 TEST_P(LearningStops, BackButtonStopsWhatTheScreenStopsAndLeavesForTheLevelScreen) {
     const FrameCase& c = GetParam();
     open(c.screen);
-    whichLevel = c.routerCode;
+    setRouterCode(c.routerCode);
     tapOn(frame().backButton);
     EXPECT_EQ(callsThroughButtonSound(), c.stops);
-    EXPECT_EQ(whichLevel, 9);
+    EXPECT_EQ(routerCode(), 9);
     advance(0.55);
     EXPECT_EQ(screenName(), "LoadingScreen");
 }
@@ -309,7 +309,7 @@ class LearningBar : public LearningFixture, public ::testing::WithParamInterface
 TEST_P(LearningBar, LeadsStraightToTheSiblingKeepingWhichLevelAndPlaysTheItemBelow) {
     const SwitchCase& c = GetParam();
     open(c.from.screen);
-    whichLevel = c.from.routerCode;
+    setRouterCode(c.from.routerCode);
     engine::Sprite* button = frame().switcherButtons[c.index];
     item(1)->setPosition(button->position());
 
@@ -319,7 +319,7 @@ TEST_P(LearningBar, LeadsStraightToTheSiblingKeepingWhichLevelAndPlaysTheItemBel
     advance(0.55);
     EXPECT_FALSE(stage().inTransition());
     EXPECT_EQ(screenName(), learningClass(static_cast<Learning>(c.index)));
-    EXPECT_EQ(whichLevel, c.from.routerCode);
+    EXPECT_EQ(routerCode(), c.from.routerCode);
 }
 
 INSTANTIATE_TEST_SUITE_P(ActivityFrame, LearningBar, ::testing::ValuesIn(switchCases()),

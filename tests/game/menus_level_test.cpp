@@ -53,8 +53,8 @@ class Opens : public LevelScreenTest, public ::testing::WithParamInterface<OpenC
 
 TEST_P(Opens, OnThePageOfTheLastTileWithItsTilesPoppingInAfter300ms) {
     const OpenCase c = GetParam();
-    selLevel = c.lastTile;
-    whichLevel = 9;
+    gameState().selLevel = c.lastTile;
+    setRouterCode(9);
     launch();
     audio.clear();
     runUntil(kRouteAt + kFrame);
@@ -67,7 +67,7 @@ TEST_P(Opens, OnThePageOfTheLastTileWithItsTilesPoppingInAfter300ms) {
     expectTilesOf(c.page);
     runUntil(kRouteAt + 0.8 + kFrame);
     expectTilesSettled(c.page);
-    EXPECT_EQ(selLevel, c.lastTile);
+    EXPECT_EQ(gameState().selLevel, c.lastTile);
 }
 
 INSTANTIATE_TEST_SUITE_P(LevelScreen, Opens,
@@ -148,8 +148,8 @@ TEST_P(Tiles, ATileSetsTheCodeAndTheLastTileAndLeavesThroughTheLoadingScreen) {
     auto* level = screen<LevelScreen>();
     const double t0 = now();
     tap(kTiles[n]);
-    EXPECT_EQ(whichLevel, n);
-    EXPECT_EQ(selLevel, n);
+    EXPECT_EQ(routerCode(), n);
+    EXPECT_EQ(gameState().selLevel, n);
     EXPECT_EQ(effects(), std::vector<std::string>{"buttons.mp3"});
     EXPECT_FALSE(inputOn());
     auto bursts = systems(level, "mapSelection.plist");
@@ -159,12 +159,12 @@ TEST_P(Tiles, ATileSetsTheCodeAndTheLastTileAndLeavesThroughTheLoadingScreen) {
 
     // Input is off until the route, so Back cannot cut in.
     back();
-    EXPECT_EQ(whichLevel, n);
+    EXPECT_EQ(routerCode(), n);
     runUntil(t0 + 0.8 - kFrame);
     EXPECT_EQ(screenName(), "LevelScreen");
     runUntil(t0 + 0.8 + kFrame);
     EXPECT_EQ(screenName(), "LoadingScreen");
-    EXPECT_EQ(whichLevel, n);
+    EXPECT_EQ(routerCode(), n);
     EXPECT_EQ(count(hostCalls(), "cache_Interstitial"), 1u);
 }
 
@@ -175,7 +175,7 @@ TEST_F(LevelScreenTest, ATileAnswersWhileItIsStillPoppingIn) {
     openLevelScreen();
     ASSERT_GT(tile(2)->numberOfRunningActions(), 0u);
     tap(kTiles[2]);
-    EXPECT_EQ(whichLevel, 2);
+    EXPECT_EQ(routerCode(), 2);
     EXPECT_EQ(tile(2)->numberOfRunningActions(), 2u) << "the press runs with the pop-in";
 }
 
@@ -204,10 +204,10 @@ TEST_P(Home, LeadsToTheMainScreenWithCodeZero) {
     }
     runUntil(t0 + c.leavesAfter + kFrame);
     EXPECT_EQ(screenName(), "LoadingScreen");
-    EXPECT_EQ(whichLevel, 0);
+    EXPECT_EQ(routerCode(), 0);
     runUntil(t0 + c.leavesAfter + 6 + kFrame);
     EXPECT_EQ(screenName(), "MainScreen");
-    EXPECT_EQ(selLevel, 1);
+    EXPECT_EQ(gameState().selLevel, 1);
 }
 
 INSTANTIATE_TEST_SUITE_P(LevelScreen, Home,
@@ -233,7 +233,7 @@ TEST_F(LevelScreenTest, MoreAppsOpensTheStorePageAfter800msWithInputAlreadyBackO
 }
 
 TEST_F(LevelScreenTest, TheScreenStopsTheMusicAndUndoesAMute) {
-    whichLevel = 9;
+    setRouterCode(9);
     launch();
     eng->audio().playBackgroundMusic("bg_music.mp3", true);
     eng->audio().setBackgroundMusicVolume(0);

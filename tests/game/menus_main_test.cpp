@@ -13,13 +13,13 @@ const engine::Vec2 kVideo{60, 708};
 class MainScreenTest : public ShellFixture {};
 
 TEST_F(MainScreenTest, TheMainScreenRestartsItsMusicAndResetsTheRememberedTile) {
-    selLevel = 7;
-    whichLevel = 0;
+    gameState().selLevel = 7;
+    setRouterCode(0);
     launch();
     audio.clear();
     runUntil(kRouteAt + kFrame);
     ASSERT_EQ(screenName(), "MainScreen");
-    EXPECT_EQ(selLevel, 1);
+    EXPECT_EQ(gameState().selLevel, 1);
     ASSERT_GE(audio.calls().size(), 2u);
     EXPECT_EQ(audio.calls()[0].what, "music_stop");
     EXPECT_EQ(audio.calls()[1].what, "music");
@@ -53,11 +53,11 @@ TEST_F(MainScreenTest, PlayShowsItsBurstWithoutAClickAndLeavesForTheLevelScreenA
 
     runUntil(t0 + 0.8 - kFrame);
     EXPECT_EQ(screenName(), "MainScreen");
-    EXPECT_EQ(whichLevel, 0);
+    EXPECT_EQ(routerCode(), 0);
     EXPECT_FALSE(inputOn());
     runUntil(t0 + 0.8 + kFrame);
     EXPECT_EQ(screenName(), "LoadingScreen");
-    EXPECT_EQ(whichLevel, 9);
+    EXPECT_EQ(routerCode(), 9);
     // The fade, not the screen, gives input back.
     runUntil(t0 + 0.8 + 0.5 - 2 * kFrame);
     EXPECT_FALSE(inputOn());
@@ -104,7 +104,7 @@ TEST_P(CallOut, ClicksWaits800msThenSwitchesInputOnBeforeCallingOut) {
     ASSERT_NE(call, -1);
     EXPECT_EQ(inputStateBefore(call), "on");
     EXPECT_EQ(screenName(), "MainScreen");
-    EXPECT_EQ(whichLevel, 0);
+    EXPECT_EQ(routerCode(), 0);
 
     // Back from the store or the video, the screen answers again.
     tap(c.button);

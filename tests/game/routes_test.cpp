@@ -4,6 +4,7 @@
 // shows here.
 #include <iterator>
 #include <optional>
+#include <string>
 
 #include "game/Screens.h"
 #include "game_fixture.h"
@@ -75,5 +76,38 @@ TEST_F(ScreenListScenes, EachFactoryMakesTheScreenItsRowNames) {
         auto scene = row.createScene();
         ASSERT_NE(scene, nullptr) << row.name;
         EXPECT_EQ(scene->screenName(), row.name);
+    }
+}
+
+// A screen learns who it is from the row it is made from, not from its class: the same factory
+// under another name and on the other bar is traced by that name and shows that bar's buttons, so
+// renaming a class can change neither.
+TEST_F(ScreenListScenes, AScreenTakesItsNameAndItsBarFromItsRow) {
+    launch();
+    ScreenEntry piano = *screens().find(RouterCode::Piano);
+    piano.name = "Renamed";
+    piano.bar = SwitcherBar::Learning;
+    piano.slot = 3;
+    auto scene = piano.createScene();
+    ASSERT_NE(scene, nullptr);
+    EXPECT_EQ(scene->screenName(), "Renamed");
+    for (int i = 1; i <= 4; ++i) {
+        const std::string n = std::to_string(i);
+        EXPECT_EQ(sprites("LevelsBtn" + n + ".png", scene.get()).size(), 1u) << "button " << i;
+        EXPECT_TRUE(sprites("InstrumentLevelBtn" + n + ".png", scene.get()).empty()) << i;
+    }
+}
+
+// The game's state belongs to its engine: what one engine's player changed is not what the next
+// engine starts from, so no host or test resets it by hand.
+TEST(GameStateTest, EachEngineStartsFromTheInitialValues) {
+    for (int round = 0; round < 2; ++round) {
+        engine::Engine e;
+        const GameState& fresh = gameState();
+        EXPECT_EQ(fresh.whichLevel, RouterCode::MainScreen) << "round " << round;
+        EXPECT_EQ(fresh.selLevel, 1) << "round " << round;
+        EXPECT_FALSE(fresh.isGameLoaded) << "round " << round;
+        EXPECT_EQ(fresh.i5_Width, 0) << "round " << round;
+        gameState() = GameState{RouterCode::LevelScreen, 7, true, 60};
     }
 }

@@ -24,7 +24,7 @@ class ScreenSizeOffset : public ShellFixture, public ::testing::WithParamInterfa
 TEST_P(ScreenSizeOffset, IsSetFromTheDeviceFrameBeforeTheDesignResolution) {
     const FrameCase c = GetParam();
     launch({c.w, c.h});
-    EXPECT_EQ(i5_Width, c.i5Width);
+    EXPECT_EQ(gameState().i5_Width, c.i5Width);
     // Whatever the device, the game sees the design area.
     EXPECT_EQ(stage().winSize(), (engine::Size{1024, 768}));
     EXPECT_EQ(screenName(), "LoadingScreen");

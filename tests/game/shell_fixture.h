@@ -34,7 +34,7 @@ class ShellFixture : public GameFixture {
     // Start-up with the router code already pointing at `code`, run until that screen takes input;
     // the sounds and host calls of the way there are forgotten.
     void launchInto(int code) {
-        whichLevel = code;
+        setRouterCode(code);
         launch();
         runUntil(kInputBackAt + kFrame);
         audio.clear();
@@ -44,9 +44,9 @@ class ShellFixture : public GameFixture {
         launchInto(0);
         ASSERT_EQ(screenName(), "MainScreen");
     }
-    // The level screen as it opens after a visit to the tile `lastTile` (selLevel).
+    // The level screen as it opens after a visit to the tile `lastTile` (gameState().selLevel).
     void openLevelScreen(int lastTile = 1) {
-        selLevel = lastTile;
+        gameState().selLevel = lastTile;
         launchInto(9);
         ASSERT_EQ(screenName(), "LevelScreen");
     }

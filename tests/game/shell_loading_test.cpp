@@ -29,7 +29,7 @@ TEST_F(LoadingScreenTest, AtStartUpPlaysTheJingleAsksForACacheAndOpensTheMainScr
     EXPECT_EQ(screenName(), "LoadingScreen");
     EXPECT_EQ(effects(), std::vector<std::string>{kJingle});
     EXPECT_EQ(hostCalls(), std::vector<std::string>{"cache_Interstitial"});
-    EXPECT_TRUE(isGameLoaded);
+    EXPECT_TRUE(gameState().isGameLoaded);
 
     runUntil(kRouteAt - kFrame);
     EXPECT_EQ(screenName(), "LoadingScreen");
@@ -46,7 +46,7 @@ TEST_F(LoadingScreenTest, TheJinglePlaysOnlyOnTheFirstLoadingScreenOfTheProcess)
     runUntil(1);
     // Later loading screens, whatever their route, stay silent.
     for (int code : {9, 0}) {
-        whichLevel = code;
+        setRouterCode(code);
         navigation::showLoadingScreen();
         advance(1);
     }
@@ -63,7 +63,7 @@ TEST_P(Ads, CodeNineShowsAt2500msAndNeverCachesOthersCacheAtOnceAndNeverShow) {
     const std::size_t caches = toLevels ? 0 : 1, shows = toLevels ? 1 : 0;
     launch();
     host.clear();
-    whichLevel = static_cast<int>(*target.route);
+    setRouterCode(static_cast<int>(*target.route));
     navigation::showLoadingScreen();
     const double shownAt = now();
     EXPECT_EQ(count(hostCalls(), "cache_Interstitial"), caches) << "cache is asked for on creation";
@@ -98,14 +98,14 @@ class Routes : public ShellFixture, public ::testing::WithParamInterface<const S
 TEST_P(Routes, At6sTheCodeNamesTheNextScreenAndStaysSet) {
     const ScreenEntry& target = *GetParam();
     const int code = static_cast<int>(*target.route);
-    isGameLoaded = true;
-    whichLevel = code;
+    gameState().isGameLoaded = true;
+    setRouterCode(code);
     launch();
     runUntil(kRouteAt - kFrame);
     EXPECT_EQ(screenName(), "LoadingScreen");
     runUntil(kRouteAt + kFrame);
     EXPECT_EQ(screenName(), target.name);
-    EXPECT_EQ(whichLevel, code);
+    EXPECT_EQ(routerCode(), code);
 }
 
 INSTANTIATE_TEST_SUITE_P(LoadingScreen, Routes, ::testing::ValuesIn(routedScreens()), screenTag);
@@ -113,7 +113,7 @@ INSTANTIATE_TEST_SUITE_P(LoadingScreen, Routes, ::testing::ValuesIn(routedScreen
 class UnknownCode : public ShellFixture, public ::testing::WithParamInterface<int> {};
 
 TEST_P(UnknownCode, LeavesTheLoadingScreenShowingWithItsDotsCycling) {
-    whichLevel = GetParam();
+    setRouterCode(GetParam());
     launch();
     auto dots = sprites("Loading_dot_animation.png");
     ASSERT_EQ(dots.size(), 3u);

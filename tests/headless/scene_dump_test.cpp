@@ -11,8 +11,11 @@
 #include "engine/core/particles.h"
 #include "engine/core/sprite.h"
 
-// Outside any namespace, so that its class name is its dump name.
-class DumpTestLayer final : public engine::Layer {};
+// A layer is dumped under the name it was given.
+class DumpTestLayer final : public engine::Layer {
+  public:
+    DumpTestLayer() { setName("DumpTestLayer"); }
+};
 
 namespace {
 

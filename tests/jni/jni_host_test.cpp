@@ -74,7 +74,7 @@ TEST_F(JniHost, TheGamesThreeCallsReachTheActivityOnceEachInTheirOrder) {
         << "the activity must be reachable only through its own loader";
     useActivity("activity");
 
-    whichLevel = 0;
+    setRouterCode(0);
     startGame();
     EXPECT_EQ(jnitest::takeCalls(), "cache_Interstitial") << "the loading screen asks at once";
 
@@ -88,7 +88,7 @@ TEST_F(JniHost, TheGamesThreeCallsReachTheActivityOnceEachInTheirOrder) {
     tap(kPlay);
     runUntilScreen("LoadingScreen", now() + 2);
     ASSERT_EQ(screenName(), "LoadingScreen");
-    ASSERT_EQ(whichLevel, 9);
+    ASSERT_EQ(routerCode(), 9);
     const double shownAt = now();
     runUntil(shownAt + 2.5 - kFrame);
     EXPECT_EQ(jnitest::takeCalls(), "");
@@ -117,7 +117,7 @@ class FailingActivity : public JniHost, public ::testing::WithParamInterface<Fai
 TEST_P(FailingActivity, TheGameGoesOnWithNothingPendingAndOneLogLineAFailedCall) {
     const FailingCase c = GetParam();
     useActivity(c.variant);
-    whichLevel = 0;
+    setRouterCode(0);
     startGame();
     EXPECT_FALSE(exceptionPending());
     runUntil(kInputBackAt + kFrame);

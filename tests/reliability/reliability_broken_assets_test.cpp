@@ -254,7 +254,7 @@ TEST_P(BrokenAssetTest, GamePlaysOnShowsAPlaceholderAndLogsTheFileOnce) {
     EXPECT_TRUE(eng->events().isEnabled());
     tap(kPlay);
     arrive("LoadingScreen");
-    EXPECT_EQ(whichLevel, 9);
+    EXPECT_EQ(routerCode(), 9);
 }
 
 std::string caseName(const ::testing::TestParamInfo<BrokenCase>& info) {

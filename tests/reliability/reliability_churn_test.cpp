@@ -202,8 +202,8 @@ class RouteChurnTest : public ReliabilityFixture {
         const LiveCounts now = live();
         EXPECT_EQ(reachable(), now) << name << ": something lives outside the showing scene";
         std::string key = name;
-        if (name == "LoadingScreen") key += whichLevel == 9 ? " to levels" : " to a screen";
-        if (name == "LevelScreen") key += selLevel >= 5 ? " page 2" : " page 1";
+        if (name == "LoadingScreen") key += routerCode() == 9 ? " to levels" : " to a screen";
+        if (name == "LevelScreen") key += gameState().selLevel >= 5 ? " page 2" : " page 1";
         auto [it, first] = onArrival.emplace(key, now);
         if (!first) {
             EXPECT_EQ(now, it->second) << key << ", arrival " << arrivals[name];
@@ -246,7 +246,7 @@ TEST_F(RouteChurnTest, ToursOfTheGameArriveWithTheSameCountsEveryTime) {
             SCOPED_TRACE(target.name);
             advance(1.0);  // the tiles have popped in
             // The level screen opens on the page of the last tile tapped.
-            const bool onPage2 = selLevel >= 5;
+            const bool onPage2 = gameState().selLevel >= 5;
             if (level >= 5 && !onPage2) {
                 tap(kNextPage);
                 advance(1.0);

@@ -53,7 +53,7 @@ class MemoryTest : public ReliabilityFixture {
 
     void openBand() {
         launch();
-        stage().replaceScene(BandView::createScene(), 0.5f);
+        stage().replaceScene(screens().named("BandView")->createScene(), 0.5f);
         finishFade();
         advance(4);  // the curtain is open
         band = screen<BandView>();

@@ -1,4 +1,4 @@
-#include "game/TileDrop.h"
+#include "game/TileGrid.h"
 
 #include "engine/core/actions.h"
 #include "game/NumberedFile.h"
@@ -16,21 +16,26 @@ engine::Vec2 waitingPlace(engine::Vec2 slot, float sy) { return {slot.x, kWaitin
 
 }  // namespace
 
-void TileDrop::addTiles(engine::Node* screen, const kit::Scale& s, engine::Sprite** tiles,
-                        engine::Vec2* slotsAt) const {
-    for (int n = 1; n <= count; ++n) slotsAt[n] = kit::scaled(slots[n], s);
-    for (int n = 1; n <= count; ++n) {
-        tiles[n] = kit::addSpriteAt(screen, numberedFile(image, imageBefore + n),
+void TileGrid::addTiles(engine::Node* screen, const kit::Scale& s, const TileRow& row) {
+    row_ = &row;
+    for (int n = 1; n <= row.count; ++n) slotsAt[n] = kit::scaled(row.slots[n], s);
+    for (int n = 1; n <= row.count; ++n) {
+        tiles[n] = kit::addSpriteAt(screen, numberedFile(row.image, row.imageBefore + n),
                                     waitingPlace(slotsAt[n], s.sy), s);
     }
 }
 
-void TileDrop::drop(engine::Sprite* const* tiles, const engine::Vec2* slotsAt) const {
+void TileGrid::drop() const {
     using namespace engine;
     float d = kFirstWait;
-    for (int n = 1; n <= count; ++n) {
+    for (int n = 1; n <= row_->count; ++n) {
         tiles[n]->runAction(Sequence::create(
             DelayTime::create(d), EaseBackOut::create(MoveTo::create(kFall, slotsAt[n]))));
         d = static_cast<float>(static_cast<double>(d) + kWaitStep);
     }
+}
+
+void TileGrid::tap(ActivityFrame& frame, engine::Vec2 p) const {
+    if (const int n = kit::hitAt(tiles, row_->count, p))
+        frame.soundTap(tiles[n], numberedFile(row_->sound, n));
 }

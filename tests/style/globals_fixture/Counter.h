@@ -1,0 +1,4 @@
+// A header that keeps a count for everyone: the kind of state the game may not have.
+#pragma once
+
+extern int taps;

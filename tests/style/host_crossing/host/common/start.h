@@ -1,0 +1,2 @@
+// What every host shares at start-up.
+#pragma once

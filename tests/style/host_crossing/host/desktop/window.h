@@ -1,0 +1,2 @@
+// The desktop window.
+#pragma once

@@ -1,0 +1,4 @@
+#include "host/web/page.h"
+
+#include "host/common/start.h"
+#include "host/desktop/window.h"
