@@ -14,9 +14,20 @@
 #include "engine/core/engine.h"
 #include "game/GameApp.h"
 #include "game/HostCalls.h"
+#include "host/desktop/one_game.h"
 #include "host/desktop/sound_levels.h"
 
 int runDesktop(const Options& options) {
+    // Before any window or sound: a second game would play over the first.
+    OneGame one;
+    if (!one.first()) {
+        if (const long pid = one.bringRunningToFront()) {
+            std::printf("tinystage: already running (process %ld): brought it to the front\n", pid);
+        } else {
+            std::printf("tinystage: already running\n");
+        }
+        return 0;
+    }
     const Settings& settings = options.settings;
     engine::sdl::WindowOptions window;
     window.fullscreen = options.fullscreen;
@@ -31,6 +42,7 @@ int runDesktop(const Options& options) {
         window.hidePointerInFullscreen = true;
         window.childSafe = true;
     }
+    window.raiseOnSignal = true;
     engine::sdl::SdlPlatform platform(window);
     if (!platform.ok()) {
         std::fprintf(stderr,

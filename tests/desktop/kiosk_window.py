@@ -1,7 +1,7 @@
 #!/usr/bin/env python3
 """The child-safe mode under a real window manager (openbox), as a curious child tries it.
 
-    kiosk_window.py held|plain TINYSTAGE ASSETS
+    kiosk_window.py held|plain|second TINYSTAGE ASSETS
 
 held   --kiosk --fullscreen: each of F11, Alt+F4, Alt+Space, Alt+Tab (with another window to
        switch to), Super, Super+D, the window manager's close (wmctrl -c), the window manager
@@ -10,6 +10,8 @@ held   --kiosk --fullscreen: each of F11, Alt+F4, Alt+Space, Alt+Tab (with anoth
        3.5 s ends it with status 0 and one line saying so; SIGTERM ends it at once with its line.
 plain  without --kiosk: F11 leaves full screen as it always has, and the window manager's close
        ends the game with status 0 and one line saying so.
+second a second start while a game runs (minimised): it exits 0 at once, saying so, with no
+       window and no sound of its own, and the running game's window comes back to the front.
 """
 import os
 import select
@@ -79,8 +81,10 @@ class Display:
                 p.kill()
 
 
-def start(display, tinystage, assets, workdir, args):
+def start(display, tinystage, assets, workdir, args, sound=None):
     env = dict(display.env, SDL_AUDIODRIVER="dummy")
+    if sound:
+        env.update(SDL_AUDIODRIVER="disk", SDL_DISKAUDIOFILE=sound)
     if "ASAN_OPTIONS" in env:
         env["ASAN_OPTIONS"] += ":detect_leaks=0"
     log = open(os.path.join(workdir, "stderr.txt"), "w+")
@@ -191,12 +195,52 @@ def check_plain(tinystage, assets):
             display.close()
 
 
+def check_second(tinystage, assets):
+    with tempfile.TemporaryDirectory(prefix="tinystage_second_") as workdir:
+        display = Display(workdir)
+        try:
+            first_sound = os.path.join(workdir, "first.raw")
+            second_sound = os.path.join(workdir, "second.raw")
+            game, log, window = start(display, tinystage, assets, workdir, (), sound=first_sound)
+            display.run("xdotool", "windowminimize", window)
+            time.sleep(1.0)
+            hidden = "_NET_WM_STATE_HIDDEN" in display.run("xprop", "-id", window, "_NET_WM_STATE").stdout
+            env = dict(display.env, SDL_AUDIODRIVER="disk", SDL_DISKAUDIOFILE=second_sound)
+            try:
+                second = subprocess.run([tinystage, "--assets", assets], env=env, stdout=subprocess.PIPE,
+                                        stderr=subprocess.PIPE, text=True, timeout=10)
+            except subprocess.TimeoutExpired:
+                fail("a second start went on running: two games at once")
+            time.sleep(1.0)
+            windows = display.run("xdotool", "search", "--name", "^TinyStage$", check=False).stdout.split()
+            shown = "_NET_WM_STATE_HIDDEN" not in display.run("xprop", "-id", window, "_NET_WM_STATE").stdout
+            active = display.run("xdotool", "getactivewindow", check=False).stdout.strip()
+            print(f"second start: status {second.returncode}, said {second.stdout.strip()!r}; "
+                  f"windows {windows}; the first minimised {hidden}, shown again {shown}, active {active == window}")
+            if second.returncode != 0 or "already running" not in second.stdout:
+                fail(f"a second start should say the game runs and exit 0: {second.returncode}, "
+                     f"{second.stdout!r} {second.stderr!r}")
+            if windows != [window]:
+                fail(f"a second start left windows {windows}, not only the first's {window}")
+            if os.path.exists(second_sound):
+                fail("a second start opened a sound output of its own")
+            if game.poll() is not None:
+                fail(f"the first game ended ({game.returncode})")
+            if not hidden or not shown or active != window:
+                fail("the running game's window did not come back to the front")
+            game.terminate()
+            expect_exit(game, 10, "SIGTERM")
+        finally:
+            display.close()
+
+
 def main():
-    if len(sys.argv) != 4 or sys.argv[1] not in ("held", "plain"):
+    checks = {"held": check_held, "plain": check_plain, "second": check_second}
+    if len(sys.argv) != 4 or sys.argv[1] not in checks:
         print(__doc__)
         sys.exit(2)
     check, tinystage, assets = sys.argv[1:]
-    (check_held if check == "held" else check_plain)(tinystage, assets)
+    checks[check](tinystage, assets)
     print("ok")
 
 

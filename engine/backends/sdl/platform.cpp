@@ -83,6 +83,23 @@ void noteQuitSignal(int sig) {
         next.sa_handler(sig);
 }
 
+volatile sig_atomic_t raiseAsked = 0;
+struct sigaction beforeRaise {};
+void noteRaise(int) { raiseAsked = 1; }
+
+void watchRaiseSignal() {
+    struct sigaction ours {};
+    ours.sa_handler = noteRaise;
+    sigemptyset(&ours.sa_mask);
+    sigaction(SIGUSR1, &ours, &beforeRaise);
+}
+void unwatchRaiseSignal() { sigaction(SIGUSR1, &beforeRaise, nullptr); }
+bool takeRaise() {
+    if (raiseAsked == 0) return false;
+    raiseAsked = 0;
+    return true;
+}
+
 void watchQuitSignals() {
     struct sigaction ours {};
     ours.sa_handler = noteQuitSignal;
@@ -102,12 +119,21 @@ std::string quitEventReason() {
     return "the desktop session asked";
 }
 #else
+void watchRaiseSignal() {}
+void unwatchRaiseSignal() {}
+bool takeRaise() { return false; }
 void watchQuitSignals() {}
 void unwatchQuitSignals() {}
 std::string quitEventReason() { return "the page asked"; }
 #endif
 
 }  // namespace
+
+#if !defined(__EMSCRIPTEN__)
+const int kRaiseSignal = SIGUSR1;
+#else
+const int kRaiseSignal = 0;
+#endif
 
 RendererPick pickRenderer(RendererChoice asked, const char* videoDriver) {
     if (const char* forced = SDL_getenv("TINYSTAGE_RENDERER"); forced && *forced) {
@@ -160,6 +186,7 @@ SdlPlatform::SdlPlatform(const WindowOptions& options) : options_(options) {
     }
     videoStarted_ = true;
     watchQuitSignals();
+    if (options.raiseOnSignal) watchRaiseSignal();
     // SDL falls back to drawing into memory when there is no display; a player without a screen
     // is of no use, unless someone asked for that driver by name.
     const char* driver = SDL_GetCurrentVideoDriver();
@@ -234,6 +261,7 @@ SdlPlatform::~SdlPlatform() {
     if (window_) SDL_DestroyWindow(window_);
     if (videoStarted_) {
         unwatchQuitSignals();
+        if (options_.raiseOnSignal) unwatchRaiseSignal();
         SDL_QuitSubSystem(SDL_INIT_VIDEO);
     }
     // Also closes what SDL opened on the side (its session-bus link, for one).
@@ -348,6 +376,15 @@ void SdlPlatform::updateKeyboardGrab() {
     const bool full = (flags & SDL_WINDOW_FULLSCREEN) != 0;
     if (full != ((flags & SDL_WINDOW_KEYBOARD_GRABBED) != 0))
         SDL_SetWindowKeyboardGrab(window_, full ? SDL_TRUE : SDL_FALSE);
+}
+
+void SdlPlatform::watchWindowRequests() {
+    if (options_.raiseOnSignal && takeRaise() && window_) {
+        if (SDL_GetWindowFlags(window_) & SDL_WINDOW_MINIMIZED) SDL_RestoreWindow(window_);
+        SDL_ShowWindow(window_);
+        SDL_RaiseWindow(window_);
+    }
+    keepFullscreen();
 }
 
 void SdlPlatform::keepFullscreen() {
@@ -666,7 +703,7 @@ void SdlPlatform::run(engine::Engine& engine) {
     while (!quit_ && !stage.hasEnded()) {
         checkQuitHold(engine);
         if (quit_) break;
-        keepFullscreen();
+        watchWindowRequests();
         const double interval = stage.animationInterval();
         const double t = now();
         if (stage.isAnimating() && t >= next) {

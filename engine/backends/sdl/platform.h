@@ -55,12 +55,18 @@ struct WindowOptions {
     // from the window manager starts the quit hold instead of quitting; and a window taken out of
     // full screen goes back to it. Signals still end the game at once.
     bool childSafe = false;
+    // Brings the window to the front when the process gets kRaiseSignal (another start of the
+    // game asking for this one).
+    bool raiseOnSignal = false;
     RendererChoice renderer = RendererChoice::Auto;
 };
 
 // Which renderer suits this machine, and why, decided before any window exists: a machine without
 // a GPU render node (or told to draw OpenGL in software) would draw OpenGL with Mesa's software
 // rasteriser, which costs far more than SDL's software renderer for the same picture.
+// The signal a second start sends the running game to bring its window to the front (SIGUSR1).
+extern const int kRaiseSignal;
+
 struct RendererPick {
     bool software = true;
     std::string why;
@@ -155,6 +161,8 @@ class SdlPlatform final : public engine::Platform {
     void closeRequested(engine::Engine& engine);
     void updateKeyboardGrab();
     void keepFullscreen();
+    // Once a loop step: a window to bring to the front, a full screen to keep.
+    void watchWindowRequests();
     // Ends the loop, keeping the first reason given for the one line that says why.
     void endBecause(std::string reason);
     void reportEnding(engine::Engine& engine);
