@@ -37,7 +37,11 @@ std::string lockPath() {
 }  // namespace
 
 OneGame::OneGame() : path_(lockPath()) {
-    // Without a display no window opens, and the start says so: nothing to share.
+    // Without a display no window opens, and the start says so: nothing to share. A browser's
+    // page is its own game.
+#if defined(__EMSCRIPTEN__)
+    path_.clear();
+#endif
     if (path_.empty()) return;
     // Never another user's file, nor one a link points to.
     fd_ = open(path_.c_str(), O_RDWR | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0600);

@@ -654,6 +654,8 @@ void SdlPlatform::takeInput(engine::Engine& engine) {
         if (!got) break;
         handle(engine, event);
     }
+    // Hosts that step frames themselves (the browser) have no loop here to watch the hold.
+    checkQuitHold(engine);
 }
 
 void SdlPlatform::handlePendingInput(engine::Engine& engine) {
