@@ -5,9 +5,10 @@
 
 held   --kiosk --fullscreen: each of F11, Alt+F4, Alt+Space, Alt+Tab (with another window to
        switch to), Super, Super+D, the window manager's close (wmctrl -c), the window manager
-       taking the window out of full screen, and Escape held 2.9 s leaves the game running, full
-       screen (its _NET_WM_STATE and its size read back), and the active window; Escape held
-       3.5 s ends it with status 0 and one line saying so; SIGTERM ends it at once with its line.
+       taking the window out of full screen or minimising it, and Escape held 2.9 s leaves the
+       game running, full screen (its _NET_WM_STATE and its size read back), and the active
+       window; Escape held 3.5 s ends it with status 0 and one line saying so; SIGTERM ends it
+       at once with its line.
 plain  without --kiosk: F11 leaves full screen as it always has, and the window manager's close
        ends the game with status 0 and one line saying so.
 second a second start while a game runs (minimised): it exits 0 at once, saying so, with no
@@ -104,12 +105,13 @@ def start(display, tinystage, assets, workdir, args, sound=None):
 
 
 def state(display, window):
-    """(full screen per _NET_WM_STATE, width, height, the active window's id)."""
+    """(full screen and not minimised per _NET_WM_STATE, width, height, the active window's id)."""
     props = display.run("xprop", "-id", window, "_NET_WM_STATE").stdout
     geometry = display.run("xdotool", "getwindowgeometry", "--shell", window).stdout
     size = dict(line.split("=", 1) for line in geometry.split())
     active = display.run("xdotool", "getactivewindow", check=False).stdout.strip()
-    return "_NET_WM_STATE_FULLSCREEN" in props, int(size["WIDTH"]), int(size["HEIGHT"]), active
+    shown_full = "_NET_WM_STATE_FULLSCREEN" in props and "_NET_WM_STATE_HIDDEN" not in props
+    return shown_full, int(size["WIDTH"]), int(size["HEIGHT"]), active
 
 
 def hold(display, key, seconds):
@@ -133,6 +135,7 @@ def check_held(tinystage, assets):
         ("Super+D", lambda d, w: d.run("xdotool", "key", "super+d")),
         ("wmctrl -c", lambda d, w: d.run("wmctrl", "-i", "-c", w)),
         ("out of full screen", lambda d, w: d.run("wmctrl", "-i", "-r", w, "-b", "remove,fullscreen")),
+        ("minimised", lambda d, w: d.run("xdotool", "windowminimize", w)),
         ("Escape held 2.9 s", lambda d, w: hold(d, "Escape", 2.9)),
     ]
     with tempfile.TemporaryDirectory(prefix="tinystage_kiosk_wm_") as workdir:

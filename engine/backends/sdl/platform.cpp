@@ -392,6 +392,11 @@ void SdlPlatform::keepFullscreen() {
     const double t = now();
     if (t - fullCheckedAt_ < kFullscreenCheckSeconds) return;
     fullCheckedAt_ = t;
+    // Minimised (a taskbar, the window manager's menu): the desktop would be the child's.
+    if (SDL_GetWindowFlags(window_) & SDL_WINDOW_MINIMIZED) {
+        SDL_RestoreWindow(window_);
+        SDL_RaiseWindow(window_);
+    }
     // A window manager can take the window out of full screen without SDL noticing (its flag
     // stays set): the window is then smaller than its display.
     SDL_Rect bounds{};
