@@ -1,5 +1,5 @@
-// The settings a parent sets: which layer wins, and what a bad file or line does (one line that
-// names it, and nothing else lost).
+// The settings a parent sets: which layer wins, what a bad file or line does (one line that names
+// it, and nothing else lost), and the volumes as the sound device gets them.
 #include "host/desktop/settings.h"
 
 #include <gtest/gtest.h>
@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "host/desktop/options.h"
+#include "host/desktop/sound_levels.h"
 
 namespace fs = std::filesystem;
 
@@ -269,4 +270,40 @@ TEST(SettingsOptions, TheInstalledExampleNamesEveryKeyAndReadsCleanly) {
         EXPECT_EQ(settingValue(on, settingKeys()[i]), settingValue(Settings{}, settingKeys()[i]))
             << settingKeys()[i];
     }
+}
+
+namespace {
+
+// Keeps the last volume and gain it was given.
+class LevelsSeen final : public engine::AudioDevice {
+  public:
+    bool playMusic(const std::string&, bool) override { return true; }
+    void stopMusic() override {}
+    void pauseMusic() override {}
+    void resumeMusic() override {}
+    void setMusicVolume(float v) override { music = v; }
+    bool playEffect(const std::string&, bool, float, float, float g) override {
+        gain = g;
+        return true;
+    }
+    void stopAllEffects() override {}
+    void pauseAllEffects() override {}
+    void resumeAllEffects() override {}
+    bool preloadEffect(const std::string&) override { return true; }
+    float music = -1;
+    float gain = -1;
+};
+
+}  // namespace
+
+TEST(SettingsOptions, TheVolumesScaleWhatTheGameAsksFor) {
+    LevelsSeen device;
+    SoundLevels levels(device, 0.5f, 0.25f);
+    EXPECT_FLOAT_EQ(device.music, 0.5f);  // before the game sets any volume
+    levels.setMusicVolume(0.8f);
+    EXPECT_FLOAT_EQ(device.music, 0.4f);
+    levels.setMusicVolume(0);  // the game's own mute stays a mute
+    EXPECT_FLOAT_EQ(device.music, 0);
+    levels.playEffect("Do.mp3", false, 1, 0, 0.6f);
+    EXPECT_FLOAT_EQ(device.gain, 0.15f);
 }
