@@ -22,7 +22,7 @@ import tempfile
 import time
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from xvfb_play import expect_exit, fail  # noqa: E402
+from xvfb_play import SETTING_VARIABLES, expect_exit, fail  # noqa: E402
 
 # Not the window's own 1024 x 768, so a window out of full screen shows in its size.
 SCREEN = (1280, 800)
@@ -50,10 +50,12 @@ class Display:
             self.xvfb.kill()
             fail("Xvfb did not start")
         # openbox keeps its session files under the home it is given, not the user's.
+        # The game's settings are the check's own too: none, whatever this machine has.
         self.env = {k: v for k, v in os.environ.items()
-                    if k not in ("SDL_VIDEODRIVER", "WAYLAND_DISPLAY", "TINYSTAGE_KIOSK")}
+                    if k not in ("SDL_VIDEODRIVER", "WAYLAND_DISPLAY") and k not in SETTING_VARIABLES}
         self.env.update(DISPLAY=":" + number.decode().strip(), HOME=home, XDG_CONFIG_HOME=os.path.join(home, ".config"),
-                        XDG_CACHE_HOME=os.path.join(home, ".cache"), XDG_DATA_HOME=os.path.join(home, ".local"))
+                        XDG_CACHE_HOME=os.path.join(home, ".cache"), XDG_DATA_HOME=os.path.join(home, ".local"),
+                        XDG_RUNTIME_DIR=home, TINYSTAGE_SYSTEM_SETTINGS=os.path.join(home, "no-system.conf"))
         self.wm = subprocess.Popen(["openbox", "--sm-disable"], env=self.env, stdout=subprocess.DEVNULL,
                                    stderr=subprocess.DEVNULL)
         deadline = time.time() + 15
