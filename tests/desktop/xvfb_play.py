@@ -5,7 +5,7 @@
 
 play      the window shows the loading screen, then the main screen; a click on the video button
           sounds its click in the written audio (SDL's disk driver); the loading jingle is there
-          too; Escape on the main screen ends the game with status 0.
+          too; Escape on the main screen ends the game with status 0 and one line saying so.
 silent    with no usable sound output the game still runs to the main screen and ends cleanly,
           and says once that it plays silently.
 background hiding the window pauses the music (and the frame loop); showing and focusing it
@@ -206,6 +206,9 @@ def check_play(tinystage, tool, assets):
                 print(line)
         if not re.search(r"tap to first audible sample: [0-9.]+ ms", said):
             fail("the click's sound never left the mixer: " + said)
+        endings = [line for line in said.splitlines() if "quitting:" in line]
+        if endings != ["[sdl] quitting: the game ended (Back on the main screen)"]:
+            fail(f"the end should be one line saying what ended the game, said {endings}")
 
 
 def check_silent(tinystage, tool, assets):
