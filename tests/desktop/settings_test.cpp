@@ -307,3 +307,31 @@ TEST(SettingsOptions, TheVolumesScaleWhatTheGameAsksFor) {
     levels.playEffect("Do.mp3", false, 1, 0, 0.6f);
     EXPECT_FLOAT_EQ(device.gain, 0.15f);
 }
+
+TEST_F(SettingsReading, PrintSettingsSaysWhereEachValueCameFrom) {
+    write(files.system, "kiosk = yes\n");
+    SettingsReport report;
+    ASSERT_TRUE(resolveSettings(
+        files, true,
+        [](const char* name) -> const char* {
+            return std::string(name) == "TINYSTAGE_MUTE" ? "yes" : nullptr;
+        },
+        {{"music-volume", "30", "--set"}}, settings, problems, error, &report));
+    const std::string shown = describeSettings(settings, report);
+    for (const std::string& expected :
+         {"# " + files.system + " (read)\n", "# " + files.user + " (not there)\n"}) {
+        EXPECT_NE(shown.find(expected), std::string::npos) << expected << " in\n" << shown;
+    }
+    auto lineOf = [&shown](const std::string& key) {
+        const std::size_t at = shown.find("\n" + key + " = ");
+        return at == std::string::npos ? std::string()
+                                       : shown.substr(at + 1, shown.find('\n', at + 1) - at - 1);
+    };
+    EXPECT_NE(lineOf("kiosk").find("yes"), std::string::npos) << shown;
+    EXPECT_NE(lineOf("kiosk").find("# " + files.system + " line 1"), std::string::npos) << shown;
+    EXPECT_NE(lineOf("mute").find("# TINYSTAGE_MUTE"), std::string::npos) << shown;
+    EXPECT_NE(lineOf("music-volume").find("30"), std::string::npos) << shown;
+    EXPECT_NE(lineOf("music-volume").find("# --set"), std::string::npos) << shown;
+    EXPECT_NE(lineOf("store-url").find("https://"), std::string::npos) << shown;
+    EXPECT_NE(lineOf("store-url").find("# default"), std::string::npos) << shown;
+}
