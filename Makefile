@@ -8,7 +8,7 @@ DESTDIR ?=
 
 DEPS_BUILD = cmake g++ make pkg-config libsdl2-dev libsdl2-mixer-dev \
              libpng-dev libplist-dev
-DEPS_TEST = libgtest-dev libgmock-dev libbenchmark-dev valgrind xvfb xauth xdotool imagemagick python3 python3-numpy \
+DEPS_TEST = libgtest-dev libgmock-dev libbenchmark-dev valgrind xvfb xauth xdotool openbox wmctrl x11-utils imagemagick python3 python3-numpy \
             libx11-dev libxdamage-dev \
             sox libsox-fmt-mp3 mpg123 clang libclang-rt-14-dev clang-format clang-tidy libc++-14-dev libc++abi-14-dev \
             pocketsphinx pocketsphinx-en-us ffmpeg asterisk-core-sounds-en-g722 default-jdk-headless

@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <ctime>
 #include <memory>
+#include <string>
 
 #include "engine/backends/sdl/audio.h"
 #include "engine/backends/sdl/files.h"
@@ -13,18 +14,35 @@
 #include "engine/core/engine.h"
 #include "game/GameApp.h"
 #include "game/HostCalls.h"
+#include "host/desktop/one_game.h"
+#include "host/desktop/sound_levels.h"
 
 int runDesktop(const Options& options) {
+    // Before any window or sound: a second game would play over the first.
+    OneGame one;
+    if (!one.first()) {
+        if (const long pid = one.bringRunningToFront()) {
+            std::printf("tinystage: already running (process %ld): brought it to the front\n", pid);
+        } else {
+            std::printf("tinystage: already running\n");
+        }
+        return 0;
+    }
+    const Settings& settings = options.settings;
     engine::sdl::WindowOptions window;
     window.fullscreen = options.fullscreen;
     window.frame = options.frame;
+    // The store page is checked and accepted as before, and nothing opens.
+    if (!settings.storeOpen) window.openInBrowser = false;
     if (options.kiosk) {
         // The store page and anything else outside the game stay shut; the game still answers
         // the tap with its press and its sound.
         window.openInBrowser = false;
         window.quitHoldSeconds = kKioskQuitHoldSeconds;
         window.hidePointerInFullscreen = true;
+        window.childSafe = true;
     }
+    window.raiseOnSignal = true;
     engine::sdl::SdlPlatform platform(window);
     if (!platform.ok()) {
         std::fprintf(stderr,
@@ -35,11 +53,20 @@ int runDesktop(const Options& options) {
     std::unique_ptr<engine::AudioDevice> audio = engine::sdl::openAudioDevice(256);
     platform.setAudioDevice(dynamic_cast<engine::sdl::SdlAudioDevice*>(audio.get()));
     engine::sdl::SdlHostBridge host;
-    addHostMethods(host);
+    addHostMethods(host, settings.videoOn);
     engine::sdl::FolderFileAccess files(options.assets);
+    // A parent's volumes sit between the game and the device, only when they change anything.
+    std::unique_ptr<SoundLevels> levels;
+    const float music = settings.mute ? 0.0f : static_cast<float>(settings.musicVolume) / 100;
+    const float effects = settings.mute ? 0.0f : static_cast<float>(settings.effectsVolume) / 100;
+    if (music < 1 || effects < 1) {
+        levels = std::make_unique<SoundLevels>(*audio, music, effects);
+        audio->setFiles(&files);
+    }
     // Declared after the backends it points to, so it goes first.
-    engine::Engine engine(
-        engine::Backends{platform.renderer(), audio.get(), &host, nullptr, &platform, &files});
+    engine::Engine engine(engine::Backends{
+        platform.renderer(), levels ? static_cast<engine::AudioDevice*>(levels.get()) : audio.get(),
+        &host, nullptr, &platform, &files});
 
     engine.log().write("sdl", platform.rendererReport());
     if (options.pictureBudget) engine.images().setBudget(*options.pictureBudget);

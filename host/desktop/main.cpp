@@ -6,7 +6,9 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <string>
 #include <system_error>
+#include <vector>
 
 #include "engine/core/text.h"
 #include "host/desktop/desktop_paths.h"
@@ -34,8 +36,7 @@ void forwardStopSignals() {
 int main(int argc, char** argv) {
     Options options;
     std::string error;
-    if (!parseOptions(argc, argv, options, error) ||
-        !kioskFromEnvironment(std::getenv("TINYSTAGE_KIOSK"), options, error)) {
+    if (!parseOptions(argc, argv, options, error)) {
         std::fprintf(stderr, "tinystage: %s (see tinystage --help)\n", error.c_str());
         return 2;
     }
@@ -45,6 +46,21 @@ int main(int argc, char** argv) {
     }
     if (options.version) {
         std::printf("tinystage %s\n", TINYSTAGE_VERSION);
+        return 0;
+    }
+    // A settings file's problems are told and passed over: the game starts all the same.
+    std::vector<std::string> problems;
+    SettingsReport report;
+    const bool settled = resolveOptionSettings(
+        options, [](const char* name) { return std::getenv(name); }, problems, error, &report);
+    for (const std::string& p : problems)
+        std::fprintf(stderr, "[settings] %s\n", engine::printable(p).c_str());
+    if (!settled) {
+        std::fprintf(stderr, "tinystage: %s (see tinystage --help)\n", error.c_str());
+        return 2;
+    }
+    if (options.printSettings) {
+        std::fputs(describeSettings(options.settings, report).c_str(), stdout);
         return 0;
     }
     // The asset folder the user named, on the command line or in the environment, must be one.

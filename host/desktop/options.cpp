@@ -106,6 +106,21 @@ bool parseOptions(int argc, char** argv, Options& out, std::string& error) {
         } else if (arg == "--fullscreen") {
             if (!noValue()) return false;
             out.fullscreen = true;
+            out.commandLine.push_back({"fullscreen", "yes", arg});
+        } else if (arg == "--print-settings") {
+            if (!noValue()) return false;
+            out.printSettings = true;
+        } else if (arg == "--set") {
+            if (!takeValue("a setting KEY=VALUE")) return false;
+            const std::size_t eq = value.find('=');
+            Settings check;
+            std::string why;
+            if (eq == std::string::npos) return bad("expected KEY=VALUE");
+            if (!applySetting(check, value.substr(0, eq), value.substr(eq + 1), arg, why)) {
+                error = arg + ": " + why;
+                return false;
+            }
+            out.commandLine.push_back({value.substr(0, eq), value.substr(eq + 1), arg});
         } else if (arg == "--demo-settings") {
             if (!noValue()) return false;
             out.demoSettings = true;
@@ -115,6 +130,7 @@ bool parseOptions(int argc, char** argv, Options& out, std::string& error) {
         } else if (arg == "--kiosk") {
             if (!noValue()) return false;
             out.kiosk = true;
+            out.commandLine.push_back({"kiosk", "yes", arg});
         } else if (arg == "--headless") {
             if (!noValue()) return false;
             out.headless = true;
@@ -132,6 +148,7 @@ bool parseOptions(int argc, char** argv, Options& out, std::string& error) {
             if (!engine::sdl::isWebAddress(value))
                 return bad("expected an http:// or https:// address");
             out.storeUrl = value;
+            out.commandLine.push_back({"store-url", value, arg});
         } else if (arg == "--script") {
             if (!takeValue("a file")) return false;
             if (value.empty()) return bad("expected a file");
@@ -201,9 +218,12 @@ std::string usageText() {
            "  --demo-settings      show the settings panel over the main screen\n"
            "  --demo-hints         show the hint overlay over the main screen\n"
            "  --kiosk              child-safe mode (also TINYSTAGE_KIOSK=1): Back on the main\n"
-           "                       screen, more apps and video stay inside the game, and the\n"
-           "                       pointer hides in full screen; hold Back for 3 seconds to quit\n"
-           "                       (closing the window or SIGTERM still end it)\n"
+           "                       screen, more apps and video stay inside the game, F11 does\n"
+           "                       nothing, the keyboard is held in full screen and the pointer\n"
+           "                       hidden; closing the window shows the hold bar; hold Back for\n"
+           "                       3 seconds to quit (SIGTERM and SIGINT still end it at once)\n"
+           "  --set KEY=VALUE      a setting, over the settings files and the environment\n"
+           "  --print-settings     show the settings in force, where each came from, and exit\n"
            "  --picture-budget MIB decoded pictures held at most (default 256)\n"
            "  --sound-budget MIB   decoded sound held at most (default 128)\n"
            "  --help               show this help and exit\n"
@@ -217,6 +237,21 @@ std::string usageText() {
            "  --output DIR         where dumps, screenshots and replay scripts go (default .)\n"
            "  --seed N             seed of the game's random numbers (default 1)\n"
            "  --monkey EVENTS      play that many random taps and keys\n"
+           "\n"
+           "Settings, each over the one before: /etc/tinystage/tinystage.conf, then\n"
+           "$XDG_CONFIG_HOME/tinystage/tinystage.conf (or ~/.config/tinystage/tinystage.conf),\n"
+           "then the environment (TINYSTAGE_ and the key in capitals, '-' as '_'), then\n"
+           "--set KEY=VALUE. A file holds one KEY = VALUE a line; # starts a comment.\n"
+           "  kiosk = yes|no            child-safe mode, as --kiosk (default no)\n"
+           "  fullscreen = yes|no       start full screen, as --fullscreen (default no)\n"
+           "  store = open|off          whether more apps opens the store page (default open)\n"
+           "  video = on|off            whether the video button shows a video (default on)\n"
+           "  music-volume = 0-100      the music's loudness, in percent (default 100)\n"
+           "  effects-volume = 0-100    the sounds' loudness, in percent (default 100)\n"
+           "  mute = yes|no             no sound at all (default no)\n"
+           "  language = CODE           the game's language, such as en (default en)\n"
+           "  store-url = URL           the store page, as --store-url\n"
+           "A bad line in a file is reported (file, line, why) and the rest still applies.\n"
            "\n"
            "Keys: Escape or Backspace is Back; F11 switches full screen.\n"
            "The asset folder defaults to $TINYSTAGE_ASSETS, then the installed folder.\n"
@@ -233,17 +268,17 @@ std::string usageText() {
 
 static_assert(kKioskQuitHoldSeconds == 3.0, "the help text and the manual page say 3 seconds");
 
-bool kioskFromEnvironment(const char* value, Options& out, std::string& error) {
-    if (!value) return true;
-    std::string v(value);
-    for (char& c : v) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-    if (v == "1" || v == "yes" || v == "true" || v == "on") {
-        out.kiosk = true;
-        return true;
-    }
-    if (v.empty() || v == "0" || v == "no" || v == "false" || v == "off") return true;
-    error = std::string("TINYSTAGE_KIOSK: expected 1 or 0: '") + value + "'";
-    return false;
+bool resolveOptionSettings(Options& options, const std::function<const char*(const char*)>& getenv,
+                           std::vector<std::string>& problems, std::string& error,
+                           SettingsReport* report) {
+    Settings& s = options.settings;
+    if (!resolveSettings(settingsFiles(getenv), !options.headless, getenv, options.commandLine, s,
+                         problems, error, report))
+        return false;
+    options.kiosk = s.kiosk;
+    options.fullscreen = s.fullscreen;
+    options.storeUrl = s.storeUrl;
+    return true;
 }
 
 void applySettings(const Options& options) {

@@ -3,22 +3,31 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "engine/core/types.h"
+#include "host/desktop/settings.h"
 
 struct Options {
     bool help = false;
     bool version = false;
     bool fullscreen = false;
     std::optional<engine::Size>
-        frame;                  // --frame WxH: the device frame size the start-up check reads
-    std::string assets;         // --assets DIR; empty = find the installed or source-tree folder
-    std::string storeUrl;       // --store-url URL; empty = the game's default
-    bool demoSettings = false;  // --demo-settings
-    bool demoHints = false;     // --demo-hints
-    bool kiosk = false;         // --kiosk, or $TINYSTAGE_KIOSK (see kioskFromEnvironment)
+        frame;                   // --frame WxH: the device frame size the start-up check reads
+    std::string assets;          // --assets DIR; empty = find the installed or source-tree folder
+    std::string storeUrl;        // --store-url URL; empty = the game's default
+    bool demoSettings = false;   // --demo-settings
+    bool demoHints = false;      // --demo-hints
+    bool kiosk = false;          // --kiosk, or the kiosk setting (see resolveOptionSettings)
+    bool printSettings = false;  // --print-settings
+    // --kiosk, --fullscreen, --store-url and each --set KEY=VALUE, in order, over the settings
+    // files and the environment.
+    std::vector<CommandLineSetting> commandLine;
+    // The settings in force, once resolveOptionSettings has read them.
+    Settings settings;
     // --picture-budget MIB, --sound-budget MIB: decoded pictures and sounds held at most, in
     // bytes; empty = the engine's defaults.
     std::optional<std::size_t> pictureBudget;
@@ -37,10 +46,13 @@ struct Options {
 // In the child-safe mode, how long Back is held to quit.
 inline constexpr double kKioskQuitHoldSeconds = 3.0;
 
-// The child-safe mode from $TINYSTAGE_KIOSK, for a launcher that cannot pass --kiosk: "1", "yes",
-// "true" or "on" set it; unset, empty, "0", "no", "false" or "off" leave it as the command line
-// has it. Any other value is refused with a one-line reason.
-bool kioskFromEnvironment(const char* value, Options& out, std::string& error);
+// Reads the settings files (not for the headless runner, whose runs depend on their script
+// alone), the environment and the command line into `options.settings`, and sets the options they
+// stand for (kiosk, fullscreen, store address). The files' problems go to `problems`; a bad
+// environment value is refused like a bad option (false, with a one-line reason).
+bool resolveOptionSettings(Options& options, const std::function<const char*(const char*)>& getenv,
+                           std::vector<std::string>& problems, std::string& error,
+                           SettingsReport* report = nullptr);
 
 // The game's settings from the options, into the current engine's (call before launching).
 void applySettings(const Options& options);

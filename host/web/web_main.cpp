@@ -7,10 +7,12 @@
 #include <emscripten.h>
 
 #include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "engine/backends/recording/trace_writer.h"
 #include "engine/backends/sdl/audio.h"
@@ -20,9 +22,12 @@
 #include "engine/core/engine.h"
 #include "engine/core/frame.h"
 #include "engine/core/input.h"
+#include "game/AppSettings.h"
 #include "game/GameApp.h"
 #include "game/HostCalls.h"
 #include "host/desktop/headless_runner.h"
+#include "host/desktop/settings.h"
+#include "host/desktop/sound_levels.h"
 #include "host/web/web_files.h"
 
 namespace {
@@ -44,7 +49,71 @@ EM_JS(int, pageScreenshot, (const char* path), {
     Module.onScreenshot(UTF8ToString(path));
     return 1;
 });
+// The page's settings, for whoever serves it: settings.json beside the page, then the settings
+// keys in the page address's query, each as the lines of a settings file ("key = value"), or 0
+// when there is none. A settings.json that is not a JSON object comes back as one line "!why".
+EM_JS(char*, pageSettings, (int fromQuery), {
+    var keys = ["kiosk", "fullscreen", "store", "video", "music-volume", "effects-volume", "mute",
+                "language", "store-url"];
+    var cr = String.fromCharCode(13);
+    var lf = String.fromCharCode(10);
+    var flat = function(v) { return String(v).split(cr).join(" ").split(lf).join(" "); };
+    var line = function(k, v) {
+        if (v === true) v = "yes";
+        if (v === false) v = "no";
+        return flat(k) + " = " + flat(v) + lf;
+    };
+    var text = "";
+    if (fromQuery) {
+        var query = new URLSearchParams(location.search);
+        keys.forEach(function(k) { if (query.has(k)) text += line(k, query.get(k)); });
+        if (!text) return 0;
+    } else {
+        var xhr = new XMLHttpRequest();
+        try {
+            xhr.open("GET", "settings.json", false);
+            xhr.send();
+        } catch (e) {
+            return 0;
+        }
+        if (xhr.status !== 200) return 0;
+        try {
+            var o = JSON.parse(xhr.responseText);
+            if (o === null || typeof o !== "object" || Array.isArray(o)) {
+                text = "!not a JSON object";
+            } else {
+                Object.keys(o).forEach(function(k) { text += line(k, o[k]); });
+            }
+        } catch (e) {
+            text = "!not JSON: " + e.message;
+        }
+    }
+    var size = lengthBytesUTF8(text) + 1;
+    var out = _malloc(size);
+    stringToUTF8(text, out, size);
+    return out;
+});
 // clang-format on
+
+// settings.json, then the query, over the defaults; each problem is one line on the console and
+// the rest still applies.
+Settings readPageSettings() {
+    Settings settings;
+    std::vector<std::string> problems;
+    for (const int fromQuery : {0, 1}) {
+        char* text = pageSettings(fromQuery);
+        if (!text) continue;
+        const std::string name = fromQuery ? "the page's query" : "settings.json";
+        if (text[0] == '!') {
+            problems.push_back(name + ": " + (text + 1) + ", not read");
+        } else {
+            readSettingsText(text, name, settings, problems);
+        }
+        std::free(text);
+    }
+    for (const std::string& p : problems) std::fprintf(stderr, "[settings] %s\n", p.c_str());
+    return settings;
+}
 
 // The assets outlive every session: they arrive before the launch and go on arriving after it.
 web::WebFileAccess& files() {
@@ -52,9 +121,12 @@ web::WebFileAccess& files() {
     return store;
 }
 
-engine::sdl::WindowOptions windowOptions() {
+engine::sdl::WindowOptions windowOptions(const Settings& settings = {}) {
     engine::sdl::WindowOptions w;
     w.title = "TinyStage";
+    // The child-safe mode: nothing opens outside the game, and Escape held is the way out.
+    if (!settings.storeOpen || settings.kiosk) w.openInBrowser = false;
+    if (settings.kiosk) w.quitHoldSeconds = kKioskQuitHoldSeconds;
     return w;
 }
 
@@ -62,11 +134,21 @@ engine::sdl::WindowOptions windowOptions() {
 // the animation interval from the browser's animation frames.
 class RealTime {
   public:
-    explicit RealTime(bool trace) : audio_(engine::sdl::openAudioDevice(kAudioBufferFrames)) {
-        addHostMethods(host_);
+    RealTime(bool trace, const Settings& settings)
+        : settings_(settings),
+          platform_(windowOptions(settings)),
+          audio_(engine::sdl::openAudioDevice(kAudioBufferFrames)) {
+        addHostMethods(host_, settings.videoOn && !settings.kiosk);
         if (trace) writer_.emplace(stdout);
+        const float music = settings.mute ? 0.0f : static_cast<float>(settings.musicVolume) / 100;
+        const float effects =
+            settings.mute ? 0.0f : static_cast<float>(settings.effectsVolume) / 100;
+        if (music < 1 || effects < 1) {
+            levels_ = std::make_unique<SoundLevels>(*audio_, music, effects);
+            audio_->setFiles(&files());
+        }
         engine_ = std::make_unique<engine::Engine>(
-            engine::Backends{platform_.renderer(), audio_.get(), &host_,
+            engine::Backends{platform_.renderer(), levels_ ? levels_.get() : audio_.get(), &host_,
                              writer_ ? &*writer_ : nullptr, &platform_, &files()});
     }
     ~RealTime() { engine_->setApplication(nullptr); }
@@ -82,6 +164,9 @@ class RealTime {
         platform_.takeInput(*engine_);
         start_ = platform_.now();
         next_ = start_;
+        if (!settings_.storeUrl.empty()) appSettings().storeUrl = settings_.storeUrl;
+        // Back on the main screen leaves the game running; Escape held ends it.
+        engine_->stage().holdEnd(settings_.kiosk);
         app_ = launchGame(*engine_);
         traceLaunch(*engine_, platform_.frameSize());
     }
@@ -158,9 +243,11 @@ class RealTime {
         if (writer_) writer_->setTime(t - start_);
     }
 
+    Settings settings_;
     // Declared before the engine, which must not outlive its backends.
-    engine::sdl::SdlPlatform platform_{windowOptions()};
+    engine::sdl::SdlPlatform platform_;
     std::unique_ptr<engine::AudioDevice> audio_;
+    std::unique_ptr<SoundLevels> levels_;
     engine::sdl::SdlHostBridge host_;
     std::optional<engine::TraceWriter> writer_;
     std::unique_ptr<engine::Engine> engine_;
@@ -226,7 +313,7 @@ EMSCRIPTEN_KEEPALIVE void tinystage_web_launch(int scripted, int trace, std::uin
         pageScriptDone(runScripted(trace != 0, seed, until));
         return;
     }
-    g_realTime = std::make_unique<RealTime>(trace != 0);
+    g_realTime = std::make_unique<RealTime>(trace != 0, readPageSettings());
     if (!g_realTime->ok()) {
         std::fprintf(stderr, "tinystage: cannot draw on the page: %s\n",
                      g_realTime->error().c_str());

@@ -88,22 +88,35 @@ TEST(Kiosk, EnvironmentValues) {
         {"2", false, false},    {"kiosk", false, false},
         {" 1", false, false},   {"yes please", false, false},
     };
+    auto resolve = [](const char* value, Options& options, std::string& error) {
+        std::vector<std::string> problems;
+        options.headless = true;  // no settings files: the variable alone
+        return resolveOptionSettings(
+            options,
+            [value](const char* name) {
+                return std::string(name) == "TINYSTAGE_KIOSK" ? value : nullptr;
+            },
+            problems, error);
+    };
     for (const Case& c : cases) {
         const std::string shown = c.value ? std::string("'") + c.value + "'" : "unset";
         Options options;
         std::string error;
-        EXPECT_EQ(kioskFromEnvironment(c.value, options, error), c.ok) << shown;
+        EXPECT_EQ(resolve(c.value, options, error), c.ok) << shown;
         EXPECT_EQ(options.kiosk, c.kiosk) << shown;
         if (!c.ok) {
             EXPECT_NE(error.find("TINYSTAGE_KIOSK"), std::string::npos) << shown << ": " << error;
             EXPECT_NE(error.find(c.value), std::string::npos) << shown << ": " << error;
         }
     }
-    // The command line's --kiosk is not undone by a variable that says nothing.
+    // The command line's --kiosk is not undone by the variable, which it overrides.
     Options on;
-    on.kiosk = true;
     std::string error;
-    EXPECT_TRUE(kioskFromEnvironment("0", on, error));
+    char name[] = "tinystage";
+    char kiosk[] = "--kiosk";
+    char* argv[] = {name, kiosk};
+    ASSERT_TRUE(parseOptions(2, argv, on, error)) << error;
+    EXPECT_TRUE(resolve("0", on, error));
     EXPECT_TRUE(on.kiosk);
 }
 
@@ -168,10 +181,11 @@ TEST_F(DummyVideoPlatform, TheQuitKeyHeldFillsTheBarAndQuitsOnlyInTheMode) {
         platform.run(engine);
         const bool quitByHold = frames < 30;
         EXPECT_EQ(quitByHold, hold > 0) << "hold " << hold << ", frames " << frames;
-        EXPECT_EQ(log.size(), hold > 0 ? 1u : 0u) << "hold " << hold;
-        if (hold > 0 && !log.empty()) {
-            EXPECT_NE(log[0].find("Back held"), std::string::npos) << log[0];
-        }
+        // Every ending says once what ended the game.
+        ASSERT_EQ(log.size(), 1u) << "hold " << hold;
+        EXPECT_NE(log[0].find(hold > 0 ? "quitting: Back held" : "quitting: the player asked"),
+                  std::string::npos)
+            << log[0];
     }
 }
 

@@ -5,12 +5,14 @@
 
 play      the window shows the loading screen, then the main screen; a click on the video button
           sounds its click in the written audio (SDL's disk driver); the loading jingle is there
-          too; Escape on the main screen ends the game with status 0.
+          too; Escape on the main screen ends the game with status 0 and one line saying so.
 silent    with no usable sound output the game still runs to the main screen and ends cleanly,
           and says once that it plays silently.
 background hiding the window pauses the music (and the frame loop); showing and focusing it
           again brings the music back, and the game still ends with Escape.
 nodisplay without any display it exits 2 and points at --headless.
+settings  store = off in the user's settings file: more apps starts no browser, and the file's bad
+          line is told once; kiosk = yes in the system's file: the plain launcher is child-safe.
 kiosk     --kiosk: more apps and video open nothing outside the game (a stand-in browser
           records every address handed to it), Escape on the main screen does not end it, holding
           Escape shows a filling bar and ends it with status 0 after 3 s, and SIGTERM still ends
@@ -36,6 +38,9 @@ WIDTH, HEIGHT = 1024, 768
 VIDEO_BUTTON = (60, 60)  # window pixels: design (60, 708)
 MORE_APPS_BUTTON = (964, 60)  # design (964, 708)
 HOLD_BAR = (255, 214, 0)  # the colour the held quit key fills its bar with
+SETTING_VARIABLES = ["TINYSTAGE_" + k.upper().replace("-", "_") for k in
+                     ("kiosk", "fullscreen", "store", "video", "music-volume", "effects-volume", "mute",
+                      "language", "store-url")]
 
 
 def fail(message):
@@ -98,9 +103,12 @@ def heard_until(workdir):
 
 def start_game(xvfb, tinystage, assets, workdir, audio_driver, args=(), extra_env=None):
     env = {k: v for k, v in os.environ.items()
-           if k not in ("SDL_VIDEODRIVER", "WAYLAND_DISPLAY", "TINYSTAGE_KIOSK")}
+           if k not in ("SDL_VIDEODRIVER", "WAYLAND_DISPLAY") and k not in SETTING_VARIABLES}
     env.update(DISPLAY=xvfb.display, SDL_AUDIODRIVER=audio_driver, TINYSTAGE_MEASURE_LATENCY="1",
                SDL_DISKAUDIOFILE=os.path.join(workdir, "out.raw"))
+    # Settings files of the check's own, none unless it writes them: never the machine's.
+    env.update(XDG_CONFIG_HOME=os.path.join(workdir, "config"),
+               TINYSTAGE_SYSTEM_SETTINGS=os.path.join(workdir, "system.conf"))
     env.update(extra_env or {})
     if "ASAN_OPTIONS" in env:
         # The GL driver's allocations are unloaded with it before the leak check runs, so they
@@ -198,6 +206,9 @@ def check_play(tinystage, tool, assets):
                 print(line)
         if not re.search(r"tap to first audible sample: [0-9.]+ ms", said):
             fail("the click's sound never left the mixer: " + said)
+        endings = [line for line in said.splitlines() if "quitting:" in line]
+        if endings != ["[sdl] quitting: the game ended (Back on the main screen)"]:
+            fail(f"the end should be one line saying what ended the game, said {endings}")
 
 
 def check_silent(tinystage, tool, assets):
@@ -353,6 +364,51 @@ def check_kiosk(tinystage, tool, assets):
             xvfb.close()
 
 
+def check_settings(tinystage, tool, assets):
+    loading_bg = os.path.join(assets, "loading_LandScape_background.png")
+    main_bg = os.path.join(assets, "MainScreen_Bg.png")
+    with tempfile.TemporaryDirectory(prefix="tinystage_settings_") as workdir:
+        browser_env, opened = fake_browser(workdir)
+        os.makedirs(os.path.join(workdir, "config", "tinystage"))
+        user = os.path.join(workdir, "config", "tinystage", "tinystage.conf")
+        with open(user, "w") as f:
+            f.write("# a parent's\nstore = off\nsurprise = yes\n")
+        xvfb = Xvfb()
+        try:
+            # store = off in the user's file: more apps opens nothing, and the bad line is told.
+            game, stderr, _ = start_game(xvfb, tinystage, assets, workdir, "dummy", extra_env=browser_env)
+            wait_for_screen(xvfb, tool, workdir, "main (store off)", main_bg, loading_bg, 25)
+            time.sleep(0.6)
+            tap(xvfb, MORE_APPS_BUTTON)
+            addresses = opened_addresses(opened)
+            if addresses:
+                fail(f"with store = off more apps should open nothing, opened {addresses}")
+            end_with_escape(xvfb, game)
+            stderr.seek(0)
+            told = [line for line in stderr.read().splitlines() if line.startswith("[settings]")]
+            if told != [f"[settings] {user} line 3: unknown key 'surprise'"]:
+                fail(f"the bad line should be told once with its file and line, told {told}")
+            os.remove(user)
+
+            # kiosk = yes in the system's file: the plain launcher is child-safe.
+            with open(os.path.join(workdir, "system.conf"), "w") as f:
+                f.write("kiosk = yes\n")
+            game, stderr, _ = start_game(xvfb, tinystage, assets, workdir, "dummy", extra_env=browser_env)
+            wait_for_screen(xvfb, tool, workdir, "main (kiosk from the system)", main_bg, loading_bg, 25)
+            time.sleep(0.6)
+            xvfb.run("xdotool", "key", "Escape")
+            time.sleep(1.5)
+            if game.poll() is not None:
+                fail(f"with kiosk = yes in the system's file Escape ended the game ({game.returncode})")
+            xvfb.run("xdotool", "keydown", "Escape")
+            try:
+                expect_exit(game, 6, "holding Escape for 3 s (kiosk from the system's file)")
+            finally:
+                xvfb.run("xdotool", "keyup", "Escape")
+        finally:
+            xvfb.close()
+
+
 # What the slow and flood checks allow: the goal is 0.5 s; a busy machine gets the rest.
 CLICK_HEARD_WITHIN = 0.5 + 0.5
 ENDED_WITHIN = 0.5 + 1.5
@@ -485,6 +541,8 @@ def main():
         check_nodisplay(tinystage, assets)
     elif check == "kiosk":
         check_kiosk(tinystage, tool, assets)
+    elif check == "settings":
+        check_settings(tinystage, tool, assets)
     elif check == "slow":
         check_slow(tinystage, tool, assets)
     elif check == "flood":

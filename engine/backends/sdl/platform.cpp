@@ -23,6 +23,9 @@
 #if defined(SDL_VIDEO_DRIVER_X11)
 #include <poll.h>
 #endif
+#if !defined(__EMSCRIPTEN__)
+#include <signal.h>
+#endif
 
 #include "engine/backends/sdl/audio.h"
 #include "engine/core/application.h"
@@ -75,7 +78,71 @@ int renderDriverNamed(const char* name) {
     return -1;
 }
 
+#if !defined(__EMSCRIPTEN__)
+// Which signal asked to quit, for the line that says why the game ended. SDL turns SIGTERM and
+// SIGINT into its quit event with a handler of its own; ours notes the signal and hands it on.
+volatile sig_atomic_t quitSignal = 0;
+struct sigaction sdlTerm {};
+struct sigaction sdlInt {};
+
+void noteQuitSignal(int sig) {
+    quitSignal = sig;
+    const struct sigaction& next = sig == SIGTERM ? sdlTerm : sdlInt;
+    if (!(next.sa_flags & SA_SIGINFO) && next.sa_handler != SIG_DFL && next.sa_handler != SIG_IGN)
+        next.sa_handler(sig);
+}
+
+volatile sig_atomic_t raiseAsked = 0;
+struct sigaction beforeRaise {};
+void noteRaise(int) { raiseAsked = 1; }
+
+void watchRaiseSignal() {
+    struct sigaction ours {};
+    ours.sa_handler = noteRaise;
+    sigemptyset(&ours.sa_mask);
+    sigaction(SIGUSR1, &ours, &beforeRaise);
+}
+void unwatchRaiseSignal() { sigaction(SIGUSR1, &beforeRaise, nullptr); }
+bool takeRaise() {
+    if (raiseAsked == 0) return false;
+    raiseAsked = 0;
+    return true;
+}
+
+void watchQuitSignals() {
+    struct sigaction ours {};
+    ours.sa_handler = noteQuitSignal;
+    sigemptyset(&ours.sa_mask);
+    sigaction(SIGTERM, &ours, &sdlTerm);
+    sigaction(SIGINT, &ours, &sdlInt);
+}
+
+void unwatchQuitSignals() {
+    sigaction(SIGTERM, &sdlTerm, nullptr);
+    sigaction(SIGINT, &sdlInt, nullptr);
+}
+
+std::string quitEventReason() {
+    if (quitSignal == SIGTERM) return "SIGTERM";
+    if (quitSignal == SIGINT) return "SIGINT";
+    return "the desktop session asked";
+}
+#else
+void watchRaiseSignal() {}
+void unwatchRaiseSignal() {}
+bool takeRaise() { return false; }
+void watchQuitSignals() {}
+void unwatchQuitSignals() {}
+std::string quitEventReason() { return "the page asked"; }
+#endif
+
 }  // namespace
+
+#if !defined(__EMSCRIPTEN__)
+const int kRaiseSignal = SIGUSR1;
+#else
+const int kRaiseSignal = 0;
+#endif
 
 RendererPick pickRenderer(RendererChoice asked, const char* videoDriver) {
     if (const char* forced = SDL_getenv("TINYSTAGE_RENDERER"); forced && *forced) {
@@ -161,12 +228,19 @@ SdlPlatform::SdlPlatform(const WindowOptions& options) : options_(options) {
     SDL_SetHint(SDL_HINT_MOUSE_AUTO_CAPTURE, "0");
     SDL_SetHint(SDL_HINT_APP_NAME, "TinyStage");
     SDL_SetHint(SDL_HINT_VIDEO_X11_NET_WM_BYPASS_COMPOSITOR, "0");
+    // Closing the window is a request the loop answers (at once, or with the child-safe hold),
+    // not a quit SDL sends on its own.
+    SDL_SetHint(SDL_HINT_QUIT_ON_LAST_WINDOW_CLOSE, "0");
+    // SDL lets Alt+Tab minimise a full-screen window that holds the keyboard.
+    if (options.childSafe) SDL_SetHint(SDL_HINT_ALLOW_ALT_TAB_WHILE_GRABBED, "0");
 
     if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
         error_ = SDL_GetError();
         return;
     }
     videoStarted_ = true;
+    watchQuitSignals();
+    if (options.raiseOnSignal) watchRaiseSignal();
     // SDL falls back to drawing into memory when there is no display; a player without a screen
     // is of no use, unless someone asked for that driver by name.
     const char* driver = SDL_GetCurrentVideoDriver();
@@ -231,6 +305,8 @@ SdlPlatform::SdlPlatform(const WindowOptions& options) : options_(options) {
     // for one); it may start while the game is paused in the background.
     if (!SDL_GetHintBoolean(SDL_HINT_VIDEO_ALLOW_SCREENSAVER, SDL_FALSE)) SDL_DisableScreenSaver();
     updatePointer();
+    keepFull_ = options.childSafe && options.fullscreen;
+    updateKeyboardGrab();
 }
 
 SdlPlatform::~SdlPlatform() {
@@ -238,7 +314,11 @@ SdlPlatform::~SdlPlatform() {
     painter_.reset();
     if (renderer_) SDL_DestroyRenderer(renderer_);
     if (window_) SDL_DestroyWindow(window_);
-    if (videoStarted_) SDL_QuitSubSystem(SDL_INIT_VIDEO);
+    if (videoStarted_) {
+        unwatchQuitSignals();
+        if (options_.raiseOnSignal) unwatchRaiseSignal();
+        SDL_QuitSubSystem(SDL_INIT_VIDEO);
+    }
     // Also closes what SDL opened on the side (its session-bus link, for one).
     SDL_Quit();
 }
@@ -306,12 +386,88 @@ double SdlPlatform::quitHoldProgress() const {
     return std::min(1.0, (now() - holdStart_) / options_.quitHoldSeconds);
 }
 
-void SdlPlatform::checkQuitHold(engine::Engine& engine) {
-    if (quit_ || holdStart_ < 0 || quitHoldProgress() < 1) return;
-    char line[64];
-    std::snprintf(line, sizeof line, "Back held for %g s: quitting", options_.quitHoldSeconds);
-    engine.log().write("sdl", line);
+void SdlPlatform::checkQuitHold(engine::Engine& /*engine*/) {
+    if (quit_ || holdStart_ < 0) return;
+    // A close request's bar goes again unless Back is held before it runs out.
+    if (!backDown_ && now() > closeHoldUntil_) {
+        holdStart_ = -1;
+        return;
+    }
+    if (quitHoldProgress() < 1) return;
+    char why[64];
+    std::snprintf(why, sizeof why, "Back held for %g s", options_.quitHoldSeconds);
+    endBecause(why);
+}
+
+void SdlPlatform::endBecause(std::string reason) {
+    if (endReason_.empty()) endReason_ = std::move(reason);
     quit_ = true;
+}
+
+void SdlPlatform::reportEnding(engine::Engine& engine) {
+    const std::string why = !endReason_.empty() ? endReason_
+                            : engine.stage().hasEnded()
+                                ? std::string("the game ended (Back on the main screen)")
+                                : std::string("the game's loop stopped");
+    engine.log().write("sdl", "quitting: " + why);
+}
+
+void SdlPlatform::closeRequested(engine::Engine& engine) {
+    if (!options_.childSafe || options_.quitHoldSeconds <= 0) {
+        endBecause("the window was closed");
+        return;
+    }
+    // Alt+F4, a close button or a taskbar's close: the same adult's hold as Back, shown for a
+    // moment; a child's click goes nowhere.
+    const bool shown = holdStart_ >= 0;
+    if (!shown) holdStart_ = now();
+    closeHoldUntil_ = now() + kCloseHoldShownSeconds;
+    if (!shown) engine.log().write("sdl", "asked to close: hold Back to quit");
+}
+
+void SdlPlatform::updateKeyboardGrab() {
+    if (!window_ || !options_.childSafe) return;
+    const Uint32 flags = SDL_GetWindowFlags(window_);
+    const bool full = (flags & SDL_WINDOW_FULLSCREEN) != 0;
+    if (full != ((flags & SDL_WINDOW_KEYBOARD_GRABBED) != 0))
+        SDL_SetWindowKeyboardGrab(window_, full ? SDL_TRUE : SDL_FALSE);
+}
+
+void SdlPlatform::watchWindowRequests() {
+    if (options_.raiseOnSignal && takeRaise() && window_) {
+        if (SDL_GetWindowFlags(window_) & SDL_WINDOW_MINIMIZED) SDL_RestoreWindow(window_);
+        SDL_ShowWindow(window_);
+        SDL_RaiseWindow(window_);
+    }
+    keepFullscreen();
+}
+
+void SdlPlatform::keepFullscreen() {
+    if (!keepFull_ || !window_) return;
+    const double t = now();
+    if (t - fullCheckedAt_ < kFullscreenCheckSeconds) return;
+    fullCheckedAt_ = t;
+    // Minimised (a taskbar, the window manager's menu): the desktop would be the child's.
+    if (SDL_GetWindowFlags(window_) & SDL_WINDOW_MINIMIZED) {
+        SDL_RestoreWindow(window_);
+        SDL_RaiseWindow(window_);
+    }
+    // A window manager can take the window out of full screen without SDL noticing (its flag
+    // stays set): the window is then smaller than its display.
+    SDL_Rect bounds{};
+    const int display = SDL_GetWindowDisplayIndex(window_);
+    if (display < 0 || SDL_GetDisplayBounds(display, &bounds) != 0) return;
+    int w = 0;
+    int h = 0;
+    SDL_GetWindowSize(window_, &w, &h);
+    const bool full = (SDL_GetWindowFlags(window_) & SDL_WINDOW_FULLSCREEN) != 0;
+    if (full && w >= bounds.w && h >= bounds.h) return;
+    if (SDL_GetWindowFlags(window_) & (SDL_WINDOW_MINIMIZED | SDL_WINDOW_HIDDEN))
+        SDL_RestoreWindow(window_);
+    SDL_SetWindowFullscreen(window_, 0);
+    SDL_SetWindowFullscreen(window_, SDL_WINDOW_FULLSCREEN_DESKTOP);
+    updatePointer();
+    updateKeyboardGrab();
 }
 
 PixelRect SdlPlatform::drawQuitHold(SDL_Renderer* r) const {
@@ -365,6 +521,7 @@ void SdlPlatform::updateBackground(engine::Engine& engine) {
     if (background) {
         // A key held when the window lost the user is not held any more.
         holdStart_ = -1;
+        backDown_ = false;
         cancelTouches(engine);
         if (app) app->applicationDidEnterBackground();
     } else if (app) {
@@ -404,7 +561,7 @@ void SdlPlatform::handle(engine::Engine& engine, const SDL_Event& e) {
     switch (e.type) {
         case SDL_QUIT:
             endIfWaylandWentAway(window_);
-            quit_ = true;
+            endBecause(quitEventReason());
             break;
         case SDL_MOUSEBUTTONDOWN:
             if (e.button.which == SDL_TOUCH_MOUSEID || e.button.button != SDL_BUTTON_LEFT) break;
@@ -458,11 +615,19 @@ void SdlPlatform::handle(engine::Engine& engine, const SDL_Event& e) {
             const SDL_Keycode key = e.key.keysym.sym;
             const bool pressed = e.type == SDL_KEYDOWN;
             if (key == SDLK_F11) {
-                if (pressed && !e.key.repeat) toggleFullscreen();
+                if (pressed && !e.key.repeat && !options_.childSafe) toggleFullscreen();
                 break;
             }
             if (e.key.repeat) break;
-            if (isBackKey(key) && options_.quitHoldSeconds > 0) holdStart_ = pressed ? now() : -1;
+            if (isBackKey(key) && options_.quitHoldSeconds > 0) {
+                backDown_ = pressed;
+                // A hold a close request started goes on from when it started.
+                if (!pressed) {
+                    holdStart_ = -1;
+                } else if (holdStart_ < 0) {
+                    holdStart_ = now();
+                }
+            }
             engine.events().dispatchKey(isBackKey(key) ? engine::kKeyBack : static_cast<int>(key),
                                         pressed);
             break;
@@ -478,6 +643,9 @@ void SdlPlatform::handle(engine::Engine& engine, const SDL_Event& e) {
             break;
         case SDL_WINDOWEVENT:
             switch (e.window.event) {
+                case SDL_WINDOWEVENT_CLOSE:
+                    closeRequested(engine);
+                    break;
                 case SDL_WINDOWEVENT_MINIMIZED:
                     minimized_ = true;
                     break;
@@ -510,6 +678,7 @@ void SdlPlatform::handle(engine::Engine& engine, const SDL_Event& e) {
             }
             updatePointer();
             updateBackground(engine);
+            updateKeyboardGrab();
             break;
         case SDL_APP_WILLENTERBACKGROUND:
             hidden_ = true;
@@ -546,6 +715,8 @@ void SdlPlatform::takeInput(engine::Engine& engine) {
         if (!got) break;
         handle(engine, event);
     }
+    // Hosts that step frames themselves (the browser) have no loop here to watch the hold.
+    checkQuitHold(engine);
 }
 
 void SdlPlatform::handlePendingInput(engine::Engine& engine) {
@@ -554,7 +725,7 @@ void SdlPlatform::handlePendingInput(engine::Engine& engine) {
     // the next take, which is never more than a frame away; a quit is noted at once, so the frame
     // under way is the last.
     SDL_PumpEvents();
-    if (SDL_HasEvent(SDL_QUIT)) quit_ = true;
+    if (SDL_HasEvent(SDL_QUIT)) endBecause(quitEventReason());
     SDL_Event event;
     for (int n = 0; n < kMaxEventsPerTake && !quit_; ++n) {
         if (SDL_PeepEvents(&event, 1, SDL_GETEVENT, SDL_MOUSEMOTION, SDL_MOUSEWHEEL) <= 0 &&
@@ -595,6 +766,7 @@ void SdlPlatform::run(engine::Engine& engine) {
     while (!quit_ && !stage.hasEnded()) {
         checkQuitHold(engine);
         if (quit_) break;
+        watchWindowRequests();
         const double interval = stage.animationInterval();
         const double t = now();
         if (stage.isAnimating() && t >= next) {
@@ -630,6 +802,7 @@ void SdlPlatform::run(engine::Engine& engine) {
     }
     // The break holds on to `engine`; a repaint after the loop must not call into it.
     if (painter_) painter_->setPaintBreak({});
+    reportEnding(engine);
 }
 
 }  // namespace engine::sdl

@@ -50,12 +50,23 @@ struct WindowOptions {
     // Hides the mouse pointer while the window is full screen (a child-safe mode on a touch
     // screen); it shows again in a window.
     bool hidePointerInFullscreen = false;
+    // A child-safe hold on the window: F11 does nothing; the keyboard is grabbed while full
+    // screen, so the window manager's chords (Alt+Tab, Alt+F4) never reach it; a close request
+    // from the window manager starts the quit hold instead of quitting; and a window taken out of
+    // full screen goes back to it. Signals still end the game at once.
+    bool childSafe = false;
+    // Brings the window to the front when the process gets kRaiseSignal (another start of the
+    // game asking for this one).
+    bool raiseOnSignal = false;
     RendererChoice renderer = RendererChoice::Auto;
 };
 
 // Which renderer suits this machine, and why, decided before any window exists: a machine without
 // a GPU render node (or told to draw OpenGL in software) would draw OpenGL with Mesa's software
 // rasteriser, which costs far more than SDL's software renderer for the same picture.
+// The signal a second start sends the running game to bring its window to the front (SIGUSR1).
+extern const int kRaiseSignal;
+
 struct RendererPick {
     bool software = true;
     std::string why;
@@ -76,6 +87,10 @@ class SdlPlatform final : public engine::Platform {
     static constexpr int kMaxPressesPerFrame = 8;
     // At most this many events are taken in one go; the rest wait for the next.
     static constexpr int kMaxEventsPerTake = 512;
+    // In the child-safe mode: how long a close request shows the quit hold for Back to take it
+    // up, and how often the window is checked to be still full screen, in seconds.
+    static constexpr double kCloseHoldShownSeconds = 1.5;
+    static constexpr double kFullscreenCheckSeconds = 0.25;
 
     // Starts SDL's video and opens the window; check ok(). Fails without a display.
     explicit SdlPlatform(const WindowOptions& options);
@@ -87,7 +102,7 @@ class SdlPlatform final : public engine::Platform {
     double now() const override;
     void takeInput(engine::Engine& engine) override;
     bool quitRequested() const override { return quit_; }
-    void requestQuit() override { quit_ = true; }
+    void requestQuit() override { endBecause("the player asked"); }
     bool openURL(const std::string& url) override;
 
     bool ok() const { return window_ != nullptr && renderer_ != nullptr; }
@@ -145,6 +160,15 @@ class SdlPlatform final : public engine::Platform {
     bool allowPress(engine::Engine& engine);
     void updatePointer();
     void checkQuitHold(engine::Engine& engine);
+    // The child-safe hold on the window (see WindowOptions::childSafe).
+    void closeRequested(engine::Engine& engine);
+    void updateKeyboardGrab();
+    void keepFullscreen();
+    // Once a loop step: a window to bring to the front, a full screen to keep.
+    void watchWindowRequests();
+    // Ends the loop, keeping the first reason given for the one line that says why.
+    void endBecause(std::string reason);
+    void reportEnding(engine::Engine& engine);
     PixelRect drawQuitHold(SDL_Renderer* renderer) const;
 
     std::string error_;
@@ -172,6 +196,13 @@ class SdlPlatform final : public engine::Platform {
     int nextFingerId_ = 1;
     SdlAudioDevice* audio_ = nullptr;
     double holdStart_ = -1;  // when the quit key went down, -1 while it is up
+    bool backDown_ = false;
+    // A close request shows the quit hold for this long (from now() on) unless Back holds it.
+    double closeHoldUntil_ = -1;
+    // The child-safe mode keeps the window full screen once it has been; checked now and then.
+    bool keepFull_ = false;
+    double fullCheckedAt_ = 0;
+    std::string endReason_;
     SdlAudioDevice* probe_ = nullptr;
     LatencyReport probeReport_;
     InputTiming inputTiming_ = InputTiming::AsItArrives;
