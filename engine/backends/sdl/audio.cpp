@@ -4,6 +4,7 @@
 #include <SDL_mixer.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -64,7 +65,60 @@ bool SdlAudioDevice::openMixer() {
     Mix_QuerySpec(&outRate_, &format, &outChannels_);
     format_ = format;
     Mix_AllocateChannels(kChannels);
+    {
+        std::lock_guard<std::mutex> lock(restLock_);
+        quietFrames_ = 0;
+        resting_ = false;
+    }
+#ifndef __EMSCRIPTEN__
+    // In the browser the mixer runs on the page's only thread, which must never wait.
+    Mix_SetPostMix(&SdlAudioDevice::postMix, this);
+#endif
     return true;
+}
+
+bool SdlAudioDevice::live() {
+    if (!open_ || lost_) return false;
+    wake();
+    return true;
+}
+
+void SdlAudioDevice::wake() {
+    {
+        std::lock_guard<std::mutex> lock(restLock_);
+        // Counted afresh, so the mixer cannot go back to rest between this and the call into
+        // the mixer that follows.
+        quietFrames_ = 0;
+        if (!resting_) return;
+        resting_ = false;
+    }
+    restWake_.notify_one();
+}
+
+bool SdlAudioDevice::resting() const {
+    std::lock_guard<std::mutex> lock(restLock_);
+    return resting_;
+}
+
+void SdlAudioDevice::postMix(void* self, std::uint8_t*, int len) {
+    // On the mixer's thread, with the mixer's lock held: the mixer's own questions below are
+    // safe here, and while this waits the game's thread calls wake() before any of its own.
+    auto* d = static_cast<SdlAudioDevice*>(self);
+    bool heard = Mix_PlayingMusic() && !Mix_PausedMusic();
+    for (int i = 0; i < kChannels && !heard; ++i) heard = Mix_Playing(i) && !Mix_Paused(i);
+    const int frameBytes = (SDL_AUDIO_BITSIZE(d->format_) / 8) * d->outChannels_;
+    std::unique_lock<std::mutex> lock(d->restLock_);
+    if (heard || frameBytes <= 0) {
+        d->quietFrames_ = 0;
+        return;
+    }
+    d->quietFrames_ += len / frameBytes;
+    if (d->quietFrames_ < static_cast<long>(kRestAfterSeconds * d->outRate_)) return;
+    d->resting_ = true;
+    // This buffer is silence, and so is every one until the wake. The wait ends now and then
+    // all the same, so that a close the game did not announce (SDL shutting down) is never
+    // held up for long.
+    d->restWake_.wait_for(lock, std::chrono::seconds(1), [d] { return !d->resting_; });
 }
 
 template <class Goes>
@@ -81,7 +135,8 @@ void SdlAudioDevice::freeEffects(Goes goes) {
 
 SdlAudioDevice::~SdlAudioDevice() {
     if (!open_) return;
-    if (!lost_) {
+    if (live()) {
+        Mix_SetPostMix(nullptr, nullptr);
         finishProbe();
         Mix_HaltChannel(-1);
         Mix_HaltMusic();
@@ -104,6 +159,7 @@ bool SdlAudioDevice::deviceLost() {
     for (auto& [path, m] : music_) Mix_FreeMusic(m);
     music_.clear();
     musicBytes_.clear();
+    Mix_SetPostMix(nullptr, nullptr);
     Mix_CloseAudio();
     lost_ = true;
     return true;

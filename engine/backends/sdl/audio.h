@@ -7,9 +7,11 @@
 #pragma once
 
 #include <atomic>
+#include <condition_variable>
 #include <cstdint>
 #include <map>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <vector>
 
@@ -69,6 +71,13 @@ class SdlAudioDevice final : public engine::AudioDevice {
     // Stops watching (call after a hit, from the game's thread).
     void finishProbe();
 
+    // After this much sound time with nothing to hear (no effect or music playing, or all of it
+    // paused), the mixer's thread rests until the game next touches the sound: it no longer
+    // wakes for every buffer, and neither does the sound server for this stream.
+    static constexpr double kRestAfterSeconds = 1.0;
+    // Whether the mixer's thread is resting now (for tests).
+    bool resting() const;
+
   private:
     struct Effect {
         Mix_Chunk* chunk = nullptr;
@@ -86,8 +95,12 @@ class SdlAudioDevice final : public engine::AudioDevice {
     // and those preloaded.
     void releaseStoppedSongs(const Mix_Chunk* keep);
     bool openMixer();
-    // Open, with an output to play on.
-    bool live() const { return open_ && !lost_; }
+    // Open, with an output to play on; a resting mixer is woken first, so that the mixer's
+    // functions (which take the lock the resting thread holds) can be called after it.
+    bool live();
+    void wake();
+    // Runs after each buffer is mixed, on the mixer's thread: counts the quiet and rests.
+    static void postMix(void* self, std::uint8_t* stream, int len);
     Effect* effect(const std::string& path, float pitch);
     // The effect decoded, or null once it is refused (reported once, and never tried again).
     Mix_Chunk* decodeEffect(const std::string& path);
@@ -122,6 +135,11 @@ class SdlAudioDevice final : public engine::AudioDevice {
     std::atomic<bool> probeArmed_{false};
     int probeChannel_ = -1;  // the channel being watched, -1 for none
     std::atomic<std::uint64_t> probeHit_{0};
+    // Shared with the mixer's thread: how long nothing has been heard, and whether it rests.
+    mutable std::mutex restLock_;
+    std::condition_variable restWake_;
+    long quietFrames_ = 0;
+    bool resting_ = false;
 };
 
 // The device the game plays through: SDL2_mixer when an output opens, otherwise a silent one (and
