@@ -27,6 +27,9 @@ class SdlAudioDevice final : public engine::AudioDevice {
   public:
     static constexpr int kRate = 48000;
     static constexpr int kChannels = 32;
+    // The mixer's channel 0 plays a silent loop for the device's own watch on the sound (see
+    // kRestAfterSeconds); effects play on channels 1 to kChannels.
+    static constexpr int kWatchChannel = 0;
 
     // Opens the default output with a buffer of `bufferFrames` frames; check isOpen().
     explicit SdlAudioDevice(int bufferFrames = 256);
@@ -73,7 +76,8 @@ class SdlAudioDevice final : public engine::AudioDevice {
 
     // After this much sound time with nothing to hear (no effect or music playing, or all of it
     // paused), the mixer's thread rests until the game next touches the sound: it no longer
-    // wakes for every buffer, and neither does the sound server for this stream.
+    // wakes for every buffer, and neither does the sound server for this stream. An effect
+    // played meanwhile is started by the woken thread itself, in the buffer it mixes then.
     static constexpr double kRestAfterSeconds = 1.0;
     // Whether the mixer's thread is resting now (for tests).
     bool resting() const;
@@ -99,8 +103,25 @@ class SdlAudioDevice final : public engine::AudioDevice {
     // functions (which take the lock the resting thread holds) can be called after it.
     bool live();
     void wake();
-    // Runs after each buffer is mixed, on the mixer's thread: counts the quiet and rests.
-    static void postMix(void* self, std::uint8_t* stream, int len);
+    // The watch: an effect on a silent sound looping on channel 0, which the mixer works before
+    // the effects' channels, on the mixer's thread. It counts the quiet, rests, and on waking
+    // starts the effects played meanwhile, in time for this buffer.
+    static void watch(int channel, void* stream, int len, void* self);
+    void startWatch();
+    // An effect to start on waking.
+    struct Start {
+        Mix_Chunk* chunk = nullptr;
+        int channel = 0;
+        int loops = 0;
+        int volume = 0;
+        std::uint8_t left = 255;
+        std::uint8_t right = 255;
+        bool probe = false;
+    };
+    // The effect already decoded for `path` at `pitch`, or null (nothing is decoded here).
+    Effect* decoded(const std::string& path, float pitch);
+    // Sets up and starts `s` (from either thread, the mixer's lock being free or held by it).
+    bool start(const Start& s);
     Effect* effect(const std::string& path, float pitch);
     // The effect decoded, or null once it is refused (reported once, and never tried again).
     Mix_Chunk* decodeEffect(const std::string& path);
@@ -140,6 +161,9 @@ class SdlAudioDevice final : public engine::AudioDevice {
     std::condition_variable restWake_;
     long quietFrames_ = 0;
     bool resting_ = false;
+    std::vector<Start> starts_;
+    std::vector<std::int16_t> silence_;
+    Mix_Chunk* silent_ = nullptr;  // what the watch channel plays
 };
 
 // The device the game plays through: SDL2_mixer when an output opens, otherwise a silent one (and
