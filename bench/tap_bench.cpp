@@ -5,9 +5,11 @@
 // (SdlAudioDevice's probe, read back through an atomic); the difference is the figure. Prints one
 // JSON object.
 //
-//   tap_bench --mode asap|baseline --taps N [--assets DIR]
+//   tap_bench --mode asap|baseline --taps N [--assets DIR] [--after-silence SECONDS]
 //   asap: input as it arrives, 256-frame buffer (the player); baseline: input once per frame,
-//   1024-frame buffer (the usual engine setup).
+//   1024-frame buffer (the usual engine setup). With --after-silence, only the piano is tapped,
+//   each tap once the sound has rested and that many seconds have passed without a sound (run it
+//   on the real sound server: SDL_AUDIODRIVER is left as it is set).
 #include <SDL.h>
 
 #include <algorithm>
@@ -63,12 +65,15 @@ int main(int argc, char** argv) {
     std::string mode = "asap";
     int taps = 510;
     std::string assets = TINYSTAGE_BENCH_ASSETS;
+    double silence = 0;
     for (int i = 1; i + 1 < argc; i += 2) {
+        if (!std::strcmp(argv[i], "--after-silence")) silence = std::atof(argv[i + 1]);
         if (!std::strcmp(argv[i], "--mode")) mode = argv[i + 1];
         if (!std::strcmp(argv[i], "--taps")) taps = std::atoi(argv[i + 1]);
         if (!std::strcmp(argv[i], "--assets")) assets = argv[i + 1];
     }
     const bool baseline = mode == "baseline";
+    const int screenCount = silence > 0 ? 1 : 3;
     setenv("SDL_VIDEODRIVER", "dummy", 0);
     setenv("SDL_AUDIODRIVER", "disk", 0);
     setenv("SDL_DISKAUDIOFILE", "/dev/null", 0);
@@ -150,12 +155,14 @@ int main(int argc, char** argv) {
     });
 
     int lost = 0;
+    std::atomic<int> restless{0};             // taps made while the sound had not rested
     std::vector<std::pair<int, int>> lostAt;  // screen, target
     std::thread injector([&] {
         std::mt19937 rng(12345);
         // A quick child's pace: several taps a second, at no fixed phase of the frame loop.
         std::uniform_real_distribution<double> gap(60.0, 140.0);
-        const int perScreen = (taps + 2) / 3;
+        const int perScreen = (taps + screenCount - 1) / screenCount;
+        int notResting = 0;
         auto push = [](Uint32 type, engine::Vec2 at) {
             SDL_Event ev{};
             ev.type = type;
@@ -168,7 +175,7 @@ int main(int argc, char** argv) {
             ev.button.y = static_cast<Sint32>(at.y);
             SDL_PushEvent(&ev);
         };
-        for (int k = 0; k < 3; ++k) {
+        for (int k = 0; k < screenCount; ++k) {
             currentScreen.store(k);
             wantScreen.store(k);
             while (targetsFor.load() != k)
@@ -184,6 +191,16 @@ int main(int argc, char** argv) {
             for (int i = 0; i < total; ++i) {
                 const engine::Vec2 at = points[static_cast<std::size_t>(i) % points.size()];
                 currentCold.store(i < static_cast<int>(points.size()));
+                if (silence > 0) {
+                    // The sound ends, the mixer rests a second later, and the silence goes on.
+                    const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+                    while (!audio.resting() && std::chrono::steady_clock::now() < limit)
+                        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+                    if (!audio.resting()) ++notResting;
+                    std::this_thread::sleep_for(std::chrono::duration<double>(
+                        silence - engine::sdl::SdlAudioDevice::kRestAfterSeconds +
+                        gap(rng) / 1000.0));
+                }
                 std::this_thread::sleep_for(std::chrono::duration<double, std::milli>(gap(rng)));
                 const int before = reports.load();
                 pushTicks.store(SDL_GetPerformanceCounter());
@@ -199,6 +216,7 @@ int main(int argc, char** argv) {
                 push(SDL_MOUSEBUTTONUP, at);
             }
         }
+        restless.store(notResting);
         done.store(true);
     });
     platform.run(engine);
@@ -232,6 +250,7 @@ int main(int argc, char** argv) {
         steps > 0 ? static_cast<double>(steps) * freq /
                         static_cast<double>(stepTicks.back() - stepTicks.front())
                   : 0.0;
-    std::printf("],\"steps_per_s\":%.3f,\"max_step_gap_ms\":%.3f}\n", stepsPerSecond, maxGapMs);
+    std::printf("],\"steps_per_s\":%.3f,\"max_step_gap_ms\":%.3f,\"not_resting\":%d}\n",
+                stepsPerSecond, maxGapMs, restless.load());
     return 0;
 }

@@ -280,7 +280,8 @@ TEST_F(DummyVideoPlatform, ASoundOutputThatGoesAndComesBackIsOneLineEachAndTheMu
     EXPECT_NE(s.log[1].find("back"), std::string::npos) << s.log[1];
     EXPECT_EQ(Mix_PlayingMusic(), 1) << "the music starts again";
     EXPECT_TRUE(s.audio.playEffect("buttons.mp3", false, 1, 0, 1));
-    EXPECT_EQ(Mix_Playing(-1), 1) << "a tap sounds again";
+    EXPECT_EQ(Mix_Playing(-1) - Mix_Playing(engine::sdl::SdlAudioDevice::kWatchChannel), 1)
+        << "a tap sounds again";
 }
 
 TEST_F(DummyVideoPlatform, MusicPausedInTheBackgroundStaysPausedOnANewOutput) {

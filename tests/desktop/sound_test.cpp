@@ -205,6 +205,46 @@ TEST_F(DiskAudio, ReleasingKeepsWhatIsKeptAndWhatIsPlaying) {
     EXPECT_TRUE(device.playEffect(idle, false, 1, 0, 1)) << "a freed sound decodes again";
 }
 
+TEST_F(DiskAudio, WithNothingToHearTheMixerRestsAndTheNextSoundWakesIt) {
+    SdlAudioDevice device(256);
+    device.setFiles(files_.get());
+    ASSERT_TRUE(device.isOpen()) << device.openError();
+    const auto restsWithin = [&](double seconds) {
+        for (double t = 0; t < seconds && !device.resting(); t += 0.05)
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        return device.resting();
+    };
+    const auto written = [&] { return fs::file_size(output_); };
+
+    ASSERT_TRUE(restsWithin(3)) << "a second of nothing to hear, and it rests";
+    const auto before = written();
+    std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    // Running, half a second is 96 kB; resting, at most a buffer of silence now and then.
+    EXPECT_LE(written() - before, 2048u) << "a resting mixer writes nothing";
+
+    const auto start = written();
+    ASSERT_TRUE(device.playEffect(wav_, false, 1, 0, 1));
+    EXPECT_FALSE(device.resting());
+    std::this_thread::sleep_for(std::chrono::milliseconds(400));
+    EXPECT_NEAR(peaks(start, SIZE_MAX).left, 0.5, 0.01) << "the next sound wakes it";
+
+    // Paused sound is nothing to hear; resumed, it plays on.
+    ASSERT_TRUE(device.playEffect(wav_, true, 1, 0, 1));
+    device.pauseAllEffects();
+    ASSERT_TRUE(restsWithin(3)) << "paused sound lets it rest";
+    const auto paused = written();
+    device.resumeAllEffects();
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    EXPECT_NEAR(peaks(paused, SIZE_MAX).left, 0.5, 0.01) << "resumed, the loop sounds again";
+    device.stopAllEffects();
+
+    // Music (looping, so it has no end of its own) keeps the mixer awake for as long as it plays.
+    ASSERT_TRUE(device.playMusic(wav_, true));
+    EXPECT_FALSE(restsWithin(1.5)) << "music is something to hear";
+    device.stopMusic();
+    EXPECT_TRUE(restsWithin(3));
+}
+
 TEST_F(DiskAudio, WithoutAnOutputTheGameGoesOnSilently) {
     setenv("SDL_AUDIODRIVER", "nonexistent", 1);
     testing::internal::CaptureStderr();

@@ -4,6 +4,7 @@
 #include <SDL_mixer.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -166,8 +167,87 @@ bool SdlAudioDevice::openMixer() {
     Uint16 format = 0;
     Mix_QuerySpec(&outRate_, &format, &outChannels_);
     format_ = format;
-    Mix_AllocateChannels(kChannels);
+    // Channel 0 is the watch's; the effects play on 1 to kChannels.
+    Mix_AllocateChannels(kChannels + 1);
+    {
+        std::lock_guard<std::mutex> lock(restLock_);
+        quietFrames_ = 0;
+        resting_ = false;
+        starts_.clear();
+    }
+#ifndef __EMSCRIPTEN__
+    // In the browser the mixer runs on the page's only thread, which must never wait.
+    startWatch();
+#endif
     return true;
+}
+
+void SdlAudioDevice::startWatch() {
+    if (!silent_) {
+        silence_.assign(static_cast<std::size_t>(bufferFrames_) * 2, 0);
+        silent_ = Mix_QuickLoad_RAW(reinterpret_cast<Uint8*>(silence_.data()),
+                                    static_cast<Uint32>(silence_.size() * 2));
+    }
+    if (!silent_) return;
+    Mix_Volume(kWatchChannel, 0);
+    if (Mix_RegisterEffect(kWatchChannel, &SdlAudioDevice::watch, nullptr, this) == 0) return;
+    Mix_PlayChannel(kWatchChannel, silent_, -1);
+}
+
+bool SdlAudioDevice::live() {
+    if (!open_ || lost_) return false;
+    wake();
+    return true;
+}
+
+void SdlAudioDevice::wake() {
+    {
+        std::lock_guard<std::mutex> lock(restLock_);
+        // Counted afresh, so the mixer cannot go back to rest between this and the call into
+        // the mixer that follows.
+        quietFrames_ = 0;
+        if (!resting_) return;
+        resting_ = false;
+    }
+    restWake_.notify_one();
+}
+
+bool SdlAudioDevice::resting() const {
+    std::lock_guard<std::mutex> lock(restLock_);
+    return resting_;
+}
+
+void SdlAudioDevice::watch(int, void*, int len, void* self) {
+    // On the mixer's thread, with the mixer's lock held: the mixer's own calls are safe here, and
+    // while this waits the game's thread calls wake() before any of its own.
+    auto* d = static_cast<SdlAudioDevice*>(self);
+    bool heard = Mix_PlayingMusic() && !Mix_PausedMusic();
+    for (int i = 1; i <= kChannels && !heard; ++i) heard = Mix_Playing(i) && !Mix_Paused(i);
+    const int frameBytes = (SDL_AUDIO_BITSIZE(d->format_) / 8) * d->outChannels_;
+    std::unique_lock<std::mutex> lock(d->restLock_);
+    if (heard || frameBytes <= 0) {
+        d->quietFrames_ = 0;
+        return;
+    }
+    d->quietFrames_ += len / frameBytes;
+    if (d->quietFrames_ >= static_cast<long>(kRestAfterSeconds * d->outRate_)) {
+        d->resting_ = true;
+        // Every buffer is silence until the wake. The wait ends now and then all the same, so
+        // that a close the game did not announce (SDL shutting down) is never held up for long.
+        d->restWake_.wait_for(lock, std::chrono::seconds(1), [d] { return !d->resting_; });
+    }
+    std::vector<Start> starts;
+    starts.swap(d->starts_);
+    lock.unlock();
+    // Before the effects' channels are mixed, so they sound in this buffer.
+    for (const Start& s : starts) d->start(s);
+}
+
+bool SdlAudioDevice::start(const Start& s) {
+    Mix_Volume(s.channel, s.volume);
+    Mix_SetPanning(s.channel, s.left, s.right);
+    if (s.probe) Mix_RegisterEffect(s.channel, &SdlAudioDevice::probeEffect, nullptr, this);
+    return Mix_PlayChannel(s.channel, s.chunk, s.loops) >= 0;
 }
 
 template <class Goes>
@@ -184,7 +264,7 @@ void SdlAudioDevice::freeEffects(Goes goes) {
 
 SdlAudioDevice::~SdlAudioDevice() {
     if (!open_) return;
-    if (!lost_) {
+    if (live()) {
         finishProbe();
         Mix_HaltChannel(-1);
         Mix_HaltMusic();
@@ -192,6 +272,7 @@ SdlAudioDevice::~SdlAudioDevice() {
     freeEffects([](const std::string&, const Effect&) { return true; });
     for (auto& [path, m] : music_) Mix_FreeMusic(m);
     if (!lost_) Mix_CloseAudio();
+    if (silent_) Mix_FreeChunk(silent_);
     Mix_Quit();
     SDL_QuitSubSystem(SDL_INIT_AUDIO);
 }
@@ -484,45 +565,90 @@ void SdlAudioDevice::setMusicVolume(float volume) {
     if (live()) Mix_VolumeMusic(toMixVolume(volume));
 }
 
+SdlAudioDevice::Effect* SdlAudioDevice::decoded(const std::string& path, float pitch) {
+    std::string key = path;
+    if (!(std::abs(pitch - 1.0f) < 1e-3f || pitch <= 0 || format_ != AUDIO_S16SYS)) {
+        char suffix[32];
+        std::snprintf(suffix, sizeof suffix, "@%.3f", static_cast<double>(pitch));
+        key += suffix;
+    }
+    const auto it = effects_.find(key);
+    return it == effects_.end() ? nullptr : &it->second;
+}
+
 bool SdlAudioDevice::playEffect(const std::string& path, bool loop, float pitch, float pan,
                                 float gain) {
+    if (!open_ || lost_) return true;
+    const float p = std::clamp(pan, -1.0f, 1.0f);
+    Start s;
+    s.loops = loop ? -1 : 0;
+    s.volume = toMixVolume(gain);
+    s.left = static_cast<Uint8>(std::lround(255 * (p > 0 ? 1 - p : 1)));
+    s.right = static_cast<Uint8>(std::lround(255 * (p < 0 ? 1 + p : 1)));
+    {
+        // Resting, the mixer's thread holds the mixer's lock: a sound decoded already is handed
+        // to it to start as it wakes, in the very buffer it mixes next.
+        std::unique_lock<std::mutex> lock(restLock_);
+        if (resting_) {
+            Effect* e = decoded(path, pitch);
+            if (e) {
+                s.chunk = e->chunk;
+                // Nothing is playing (paused sounds aside), and the mixer is held still.
+                for (int i = 1; i <= kChannels && !s.channel; ++i) {
+                    const bool taken = std::any_of(starts_.begin(), starts_.end(),
+                                                   [i](const Start& o) { return o.channel == i; });
+                    if (!taken && !Mix_Playing(i)) s.channel = i;
+                }
+                if (!s.channel) return true;
+                if (probeArmed_.load() && probeChannel_ < 0) {
+                    probeChannel_ = s.channel;
+                    s.probe = true;
+                }
+                starts_.push_back(s);
+                resting_ = false;
+                quietFrames_ = 0;
+                lock.unlock();
+                restWake_.notify_one();
+                return true;
+            }
+        }
+    }
     if (!live()) return true;
     // Before decoding, so that the song played last makes room for this one.
     const auto known = effects_.find(path);
     releaseStoppedSongs(known != effects_.end() ? known->second.chunk : nullptr);
     Effect* e = effect(path, pitch);
     if (!e) return false;
+    s.chunk = e->chunk;
     // Pick the channel first so its gain and pan are in place before its first sample is mixed.
-    int channel = -1;
-    for (int i = 0; i < kChannels; ++i) {
+    for (int i = 1; i <= kChannels; ++i) {
         if (!Mix_Playing(i)) {
-            channel = i;
+            s.channel = i;
             break;
         }
     }
-    if (channel < 0) return true;  // every channel busy: this tap stays silent, none is cut off
-    const float p = std::clamp(pan, -1.0f, 1.0f);
-    const auto left = static_cast<Uint8>(std::lround(255 * (p > 0 ? 1 - p : 1)));
-    const auto right = static_cast<Uint8>(std::lround(255 * (p < 0 ? 1 + p : 1)));
-    Mix_Volume(channel, toMixVolume(gain));
-    Mix_SetPanning(channel, left, right);
+    if (!s.channel) return true;  // every channel busy: this tap stays silent, none is cut off
     if (probeArmed_.load() && probeChannel_ < 0) {
-        probeChannel_ = channel;
-        Mix_RegisterEffect(channel, &SdlAudioDevice::probeEffect, nullptr, this);
+        probeChannel_ = s.channel;
+        s.probe = true;
     }
-    return Mix_PlayChannel(channel, e->chunk, loop ? -1 : 0) >= 0;
+    return start(s);
 }
 
+// The effects' channels only: the watch's sound plays on.
 void SdlAudioDevice::stopAllEffects() {
-    if (live()) Mix_HaltChannel(-1);
+    if (!live()) return;
+    for (int i = 1; i <= kChannels; ++i) Mix_HaltChannel(i);
 }
 
 void SdlAudioDevice::pauseAllEffects() {
-    if (live()) Mix_Pause(-1);
+    if (!live()) return;
+    for (int i = 1; i <= kChannels; ++i) Mix_Pause(i);
 }
 
 void SdlAudioDevice::resumeAllEffects() {
-    if (live()) Mix_Resume(-1);
+    if (!live()) return;
+    for (int i = 1; i <= kChannels; ++i) Mix_Resume(i);
 }
 
 bool SdlAudioDevice::preloadEffect(const std::string& path) {
@@ -538,7 +664,7 @@ void SdlAudioDevice::releaseStoppedSongs(const Mix_Chunk* keep) {
         // The channels are asked last, and only about a long sound: each question takes the
         // mixer's lock, which a tap's sound would otherwise wait for behind the mixing thread.
         const auto playing = [&e] {
-            for (int i = 0; i < kChannels; ++i)
+            for (int i = 1; i <= kChannels; ++i)
                 if (Mix_Playing(i) && Mix_GetChunk(i) == e.chunk) return true;
             return false;
         };
@@ -549,7 +675,7 @@ void SdlAudioDevice::releaseStoppedSongs(const Mix_Chunk* keep) {
 void SdlAudioDevice::releaseEffectsExcept(const std::set<std::string>& keep) {
     if (!live()) return;
     std::set<const Mix_Chunk*> playing;
-    for (int i = 0; i < kChannels; ++i) {
+    for (int i = 1; i <= kChannels; ++i) {
         if (Mix_Playing(i)) playing.insert(Mix_GetChunk(i));
     }
     freeEffects([&](const std::string& key, const Effect& e) {
@@ -573,7 +699,8 @@ void SdlAudioDevice::armProbe() {
 
 void SdlAudioDevice::finishProbe() {
     probeArmed_.store(false);
-    if (live() && probeChannel_ >= 0)
+    // Asked first, so that arming the probe does not wake a resting mixer.
+    if (probeChannel_ >= 0 && live())
         Mix_UnregisterEffect(probeChannel_, &SdlAudioDevice::probeEffect);
     probeChannel_ = -1;
 }

@@ -8,9 +8,11 @@
 #pragma once
 
 #include <atomic>
+#include <condition_variable>
 #include <cstdint>
 #include <map>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <vector>
 
@@ -26,6 +28,9 @@ class SdlAudioDevice final : public engine::AudioDevice {
   public:
     static constexpr int kRate = 48000;
     static constexpr int kChannels = 32;
+    // The mixer's channel 0 plays a silent loop for the device's own watch on the sound (see
+    // kRestAfterSeconds); effects play on channels 1 to kChannels.
+    static constexpr int kWatchChannel = 0;
 
     // Opens the default output with a buffer of `bufferFrames` frames; check isOpen().
     explicit SdlAudioDevice(int bufferFrames = 256);
@@ -70,6 +75,14 @@ class SdlAudioDevice final : public engine::AudioDevice {
     // Stops watching (call after a hit, from the game's thread).
     void finishProbe();
 
+    // After this much sound time with nothing to hear (no effect or music playing, or all of it
+    // paused), the mixer's thread rests until the game next touches the sound: it no longer
+    // wakes for every buffer, and neither does the sound server for this stream. An effect
+    // played meanwhile is started by the woken thread itself, in the buffer it mixes then.
+    static constexpr double kRestAfterSeconds = 1.0;
+    // Whether the mixer's thread is resting now (for tests).
+    bool resting() const;
+
   private:
     struct Effect {
         Mix_Chunk* chunk = nullptr;
@@ -88,8 +101,29 @@ class SdlAudioDevice final : public engine::AudioDevice {
     // and those preloaded.
     void releaseStoppedSongs(const Mix_Chunk* keep);
     bool openMixer();
-    // Open, with an output to play on.
-    bool live() const { return open_ && !lost_; }
+    // Open, with an output to play on; a resting mixer is woken first, so that the mixer's
+    // functions (which take the lock the resting thread holds) can be called after it.
+    bool live();
+    void wake();
+    // The watch: an effect on a silent sound looping on channel 0, which the mixer works before
+    // the effects' channels, on the mixer's thread. It counts the quiet, rests, and on waking
+    // starts the effects played meanwhile, in time for this buffer.
+    static void watch(int channel, void* stream, int len, void* self);
+    void startWatch();
+    // An effect to start on waking.
+    struct Start {
+        Mix_Chunk* chunk = nullptr;
+        int channel = 0;
+        int loops = 0;
+        int volume = 0;
+        std::uint8_t left = 255;
+        std::uint8_t right = 255;
+        bool probe = false;
+    };
+    // The effect already decoded for `path` at `pitch`, or null (nothing is decoded here).
+    Effect* decoded(const std::string& path, float pitch);
+    // Sets up and starts `s` (from either thread, the mixer's lock being free or held by it).
+    bool start(const Start& s);
     Effect* effect(const std::string& path, float pitch);
     // The effect decoded, or null once it is refused (reported once, and never tried again). A
     // chunk decoded here points into `samples`, which must live as long as it.
@@ -125,6 +159,14 @@ class SdlAudioDevice final : public engine::AudioDevice {
     std::atomic<bool> probeArmed_{false};
     int probeChannel_ = -1;  // the channel being watched, -1 for none
     std::atomic<std::uint64_t> probeHit_{0};
+    // Shared with the mixer's thread: how long nothing has been heard, and whether it rests.
+    mutable std::mutex restLock_;
+    std::condition_variable restWake_;
+    long quietFrames_ = 0;
+    bool resting_ = false;
+    std::vector<Start> starts_;
+    std::vector<std::int16_t> silence_;
+    Mix_Chunk* silent_ = nullptr;  // what the watch channel plays
 };
 
 // The device the game plays through: SDL2_mixer when an output opens, otherwise a silent one (and
