@@ -19,7 +19,7 @@ DEPS_DIST = debhelper dpkg-dev lintian reuse python3-debian desktop-file-utils a
             gir1.2-pango-1.0
 
 .PHONY: all deps deps-build deps-test deps-assets deps-dist build play test test-asan test-fuzz bench \
-        assets fuzz soak format web web-serve web-test install deb check-dist clean
+        assets fuzz soak format web web-serve web-test install dist deb check-dist clean
 
 all: build
 
@@ -87,7 +87,7 @@ soak: deps-build deps-test
 
 # Reformats every tracked C++ file with the repository's .clang-format (make test checks it).
 format: deps-test
-	git ls-files --cached --others --exclude-standard '*.cpp' '*.h' | xargs clang-format -i --style=file
+	tools/check-format --list | xargs -0 -r clang-format -i --style=file
 
 # The browser build: Debian's emscripten, the wasm libraries (built once per machine into
 # ~/.cache/tinystage and reused), then the game into build/web/.
@@ -109,6 +109,11 @@ install: deps-build
 	cmake --preset dist -DCMAKE_INSTALL_PREFIX=$(PREFIX) >/dev/null
 	cmake --build --preset dist -j $(JOBS)
 	DESTDIR="$(if $(DESTDIR),$(abspath $(DESTDIR)))" cmake --install build/dist
+
+# build/tinystage-VERSION.tar.xz, the source tarball: reproducible, and it builds, tests,
+# installs and packages itself without git (packaging/dist).
+dist:
+	@packaging/dist
 
 # tinystage and tinystage-data in build/deb/, checked by lintian.
 deb: deps-build deps-dist
