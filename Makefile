@@ -13,8 +13,11 @@ DEPS_TEST = libgtest-dev libgmock-dev libbenchmark-dev valgrind xvfb xauth xdoto
             sox libsox-fmt-mp3 mpg123 clang libclang-rt-14-dev clang-format libc++-14-dev libc++abi-14-dev \
             pocketsphinx pocketsphinx-en-us ffmpeg asterisk-core-sounds-en-g722 default-jdk-headless
 DEPS_ASSETS = $(shell cat tools/assetgen/DEPENDS 2>/dev/null)
-# The packaging tools, and what packaging/check-licences needs to ask the generator its inputs.
-DEPS_DIST = debhelper dpkg-dev lintian reuse python3-debian desktop-file-utils appstream man-db \
+# The packaging tools, what the package build's tests need (it also regenerates the assets, so
+# `make deb` installs DEPS_ASSETS), and what packaging/check-licences needs to ask the generator
+# its inputs.
+DEPS_DIST = debhelper dpkg-dev lintian autopkgtest reuse python3-debian desktop-file-utils appstream man-db \
+            libgtest-dev libgmock-dev \
             xvfb xauth python3 python3-numpy python3-pil python3-cairo python3-gi python3-gi-cairo \
             gir1.2-pango-1.0
 
@@ -74,7 +77,7 @@ bench: deps-build deps-test
 	@if [ -x bench/run ]; then bench/run build/release; else echo "no benchmarks yet"; fi
 
 assets: deps-assets
-	/usr/bin/python3 tools/assetgen/generate.py --out assets
+	/usr/bin/python3 tools/assetgen/generate.py --out assets --jobs $(JOBS)
 
 # A million monkey events over every screen under the sanitizers; any report fails it. Its figures
 # are printed at the end; a fault leaves build/asan/monkey-SEED.script, the script that replays it.
@@ -113,15 +116,16 @@ install: deps-build
 # build/tinystage-VERSION.tar.xz, the source tarball: reproducible, and it builds, tests,
 # installs and packages itself without git (packaging/dist).
 dist:
+	@tools/install-deps dpkg-dev xz-utils
 	@packaging/dist
 
 # tinystage and tinystage-data in build/deb/, checked by lintian.
-deb: deps-build deps-dist
+deb: deps-build deps-dist deps-assets
 	JOBS=$(JOBS) packaging/deb
 
 # Licences, the installed tree, reproducible builds, every build type and the package (see the
 # script); it installs the package on this machine and removes it again.
-check-dist: deps-build deps-test deps-dist
+check-dist: deps-build deps-test deps-dist deps-assets
 	JOBS=$(JOBS) packaging/check-dist
 
 clean:
