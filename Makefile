@@ -11,15 +11,18 @@ DEPS_BUILD = cmake g++ make pkg-config libsdl2-dev libsdl2-mixer-dev \
 DEPS_TEST = libgtest-dev libgmock-dev libbenchmark-dev valgrind xvfb xauth xdotool openbox wmctrl x11-utils imagemagick python3 python3-numpy \
             libx11-dev libxdamage-dev \
             sox libsox-fmt-mp3 mpg123 clang libclang-rt-14-dev clang-format clang-tidy libc++-14-dev libc++abi-14-dev \
-            pocketsphinx pocketsphinx-en-us ffmpeg asterisk-core-sounds-en-g722 default-jdk-headless
+            pocketsphinx pocketsphinx-en-us ffmpeg asterisk-core-sounds-en-g722 default-jdk-headless dpkg-dev
 DEPS_ASSETS = $(shell cat tools/assetgen/DEPENDS 2>/dev/null)
-# The packaging tools, and what packaging/check-licences needs to ask the generator its inputs.
-DEPS_DIST = debhelper dpkg-dev lintian reuse python3-debian desktop-file-utils appstream man-db \
+# The packaging tools, what the package build's tests need (it also regenerates the assets, so
+# `make deb` installs DEPS_ASSETS), and what packaging/check-licences needs to ask the generator
+# its inputs.
+DEPS_DIST = debhelper dpkg-dev lintian autopkgtest reuse python3-debian desktop-file-utils appstream man-db \
+            libgtest-dev libgmock-dev \
             xvfb xauth python3 python3-numpy python3-pil python3-cairo python3-gi python3-gi-cairo \
             gir1.2-pango-1.0
 
 .PHONY: all deps deps-build deps-test deps-assets deps-dist build play check test test-asan test-fuzz bench \
-        assets fuzz soak format web web-serve web-test install deb check-dist clean
+        assets fuzz soak format web web-serve web-test install dist deb check-dist clean
 
 all: build
 
@@ -96,7 +99,7 @@ bench: deps-build deps-test
 	@if [ -x bench/run ]; then bench/run build/release; else echo "no benchmarks yet"; fi
 
 assets: deps-assets
-	/usr/bin/python3 tools/assetgen/generate.py --out assets
+	/usr/bin/python3 tools/assetgen/generate.py --out assets --jobs $(JOBS)
 
 # A million monkey events over every screen under the sanitizers; any report fails it. Its figures
 # are printed at the end; a fault leaves build/asan/monkey-SEED.script, the script that replays it.
@@ -109,7 +112,7 @@ soak: deps-build deps-test
 
 # Reformats every tracked C++ file with the repository's .clang-format (make test checks it).
 format: deps-test
-	git ls-files --cached --others --exclude-standard '*.cpp' '*.h' | xargs clang-format -i --style=file
+	tools/check-format --list | xargs -0 -r clang-format -i --style=file
 
 # The browser build: Debian's emscripten, the wasm libraries (built once per machine into
 # ~/.cache/tinystage and reused), then the game into build/web/.
@@ -132,13 +135,19 @@ install: deps-build
 	cmake --build --preset dist -j $(JOBS)
 	DESTDIR="$(if $(DESTDIR),$(abspath $(DESTDIR)))" cmake --install build/dist
 
+# build/tinystage-VERSION.tar.xz, the source tarball: reproducible, and it builds, tests,
+# installs and packages itself without git (packaging/dist).
+dist:
+	@tools/install-deps dpkg-dev xz-utils
+	@packaging/dist
+
 # tinystage and tinystage-data in build/deb/, checked by lintian.
-deb: deps-build deps-dist
+deb: deps-build deps-dist deps-assets
 	JOBS=$(JOBS) packaging/deb
 
 # Licences, the installed tree, reproducible builds, every build type and the package (see the
 # script); it installs the package on this machine and removes it again.
-check-dist: deps-build deps-test deps-dist
+check-dist: deps-build deps-test deps-dist deps-assets
 	JOBS=$(JOBS) packaging/check-dist
 
 clean:

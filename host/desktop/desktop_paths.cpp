@@ -1,10 +1,10 @@
 #include "host/desktop/desktop_paths.h"
 
-#include <algorithm>
 #include <cstdlib>
-#include <filesystem>
+#include <fstream>
 #include <system_error>
 
+#include "engine/core/text.h"
 #include "host/desktop/private_folder.h"
 
 namespace {
@@ -15,38 +15,46 @@ bool isFolder(const std::filesystem::path& p) {
     return std::filesystem::is_directory(p, ec) && isPrivateFolder(p.string());
 }
 
-std::filesystem::path executable() {
+// The folder of the running binary, the real one behind any link to it.
+std::filesystem::path binaryFolder() {
     std::error_code ec;
-    std::filesystem::path exe = std::filesystem::read_symlink("/proc/self/exe", ec);
-    return ec ? std::filesystem::path{} : exe;
+    const std::filesystem::path exe = std::filesystem::read_symlink("/proc/self/exe", ec);
+    return ec ? std::filesystem::path{} : exe.parent_path();
 }
-
-#ifdef TINYSTAGE_SOURCE_ASSETS
-// Whether this binary sits inside the folder it was built in (run as ./build/.../tinystage).
-bool runFromBuildTree() {
-    std::error_code ec;
-    const std::filesystem::path exe = executable();
-    if (exe.empty()) return false;
-    const std::filesystem::path build = std::filesystem::weakly_canonical(TINYSTAGE_BUILD_DIR, ec);
-    if (ec) return false;
-    const auto [b, e] = std::mismatch(build.begin(), build.end(), exe.begin(), exe.end());
-    return b == build.end();
-}
-#endif
 
 }  // namespace
+
+std::vector<std::filesystem::path> assetFolderCandidates(const std::filesystem::path& binaryDir) {
+    std::vector<std::filesystem::path> out;
+    if (binaryDir.empty()) return out;
+    out.push_back((binaryDir / TINYSTAGE_ASSETS_FROM_BINDIR).lexically_normal());
+    std::ifstream in(binaryDir / kSourceAssetsFile);
+    std::string line;
+    // A link to the file, or a file another user could write, is not the build's own.
+    std::error_code ec;
+    if (in && std::getline(in, line) && !line.empty() &&
+        !std::filesystem::is_symlink(binaryDir / kSourceAssetsFile, ec) &&
+        isPrivateFolder(binaryDir.string())) {
+        out.push_back((binaryDir / line).lexically_normal());
+    }
+    return out;
+}
 
 std::string findAssetsFolder(const Options& options) {
     if (!options.assets.empty()) return options.assets;
     if (const char* env = std::getenv("TINYSTAGE_ASSETS"); env && *env) return env;
-#ifdef TINYSTAGE_SOURCE_ASSETS
-    if (runFromBuildTree() && isFolder(TINYSTAGE_SOURCE_ASSETS)) return TINYSTAGE_SOURCE_ASSETS;
-#endif
-    // An installed tree that was moved (or copied out of a DESTDIR) keeps its layout.
-    if (const std::filesystem::path exe = executable(); !exe.empty()) {
-        const std::filesystem::path beside =
-            (exe.parent_path() / TINYSTAGE_ASSETS_FROM_BINDIR).lexically_normal();
-        if (isFolder(beside)) return beside.string();
+    for (const std::filesystem::path& p : assetFolderCandidates(binaryFolder())) {
+        if (isFolder(p)) return p.string();
     }
-    return TINYSTAGE_INSTALLED_ASSETS;
+    return {};
+}
+
+std::string noAssetsFolderMessage() {
+    std::string tried;
+    for (const std::filesystem::path& p : assetFolderCandidates(binaryFolder())) {
+        tried += (tried.empty() ? "" : ", ") + engine::printable(p.string());
+    }
+    if (tried.empty()) tried = "nowhere: the binary's own folder is unknown";
+    return "tinystage: no asset folder found (looked in " + tried +
+           "); name one with --assets DIR or $TINYSTAGE_ASSETS";
 }

@@ -76,6 +76,10 @@ int main(int argc, char** argv) {
         return 2;
     }
     options.assets = findAssetsFolder(options);
+    if (options.assets.empty()) {
+        std::fprintf(stderr, "%s\n", noAssetsFolderMessage().c_str());
+        return 2;
+    }
 
     if (options.headless) return runHeadless(options);
     forwardStopSignals();
