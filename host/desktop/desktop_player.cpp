@@ -14,8 +14,8 @@
 #include "engine/core/engine.h"
 #include "game/GameApp.h"
 #include "game/HostCalls.h"
+#include "host/common/sound_levels.h"
 #include "host/desktop/one_game.h"
-#include "host/desktop/sound_levels.h"
 
 int runDesktop(const Options& options) {
     // Before any window or sound: a second game would play over the first.

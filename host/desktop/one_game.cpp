@@ -56,6 +56,9 @@ OneGame::OneGame() : path_(lockPath()) {
         first_ = false;
         return;
     }
+    // A second start may ask before the window watches for the request; until then the request
+    // is dropped rather than taken by the signal's default, which would end the game.
+    std::signal(engine::sdl::raiseSignal(), SIG_IGN);
     const std::string pid = std::to_string(getpid()) + "\n";
     if (ftruncate(fd_, 0) == 0) {
         [[maybe_unused]] const ssize_t n = pwrite(fd_, pid.data(), pid.size(), 0);
@@ -79,5 +82,5 @@ long OneGame::bringRunningToFront() const {
     const long pid = std::strtol(text, &end, 10);
     // The lock is held, so the game that wrote its id is alive and still this user's.
     if (pid <= 1 || end == text) return 0;
-    return kill(static_cast<pid_t>(pid), engine::sdl::kRaiseSignal) == 0 ? pid : 0;
+    return kill(static_cast<pid_t>(pid), engine::sdl::raiseSignal()) == 0 ? pid : 0;
 }

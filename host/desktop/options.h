@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "engine/core/types.h"
-#include "host/desktop/settings.h"
+#include "host/common/settings.h"
 
 struct Options {
     bool help = false;

@@ -1,6 +1,6 @@
 // The settings a parent sets: which layer wins, what a bad file or line does (one line that names
 // it, and nothing else lost), and the volumes as the sound device gets them.
-#include "host/desktop/settings.h"
+#include "host/common/settings.h"
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
@@ -12,8 +12,8 @@
 #include <string>
 #include <vector>
 
+#include "host/common/sound_levels.h"
 #include "host/desktop/options.h"
-#include "host/desktop/sound_levels.h"
 
 namespace fs = std::filesystem;
 

@@ -100,9 +100,9 @@ void watchRaiseSignal() {
     struct sigaction ours {};
     ours.sa_handler = noteRaise;
     sigemptyset(&ours.sa_mask);
-    sigaction(SIGUSR1, &ours, &beforeRaise);
+    sigaction(raiseSignal(), &ours, &beforeRaise);
 }
-void unwatchRaiseSignal() { sigaction(SIGUSR1, &beforeRaise, nullptr); }
+void unwatchRaiseSignal() { sigaction(raiseSignal(), &beforeRaise, nullptr); }
 bool takeRaise() {
     if (raiseAsked == 0) return false;
     raiseAsked = 0;
@@ -139,9 +139,9 @@ std::string quitEventReason() { return "the page asked"; }
 }  // namespace
 
 #if !defined(__EMSCRIPTEN__)
-const int kRaiseSignal = SIGUSR1;
+int raiseSignal() { return SIGRTMIN + 1; }
 #else
-const int kRaiseSignal = 0;
+int raiseSignal() { return 0; }
 #endif
 
 RendererPick pickRenderer(RendererChoice asked, const char* videoDriver) {

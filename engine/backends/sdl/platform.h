@@ -55,7 +55,7 @@ struct WindowOptions {
     // from the window manager starts the quit hold instead of quitting; and a window taken out of
     // full screen goes back to it. Signals still end the game at once.
     bool childSafe = false;
-    // Brings the window to the front when the process gets kRaiseSignal (another start of the
+    // Brings the window to the front when the process gets raiseSignal() (another start of the
     // game asking for this one).
     bool raiseOnSignal = false;
     RendererChoice renderer = RendererChoice::Auto;
@@ -64,8 +64,9 @@ struct WindowOptions {
 // Which renderer suits this machine, and why, decided before any window exists: a machine without
 // a GPU render node (or told to draw OpenGL in software) would draw OpenGL with Mesa's software
 // rasteriser, which costs far more than SDL's software renderer for the same picture.
-// The signal a second start sends the running game to bring its window to the front (SIGUSR1).
-extern const int kRaiseSignal;
+// The signal a second start sends the running game to bring its window to the front: a real-time
+// signal of the application's own, as every standard one a process can catch ends the game.
+int raiseSignal();
 
 struct RendererPick {
     bool software = true;

@@ -1,4 +1,4 @@
-#include "host/desktop/sound_levels.h"
+#include "host/common/sound_levels.h"
 
 void SoundLevels::setMusicVolume(float volume) {
     musicVolume_ = volume;

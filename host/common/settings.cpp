@@ -1,4 +1,4 @@
-#include "host/desktop/settings.h"
+#include "host/common/settings.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
