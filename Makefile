@@ -10,7 +10,7 @@ DEPS_BUILD = cmake g++ make pkg-config libsdl2-dev libsdl2-mixer-dev \
              libpng-dev libplist-dev
 DEPS_TEST = libgtest-dev libgmock-dev libbenchmark-dev valgrind xvfb xauth xdotool imagemagick python3 python3-numpy \
             libx11-dev libxdamage-dev \
-            sox libsox-fmt-mp3 mpg123 clang libclang-rt-14-dev clang-format clang-tidy libc++-14-dev libc++abi-14-dev \
+            sox libsox-fmt-mp3 mpg123 clang libclang-rt-14-dev clang-format libc++-14-dev libc++abi-14-dev \
             pocketsphinx pocketsphinx-en-us ffmpeg asterisk-core-sounds-en-g722 default-jdk-headless
 DEPS_ASSETS = $(shell cat tools/assetgen/DEPENDS 2>/dev/null)
 # The packaging tools, and what packaging/check-licences needs to ask the generator its inputs.
@@ -18,7 +18,7 @@ DEPS_DIST = debhelper dpkg-dev lintian reuse python3-debian desktop-file-utils a
             xvfb xauth python3 python3-numpy python3-pil python3-cairo python3-gi python3-gi-cairo \
             gir1.2-pango-1.0
 
-.PHONY: all deps deps-build deps-test deps-assets deps-dist build play check test test-asan test-fuzz bench \
+.PHONY: all deps deps-build deps-test deps-assets deps-dist build play test test-asan test-fuzz bench \
         assets fuzz soak format web web-serve web-test install deb check-dist clean
 
 all: build
@@ -50,7 +50,10 @@ play: build
 QUICK_TESTS = -L '^(engine|game|e2e|style)$$' -LE '^(slow|desktop)$$'
 PHASES = build/test-phases-$(PRESET).txt
 PHASE = tools/test-phase run $(PHASES)
+# The check that game/ keeps no mutable global (tests/style) runs clang-tidy.
+DEPS_TEST += clang-tidy
 
+.PHONY: check
 check: deps-build deps-test
 	cmake --preset $(PRESET) >/dev/null
 	cmake --build --preset $(PRESET) -j $(JOBS) -- --no-print-directory
