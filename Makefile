@@ -53,7 +53,10 @@ play: build
 QUICK_TESTS = -L '^(engine|game|e2e|style)$$' -LE '^(slow|desktop)$$'
 PHASES = build/test-phases-$(PRESET).txt
 PHASE = tools/test-phase run $(PHASES)
+# The check that game/ keeps no mutable global (tests/style) runs clang-tidy.
+DEPS_TEST += clang-tidy
 
+.PHONY: check
 check: deps-build deps-test
 	cmake --preset $(PRESET) >/dev/null
 	cmake --build --preset $(PRESET) -j $(JOBS) -- --no-print-directory

@@ -2,22 +2,22 @@
 // advertisements. A method the host lacks is skipped.
 #pragma once
 
-#include <string_view>
-
 inline constexpr const char* kHostActivityClass = "com/quillmoor/HarborTunes/TinyStage/AppActivity";
 inline constexpr const char* kHostMethodSignature = "()V";
 inline constexpr const char* kHostMethods[] = {"cache_Interstitial", "showInterstitial",
                                                "ApplovinInterstitial"};
 
-// Registers the game's host methods with a host's bridge (each platform's bridge has addMethod):
-// every host and test registers them through this, so the list is said in one place. Without
-// video the video's method is left out: the game's call then finds no one to answer it.
+// Registers the game's host methods with a host's bridge (each platform's bridge has addMethod),
+// leaving out each method for which keep(method) is false (a host whose settings turn a feature
+// off): every host and test registers them through this, so the list is said in one place.
+template <class Bridge, class Keep>
+void addHostMethods(Bridge& bridge, Keep keep) {
+    for (const char* m : kHostMethods)
+        if (keep(m)) bridge.addMethod(kHostActivityClass, m, kHostMethodSignature);
+}
 template <class Bridge>
-void addHostMethods(Bridge& bridge, bool withVideo = true) {
-    for (const char* m : kHostMethods) {
-        if (!withVideo && std::string_view(m) == "ApplovinInterstitial") continue;
-        bridge.addMethod(kHostActivityClass, m, kHostMethodSignature);
-    }
+void addHostMethods(Bridge& bridge) {
+    addHostMethods(bridge, [](const char*) { return true; });
 }
 
 // Calls kHostActivityClass.method()V through the engine's host bridge.

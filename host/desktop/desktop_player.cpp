@@ -6,6 +6,7 @@
 #include <ctime>
 #include <memory>
 #include <string>
+#include <string_view>
 
 #include "engine/backends/sdl/audio.h"
 #include "engine/backends/sdl/files.h"
@@ -53,7 +54,9 @@ int runDesktop(const Options& options) {
     std::unique_ptr<engine::AudioDevice> audio = engine::sdl::openAudioDevice(256);
     platform.setAudioDevice(dynamic_cast<engine::sdl::SdlAudioDevice*>(audio.get()));
     engine::sdl::SdlHostBridge host;
-    addHostMethods(host, settings.videoOn);
+    // The video is the host's: with video off the game's call finds no one to answer it.
+    addHostMethods(
+        host, [&](std::string_view m) { return settings.videoOn || m != "ApplovinInterstitial"; });
     engine::sdl::FolderFileAccess files(options.assets);
     // A parent's volumes sit between the game and the device, only when they change anything.
     std::unique_ptr<SoundLevels> levels;

@@ -12,6 +12,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "engine/backends/recording/trace_writer.h"
@@ -138,7 +139,9 @@ class RealTime {
         : settings_(settings),
           platform_(windowOptions(settings)),
           audio_(engine::sdl::openAudioDevice(kAudioBufferFrames)) {
-        addHostMethods(host_, settings.videoOn && !settings.kiosk);
+        addHostMethods(host_, [&](std::string_view m) {
+            return (settings.videoOn && !settings.kiosk) || m != "ApplovinInterstitial";
+        });
         if (trace) writer_.emplace(stdout);
         const float music = settings.mute ? 0.0f : static_cast<float>(settings.musicVolume) / 100;
         const float effects =
