@@ -96,6 +96,8 @@ class Visit(unittest.TestCase):
         page.wait_for("tinystage.state === 'running' && tinystage.audio.state === 'running'",
                       what="the sound to start after the tap")
         self.assertTrue(page.evaluate("document.getElementById('veil').hidden"))
+        # The first touch asks for full screen (and then the landscape lock).
+        self.assertTrue(page.evaluate("tinystage.fullscreenAsked"))
         first = wait_for_event(lambda e: e["ev"] == "effect", what="the jingle")
         self.assertEqual(first["file"], "brightnook_loading.mp3")
         page.wait_for("Module.ccall('tinystage_web_effects_sounding', 'number', [], []) > 0",
@@ -207,6 +209,14 @@ class SlowNetwork(unittest.TestCase):
     def test_the_first_screen_waits_only_for_its_own_assets(self):
         with cdp.Browser(["--autoplay-policy=no-user-gesture-required"]) as slow:
             p = slow.page()
+            # The page must never stop for the network: every synchronous request is noted.
+            p.send("Page.addScriptToEvaluateOnNewDocument", source="""
+              window.syncRequests = [];
+              const open = XMLHttpRequest.prototype.open;
+              XMLHttpRequest.prototype.open = function (method, url, async) {
+                if (async === false) window.syncRequests.push(String(url));
+                return open.apply(this, arguments);
+              };""")
             p.send("Network.enable")
             # 4 Mbit/s: the 11 MB of assets take over 20 s.
             p.send("Network.emulateNetworkConditions", offline=False, latency=20,
@@ -227,4 +237,5 @@ class SlowNetwork(unittest.TestCase):
                              "the main screen had to wait for these")
             self.assertLess(p.evaluate("tinystage.assetsArrived"), total,
                             "the line was not slow: everything had arrived")
+            self.assertEqual(p.evaluate("window.syncRequests"), [])
             p.close()
