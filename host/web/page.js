@@ -408,7 +408,10 @@
     const assets = await listing.json();
     const firstCount = scripted ? assets.files.length : assets.first;
     const first = assets.files.slice(0, firstCount);
-    const rest = assets.files.slice(firstCount);
+    // The main screen's, alone on the line, so that it is all there when the loading screen
+    // ends at 6 s even on a slow line; then the rest.
+    const mainScreen = assets.files.slice(firstCount, Math.max(firstCount, assets.main));
+    const rest = assets.files.slice(Math.max(firstCount, assets.main));
     const sizeOf = (f) => (page.pictureSet === '2x' && f.size2x !== undefined ? f.size2x : f.size);
     const moduleBytes = assets.module['tinystage.wasm'] + assets.module['tinystage.js'];
     const bar = progress(moduleBytes + first.reduce((n, f) => n + sizeOf(f), 0));
@@ -426,7 +429,7 @@
     await Promise.all([loadModule(assets.module['tinystage.js']), fetchGroup(first, bar, 6), scriptFetch]);
     flushArrived();
     $('loading').hidden = true;
-    const restDone = fetchGroup(rest, () => {}, 4);
+    const restDone = fetchGroup(mainScreen, () => {}, 4).then(() => fetchGroup(rest, () => {}, 4));
 
     if (await gesture) await waitForTap();
     // SDL's audio takes the context the page has unlocked rather than making a locked one.

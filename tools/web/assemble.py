@@ -59,7 +59,8 @@ def asset_names(assets_dir):
 
 
 def download_order(names, sizes, order_file):
-    """The names in download order, and how many of them come before the game starts."""
+    """The names in download order, how many of them come before the game starts, and how many
+    in all up to the end of the next group (the main screen's)."""
     groups = [[]]
     with open(order_file, encoding="utf-8") as f:
         for line in f:
@@ -72,7 +73,7 @@ def download_order(names, sizes, order_file):
                 continue
             groups[-1].append(line)
     placed, ordered = set(), []
-    first_count = None
+    ends = []
     for group in groups:
         for pattern in group:
             hits = sorted((n for n in names if fnmatch.fnmatchcase(n, pattern) and n not in placed),
@@ -81,10 +82,9 @@ def download_order(names, sizes, order_file):
                 sys.exit(f"assemble: {order_file}: '{pattern}' names no asset")
             ordered += hits
             placed.update(hits)
-        if first_count is None:
-            first_count = len(ordered)
+        ends.append(len(ordered))
     ordered += sorted((n for n in names if n not in placed), key=lambda n: (sizes[n], n))
-    return ordered, first_count
+    return ordered, ends[0], ends[1] if len(ends) > 1 else ends[0]
 
 
 def make_icons(source, out):
@@ -191,7 +191,8 @@ def main():
         copy_if_changed(os.path.join(assets_src, DENSE, name),
                         os.path.join(out, "assets", DENSE, name))
         dense_sizes[name] = os.path.getsize(os.path.join(out, "assets", DENSE, name))
-    ordered, first = download_order(names, sizes, os.path.join(web_src, "asset-order.txt"))
+    ordered, first, main_end = download_order(names, sizes,
+                                              os.path.join(web_src, "asset-order.txt"))
 
     def entry(n):
         e = {"name": n, "size": sizes[n]}
@@ -202,8 +203,8 @@ def main():
     with open(os.path.join(out, "assets.json"), "w", encoding="utf-8") as f:
         # The module's sizes too: the page's progress bar counts them with the first assets.
         module = {n: os.path.getsize(os.path.join(out, n)) for n in MODULE_FILES}
-        json.dump({"module": module, "first": first, "files": [entry(n) for n in ordered]}, f,
-                  indent=0)
+        json.dump({"module": module, "first": first, "main": main_end,
+                   "files": [entry(n) for n in ordered]}, f, indent=0)
         f.write("\n")
 
     lic_out = os.path.join(out, "licenses")
