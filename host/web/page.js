@@ -223,7 +223,13 @@
   // True when the browser holds the sound until the user touches the page.
   async function soundWaitsForGesture() {
     if (!AudioCtx) return false;
-    audioContext = page.audio = new AudioCtx();
+    // At the assets' own rate where the browser allows it, so that nothing is resampled.
+    try {
+      audioContext = new AudioCtx({ sampleRate: 48000, latencyHint: 'interactive' });
+    } catch (e) {
+      audioContext = new AudioCtx();
+    }
+    page.audio = audioContext;
     if (audioContext.state === 'running') return false;
     const started = audioContext.resume().then(() => true);
     const refused = new Promise((done) => setTimeout(() => done(false), 250));
