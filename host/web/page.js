@@ -6,6 +6,8 @@
 //                         clock, as `tinystage --headless --script NAME --seed N` does
 //   ?until=SECONDS        with a script: end the run then
 //   ?trace=0              keep the JSON Lines trace off the console
+//   ?trace=keep           also keep it in window.tinystage.trace, for a driver that cannot read
+//                         the console (WebDriver)
 //
 // The page fetches the dense picture set (assets/2x/) where the canvas's backing store is big
 // enough for it, and hands each such picture to the module as `2x/<name>`; nothing else of it.
@@ -19,6 +21,7 @@
   const scriptName = query.get('script');
   const scripted = scriptName !== null;
   const traceOn = query.get('trace') !== '0';
+  const traceKept = query.get('trace') === 'keep';
   const $ = (id) => document.getElementById(id);
   const canvas = $('canvas');
 
@@ -27,6 +30,7 @@
     message: '',
     exitCode: null,
     shots: {}, // screenshot path -> PNG data URL, in scripted mode
+    trace: [], // the module's standard output, line by line, with ?trace=keep
     lateAssets: [], // assets the game asked for before their download finished
     assetsArrived: 0,
     assetsAtFirstFrame: null,
@@ -314,7 +318,10 @@
       return {};
     },
     noInitialRun: true,
-    print: (line) => console.log(line),
+    print: (line) => {
+      console.log(line);
+      if (traceKept) page.trace.push(line);
+    },
     printErr: (line) => console.warn(line),
     onRuntimeInitialized: () => resolveModule(),
     onAbort: (what) => failToStart('the game stopped: ' + what),

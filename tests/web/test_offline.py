@@ -146,9 +146,10 @@ class Offline(Visits):
             self.start_game("the game after a broken update")
             page.evaluate("navigator.serviceWorker.getRegistration().then(r => r.update())"
                           ".catch(() => null)", await_promise=True)
-            page.wait_for("navigator.serviceWorker.getRegistration().then(r => !r.installing)",
+            # Its install fails on the missing file and drops what it had fetched.
+            page.wait_for("navigator.serviceWorker.getRegistration().then(async r => "
+                          "!r.installing && (await caches.keys()).length === 1)",
                           timeout=60, what="the broken update to end", await_promise=True)
-            page.pump(0.5)
             self.assertEqual(self.caches(), {f"tinystage-{version}": kept(files)})
 
         with self.subTest("a new build runs from the next start"):

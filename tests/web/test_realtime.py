@@ -78,8 +78,10 @@ class Visit(unittest.TestCase):
             self.skipTest(f"the visit stopped at {Visit.broken}")
 
     def run(self, result=None):
+        # Only this step's own failures stop the visit, not those of other tests before it.
+        before = len(result.failures) + len(result.errors) if result else 0
         outcome = super().run(result)
-        if result and (result.failures or result.errors) and not Visit.broken:
+        if result and len(result.failures) + len(result.errors) > before and not Visit.broken:
             Visit.broken = self.id().rsplit(".", 1)[1]
         return outcome
 
