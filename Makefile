@@ -98,8 +98,8 @@ web:
 web-serve: web
 	@tools/web/serve --port $(or $(PORT),8080)
 
-# The browser build in Debian's headless Chromium, driven over the DevTools protocol; the native
-# build is there to compare screenshots with.
+# The browser build in Debian's headless Chromium (over the DevTools protocol) and in WebKit (over
+# WebDriver); the native build is there to compare screenshots with.
 web-test: build web
 	@tools/install-deps chromium python3-websocket python3-pil python3-brotli iproute2 util-linux \
 	  webkit2gtk-driver xvfb

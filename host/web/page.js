@@ -221,6 +221,11 @@
   }
 
   // --- Sound: some browsers start audio only after a gesture. -------------------------------
+  // SDL feeds Web Audio through a ScriptProcessorNode on this thread (1024 frames a buffer, the
+  // smallest that the main thread's gaps at a change of screen leave whole: bench/web_line). An
+  // AudioWorklet would take the mixer off this thread, but needs the toolchain's wasm audio
+  // worklets (emscripten 3.1.32 and later; Debian's is 3.1.6) and a cross-origin isolated page
+  // (COOP and COEP headers that a plain static host does not send).
   const AudioCtx = window.AudioContext || window.webkitAudioContext;
   let audioContext = null;
 

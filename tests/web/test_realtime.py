@@ -218,7 +218,20 @@ class SlowNetwork(unittest.TestCase):
               XMLHttpRequest.prototype.open = function (method, url, async) {
                 if (async === false) window.syncRequests.push(String(url));
                 return open.apply(this, arguments);
-              };""")
+              };
+              // The module compiled as it streams in, and when the bar reaches its end.
+              window.streamed = 0;
+              const stream = WebAssembly.instantiateStreaming;
+              WebAssembly.instantiateStreaming = function () {
+                window.streamed++;
+                return stream.apply(this, arguments);
+              };
+              window.barFullAt = null;
+              new MutationObserver(() => {
+                const bar = document.getElementById('loading');
+                if (bar && bar.getAttribute('aria-valuenow') === '100' && window.barFullAt === null)
+                  window.barFullAt = performance.now();
+              }).observe(document, { subtree: true, attributes: true });""")
             p.send("Network.enable")
             # 4 Mbit/s: the 11 MB of assets take over 20 s.
             p.send("Network.emulateNetworkConditions", offline=False, latency=20,
@@ -228,6 +241,11 @@ class SlowNetwork(unittest.TestCase):
                        what="the first frame")
             total = p.evaluate("fetch('assets.json').then(r => r.json()).then(a => a.files.length)",
                                await_promise=True)
+            self.assertEqual(p.evaluate("window.streamed"), 1)
+            # The bar counts the module: it is full only once the module is in.
+            wasm_end = p.evaluate("performance.getEntriesByType('resource')"
+                                  ".find(e => e.name.endsWith('/tinystage.wasm')).responseEnd")
+            self.assertGreaterEqual(p.evaluate("window.barFullAt"), wasm_end - 50)
             self.assertLess(p.evaluate("tinystage.assetsAtFirstFrame"), total / 10)
             # The main screen, one second in.
             deadline = time.monotonic() + 15
