@@ -13,7 +13,8 @@
 // enough for it, and hands each such picture to the module as `2x/<name>`; nothing else of it.
 //
 // window.tinystage tells a test what the page is doing: state is one of loading, veil, running,
-// ended, done (a script ran out; exitCode says how) or error (message says why).
+// ended, done (a script ran out; exitCode says how), reloading (to start afresh from the network
+// or on a new build) or error (message says why).
 'use strict';
 
 (function () {
@@ -93,6 +94,7 @@
     registration.waiting.postMessage('take-over');
     await changed;
     console.log('tinystage: starting the new build');
+    page.state = 'reloading';
     location.reload();
     return true;
   }
@@ -101,16 +103,26 @@
   // damaged disk): once per tab, if the network answers, the page forgets that copy and starts
   // again from the network, and the worker then keeps a new one. True when it does.
   const RETRY_KEY = 'tinystage-network-start';
+  // The tab's own note that it tried; a browser that keeps no such notes does not retry.
+  function retryNote(set) {
+    try {
+      if (set === undefined) return sessionStorage.getItem(RETRY_KEY) !== null;
+      if (set) sessionStorage.setItem(RETRY_KEY, '1');
+      else sessionStorage.removeItem(RETRY_KEY);
+      return true;
+    } catch (e) {
+      return set === undefined;
+    }
+  }
   function startFromNetwork(why) {
     if (!('serviceWorker' in navigator) || !navigator.serviceWorker.controller) return false;
-    if (sessionStorage.getItem(RETRY_KEY)) return false;
-    sessionStorage.setItem(RETRY_KEY, '1');
+    if (retryNote() || !retryNote(true)) return false;
     page.state = 'reloading';
     (async () => {
       // Past the worker, to learn whether there is a network to start from.
       const probe = await fetch('files.json?network=' + Date.now(), { cache: 'no-store' }).catch(() => null);
       if (!probe || !probe.ok) {
-        sessionStorage.removeItem(RETRY_KEY);
+        retryNote(false);
         page.state = 'loading';
         fail(why + ' (and the network cannot be reached to start afresh)');
         return;
@@ -333,7 +345,7 @@
     // Hooks the module calls (the trace comes as its standard output, through print).
     onFirstFrame: () => {
       if (page.navigationToFirstFrameMs !== null) return;
-      sessionStorage.removeItem(RETRY_KEY);
+      retryNote(false);
       page.navigationToFirstFrameMs = performance.now();
       page.assetsAtFirstFrame = page.assetsArrived;
     },
@@ -420,6 +432,7 @@
     const until = query.get('until');
     if (until !== null && !(Number(until) >= 0)) throw new Error('until must be a number of seconds: ' + until);
     if (await takeWaitingUpdate()) return;
+    page.fromNetwork = retryNote();
     page.pictureSet = pictureSetFor();
     const listing = await fetch('assets.json');
     if (!listing.ok) throw new Error('assets.json: HTTP ' + listing.status);

@@ -180,6 +180,7 @@ class Offline(Visits):
             self.start_game("the game after the bad copy")
             warnings = [t for kind, t in page.console if "did not start" in t]
             self.assertTrue(warnings, "the console does not say the offline copy was replaced")
+            self.assertTrue(page.evaluate("tinystage.fromNetwork"))
             self.wait_for_worker("the worker to come back")
             self.wait_for_offline_copy(files)
             wasm = next(f for f in files if f["path"] == "tinystage.wasm")

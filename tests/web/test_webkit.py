@@ -32,6 +32,8 @@ class WebKitTraces(unittest.TestCase):
         try:
             for name in CASES:
                 with self.subTest(name):
+                    # Nothing of the last case's page left to be read as this one's.
+                    browser.navigate("about:blank")
                     browser.navigate(f"{server.url}?script=cases/{name}.script&seed=1&trace=keep")
                     state = browser.wait_for(
                         "window.tinystage && ['done', 'error'].includes(tinystage.state) && "
