@@ -8,6 +8,7 @@
 //   ?trace=0              keep the JSON Lines trace off the console
 //   ?trace=keep           also keep it in window.tinystage.trace, for a driver that cannot read
 //                         the console (WebDriver)
+//   ?audio-frames=N       Web Audio's buffer, a power of two from 256 (bench/web_line's choice)
 //
 // The page fetches the dense picture set (assets/2x/) where the canvas's backing store is big
 // enough for it, and hands each such picture to the module as `2x/<name>`; nothing else of it.
@@ -330,6 +331,7 @@
 
   window.Module = {
     canvas,
+    audioBufferFrames: Number(query.get('audio-frames')) || 0,
     instantiateWasm: (imports, receive) => {
       instantiate(imports).then(receive, (e) => failToStart('tinystage.wasm: ' + (e && e.message ? e.message : e)));
       return {};
