@@ -126,10 +126,12 @@ web:
 web-serve: web
 	@tools/web/serve --port $(or $(PORT),8080)
 
-# The browser build in Debian's headless Chromium, driven over the DevTools protocol; the native
-# build is there to compare screenshots with.
+# The browser build in Debian's headless Chromium (over the DevTools protocol) and in WebKit (over
+# WebDriver) and Firefox ESR (over WebDriver BiDi); the native build is there to compare
+# screenshots with.
 web-test: build web
-	@tools/install-deps chromium python3-websocket python3-pil iproute2 util-linux
+	@tools/install-deps chromium python3-websocket python3-pil python3-brotli iproute2 util-linux \
+	  webkit2gtk-driver xvfb firefox-esr
 	tests/web/run
 
 # The game alone, built without the tests and without the development fallback to this tree.

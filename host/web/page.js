@@ -6,9 +6,16 @@
 //                         clock, as `tinystage --headless --script NAME --seed N` does
 //   ?until=SECONDS        with a script: end the run then
 //   ?trace=0              keep the JSON Lines trace off the console
+//   ?trace=keep           also keep it in window.tinystage.trace, for a driver that cannot read
+//                         the console (WebDriver)
+//   ?audio-frames=N       Web Audio's buffer, a power of two from 256 (bench/web_line's choice)
+//
+// The page fetches the dense picture set (assets/2x/) where the canvas's backing store is big
+// enough for it, and hands each such picture to the module as `2x/<name>`; nothing else of it.
 //
 // window.tinystage tells a test what the page is doing: state is one of loading, veil, running,
-// ended, done (a script ran out; exitCode says how) or error (message says why).
+// ended, done (a script ran out; exitCode says how), reloading (to start afresh from the network
+// or on a new build) or error (message says why).
 'use strict';
 
 (function () {
@@ -16,6 +23,7 @@
   const scriptName = query.get('script');
   const scripted = scriptName !== null;
   const traceOn = query.get('trace') !== '0';
+  const traceKept = query.get('trace') === 'keep';
   const $ = (id) => document.getElementById(id);
   const canvas = $('canvas');
 
@@ -24,19 +32,30 @@
     message: '',
     exitCode: null,
     shots: {}, // screenshot path -> PNG data URL, in scripted mode
+    trace: [], // the module's standard output, line by line, with ?trace=keep
     lateAssets: [], // assets the game asked for before their download finished
     assetsArrived: 0,
     assetsAtFirstFrame: null,
     navigationToFirstFrameMs: null,
     audio: null,
+    pictureSet: '1x',
+    fullscreenAsked: false,
+    offline: null, // the state of the worker registered by this page
+    fromNetwork: false, // started from the network after the offline copy failed to start
   });
 
   function fail(message) {
+    // The page is on its way to a fresh start (startFromNetwork); what breaks meanwhile is moot.
+    if (page.state === 'reloading') return;
     page.state = 'error';
     page.message = String(message);
     console.error('tinystage: ' + page.message);
     $('loading').hidden = false;
     $('status').textContent = 'Something went wrong: ' + page.message;
+  }
+  // The module itself did not load, compile or run: under the worker, maybe a bad offline copy.
+  function failToStart(message) {
+    if (page.state !== 'loading' || !startFromNetwork(message)) fail(message);
   }
   window.addEventListener('error', (e) => fail(e.message));
   window.addEventListener('unhandledrejection', (e) => fail(e.reason && (e.reason.message || e.reason)));
@@ -48,10 +67,74 @@
   // --- Offline: a service worker keeps what the game uses. ---------------------------------
   // Registered once the page has all its assets: its own download of them would otherwise
   // compete on a slow line with the ones the first screens need, and it finds them in the
-  // HTTP cache instead.
+  // HTTP cache instead. It keeps the picture set this device uses.
   function registerWorker() {
     if (!('serviceWorker' in navigator)) return;
-    navigator.serviceWorker.register('sw.js').catch((e) => console.warn('tinystage: no offline copy: ' + e));
+    navigator.serviceWorker
+      .register('sw.js?set=' + page.pictureSet)
+      .then((registration) => {
+        // For a test: how the keeping of this build ends (activated, or redundant when its
+        // files could not all be had as listed).
+        const worker = registration.installing || registration.waiting || registration.active;
+        page.offline = worker.state;
+        worker.addEventListener('statechange', () => (page.offline = worker.state));
+      })
+      .catch((e) => console.warn('tinystage: no offline copy: ' + e));
+  }
+
+  // A new build the worker has installed while the game ran waits for the next start: this one.
+  // The page hands over before anything of the old build is loaded, and starts again on the new.
+  async function takeWaitingUpdate() {
+    if (!('serviceWorker' in navigator) || !navigator.serviceWorker.controller) return false;
+    const registration = await navigator.serviceWorker.getRegistration();
+    if (!registration || !registration.waiting) return false;
+    const changed = new Promise((done) => {
+      navigator.serviceWorker.addEventListener('controllerchange', done, { once: true });
+      setTimeout(done, 3000);
+    });
+    registration.waiting.postMessage('take-over');
+    await changed;
+    console.log('tinystage: starting the new build');
+    page.state = 'reloading';
+    location.reload();
+    return true;
+  }
+
+  // The offline copy did not start (a set kept by an older worker that checked nothing, a
+  // damaged disk): once per tab, if the network answers, the page forgets that copy and starts
+  // again from the network, and the worker then keeps a new one. True when it does.
+  const RETRY_KEY = 'tinystage-network-start';
+  // The tab's own note that it tried; a browser that keeps no such notes does not retry.
+  function retryNote(set) {
+    try {
+      if (set === undefined) return sessionStorage.getItem(RETRY_KEY) !== null;
+      if (set) sessionStorage.setItem(RETRY_KEY, '1');
+      else sessionStorage.removeItem(RETRY_KEY);
+      return true;
+    } catch (e) {
+      return set === undefined;
+    }
+  }
+  function startFromNetwork(why) {
+    if (!('serviceWorker' in navigator) || !navigator.serviceWorker.controller) return false;
+    if (retryNote() || !retryNote(true)) return false;
+    page.state = 'reloading';
+    (async () => {
+      // Past the worker, to learn whether there is a network to start from.
+      const probe = await fetch('files.json?network=' + Date.now(), { cache: 'no-store' }).catch(() => null);
+      if (!probe || !probe.ok) {
+        retryNote(false);
+        page.state = 'loading';
+        fail(why + ' (and the network cannot be reached to start afresh)');
+        return;
+      }
+      console.warn('tinystage: the offline copy did not start (' + why + '); starting from the network and replacing it');
+      const registration = await navigator.serviceWorker.getRegistration();
+      if (registration) await registration.unregister();
+      for (const key of await caches.keys()) if (key.startsWith('tinystage-')) await caches.delete(key);
+      location.reload();
+    })();
+    return true;
   }
 
   // --- Assets: the ones the first screen needs before launch, the rest behind it. ------------
@@ -76,8 +159,13 @@
     arrived.clear();
   }
 
+  // The name the module knows an asset by, and where the page fetches it.
+  function fileOf(entry) {
+    return page.pictureSet === '2x' && entry.size2x !== undefined ? '2x/' + entry.name : entry.name;
+  }
+
   async function fetchAsset(name, onBytes) {
-    const response = await fetch('assets/' + encodeURIComponent(name));
+    const response = await fetch('assets/' + name.split('/').map(encodeURIComponent).join('/'));
     if (!response.ok) {
       // A missing asset is the game's to handle (it shows without it), not the page's.
       console.warn('tinystage: asset ' + name + ': HTTP ' + response.status);
@@ -100,51 +188,91 @@
       at += c.length;
     }
     page.assetsArrived++;
-    // The game may have fetched it itself meanwhile (see the module's late fetch).
-    if (!lateSet.has(name)) deliver(name, bytes);
+    deliver(name, bytes);
   }
 
-  async function fetchGroup(files, onBytes, parallel) {
-    let next = 0;
-    async function worker() {
-      while (next < files.length) await fetchAsset(files[next++].name, onBytes);
-    }
-    await Promise.all(Array.from({ length: Math.min(parallel, files.length) }, worker));
+  // Downloads a list of assets a few at a time, in order; an asset the game asks for early
+  // (see fetchLate) jumps the queue.
+  const queued = [];
+  function fetchGroup(files, onBytes, parallel) {
+    const group = files.map((f) => fileOf(f));
+    queued.push(...group);
+    const left = new Set(group);
+    return new Promise((done) => {
+      if (!left.size) return done();
+      let running = 0;
+      const pump = () => {
+        while (running < parallel) {
+          const i = queued.findIndex((n) => left.has(n));
+          if (i < 0) break;
+          const [name] = queued.splice(i, 1);
+          running++;
+          fetchAsset(name, onBytes)
+            .catch((e) => console.warn('tinystage: asset ' + name + ': ' + e))
+            .then(() => {
+              running--;
+              left.delete(name);
+              if (!left.size) done();
+              else pump();
+            });
+        }
+      };
+      pump();
+    });
   }
 
-  // Called by the module when the game opens an asset that has not arrived: a synchronous
-  // fetch, so the game never sees a file as missing only because the network is slow.
-  const lateSet = new Set();
+  // Called by the module when the game opens an asset that has not arrived. The page never
+  // waits for the network with the game stopped: the asset moves to the head of its download
+  // queue, the game goes on without it this time (as with any missing file), and has it when it
+  // next asks. The main screen's assets come while the loading screen shows, so this is for a
+  // line too slow even for that.
   function fetchLate(name) {
-    lateSet.add(name);
     page.lateAssets.push(name);
-    const xhr = new XMLHttpRequest();
-    xhr.open('GET', 'assets/' + encodeURIComponent(name), false);
-    xhr.overrideMimeType('text/plain; charset=x-user-defined');
-    try {
-      xhr.send();
-    } catch (e) {
-      return null;
-    }
-    if (xhr.status !== 200) return null;
-    const text = xhr.responseText;
-    const bytes = new Uint8Array(text.length);
-    for (let i = 0; i < text.length; i++) bytes[i] = text.charCodeAt(i) & 0xff;
-    return bytes;
+    const i = queued.indexOf(name);
+    if (i > 0) queued.unshift(...queued.splice(i, 1));
+    return null;
   }
 
   // --- Sound: some browsers start audio only after a gesture. -------------------------------
+  // SDL feeds Web Audio through a ScriptProcessorNode on this thread (1024 frames a buffer, the
+  // smallest that the main thread's gaps at a change of screen leave whole: bench/web_line). An
+  // AudioWorklet would take the mixer off this thread, but needs the toolchain's wasm audio
+  // worklets (emscripten 3.1.32 and later; Debian's is 3.1.6) and a cross-origin isolated page
+  // (COOP and COEP headers that a plain static host does not send).
   const AudioCtx = window.AudioContext || window.webkitAudioContext;
   let audioContext = null;
 
   // True when the browser holds the sound until the user touches the page.
   async function soundWaitsForGesture() {
     if (!AudioCtx) return false;
-    audioContext = page.audio = new AudioCtx();
+    // At the assets' own rate where the browser allows it, so that nothing is resampled.
+    try {
+      audioContext = new AudioCtx({ sampleRate: 48000, latencyHint: 'interactive' });
+    } catch (e) {
+      audioContext = new AudioCtx();
+    }
+    page.audio = audioContext;
     if (audioContext.state === 'running') return false;
     const started = audioContext.resume().then(() => true);
     const refused = new Promise((done) => setTimeout(() => done(false), 250));
     return !(await Promise.race([started, refused]));
+  }
+
+  // A tablet or phone plays best full screen and held sideways: asked for at the first touch
+  // (browsers allow both only inside a gesture); a browser that refuses keeps the page as it is.
+  function goFullScreenOnFirstTouch() {
+    const ask = (e) => {
+      if (e.pointerType === 'mouse') return;
+      window.removeEventListener('pointerdown', ask, true);
+      const root = document.documentElement;
+      if (!root.requestFullscreen || document.fullscreenElement) return;
+      page.fullscreenAsked = true;
+      root
+        .requestFullscreen({ navigationUI: 'hide' })
+        .then(() => screen.orientation && screen.orientation.lock && screen.orientation.lock('landscape'))
+        .catch(() => {});
+    };
+    window.addEventListener('pointerdown', ask, true);
   }
 
   function waitForTap() {
@@ -171,16 +299,55 @@
   let resolveModule;
   const moduleReady = new Promise((done) => (resolveModule = done));
 
+  // The module, fetched from the first moment and compiled as it arrives where the server sends
+  // it as application/wasm, its bytes counted on the progress bar.
+  let countBytes = () => {};
+  const wasmResponse = fetch('tinystage.wasm');
+
+  function counted(response) {
+    if (!response.body) return response;
+    const reader = response.body.getReader();
+    const body = new ReadableStream({
+      async pull(controller) {
+        const { done, value } = await reader.read();
+        if (done) return controller.close();
+        countBytes(value.length);
+        controller.enqueue(value);
+      },
+    });
+    return new Response(body, { headers: { 'Content-Type': response.headers.get('Content-Type') || '' } });
+  }
+
+  async function instantiate(imports) {
+    const response = await wasmResponse;
+    if (!response.ok) throw new Error('tinystage.wasm: HTTP ' + response.status);
+    const type = (response.headers.get('Content-Type') || '').split(';')[0].trim();
+    if (WebAssembly.instantiateStreaming && type === 'application/wasm') {
+      return (await WebAssembly.instantiateStreaming(counted(response), imports)).instance;
+    }
+    const bytes = await counted(response).arrayBuffer();
+    return (await WebAssembly.instantiate(bytes, imports)).instance;
+  }
+
   window.Module = {
     canvas,
+    audioBufferFrames: Number(query.get('audio-frames')) || 0,
+    instantiateWasm: (imports, receive) => {
+      instantiate(imports).then(receive, (e) => failToStart('tinystage.wasm: ' + (e && e.message ? e.message : e)));
+      return {};
+    },
     noInitialRun: true,
-    print: (line) => console.log(line),
+    print: (line) => {
+      console.log(line);
+      if (traceKept) page.trace.push(line);
+    },
     printErr: (line) => console.warn(line),
     onRuntimeInitialized: () => resolveModule(),
-    onAbort: (what) => fail('the game stopped: ' + what),
+    onAbort: (what) => failToStart('the game stopped: ' + what),
     // Hooks the module calls (the trace comes as its standard output, through print).
     onFirstFrame: () => {
       if (page.navigationToFirstFrameMs !== null) return;
+      retryNote(false);
       page.navigationToFirstFrameMs = performance.now();
       page.assetsAtFirstFrame = page.assetsArrived;
     },
@@ -200,10 +367,11 @@
     fetchLate,
   };
 
-  function loadModule() {
+  function loadModule(jsSize) {
     const s = document.createElement('script');
     s.src = 'tinystage.js';
-    s.onerror = () => fail('tinystage.js did not load');
+    s.onload = () => countBytes(jsSize);
+    s.onerror = () => failToStart('tinystage.js did not load');
     document.body.appendChild(s);
     return moduleReady;
   }
@@ -237,6 +405,7 @@
     });
   }
 
+  // The bar counts the bytes of everything the first screen waits for, the module's included.
   function progress(total) {
     let got = 0;
     const fill = $('fill');
@@ -249,18 +418,37 @@
     };
   }
 
+  // The dense set where the canvas's backing store (its CSS size times the pixel ratio) is at
+  // least 1.5 times the 1024 x 768 design, its longer side against the design's width: the
+  // engine's own rule, so that the set fetched is the set it asks for.
+  function pictureSetFor() {
+    const ratio = window.devicePixelRatio || 1;
+    const w = Math.round(innerWidth * ratio);
+    const h = Math.round(innerHeight * ratio);
+    return 2 * Math.max(w, h) >= 3 * 1024 && 2 * Math.min(w, h) >= 3 * 768 ? '2x' : '1x';
+  }
+
   async function main() {
     const seedText = query.get('seed') || '1';
     if (!validSeed(seedText)) throw new Error('seed must be a whole number from 0 to 4294967295: ' + seedText);
     const until = query.get('until');
     if (until !== null && !(Number(until) >= 0)) throw new Error('until must be a number of seconds: ' + until);
+    if (await takeWaitingUpdate()) return;
+    page.fromNetwork = retryNote();
+    page.pictureSet = pictureSetFor();
     const listing = await fetch('assets.json');
     if (!listing.ok) throw new Error('assets.json: HTTP ' + listing.status);
     const assets = await listing.json();
     const firstCount = scripted ? assets.files.length : assets.first;
     const first = assets.files.slice(0, firstCount);
-    const rest = assets.files.slice(firstCount);
-    const firstBytes = first.reduce((n, f) => n + f.size, 0);
+    // The main screen's, alone on the line, so that it is all there when the loading screen
+    // ends at 6 s even on a slow line; then the rest.
+    const mainScreen = assets.files.slice(firstCount, Math.max(firstCount, assets.main));
+    const rest = assets.files.slice(Math.max(firstCount, assets.main));
+    const sizeOf = (f) => (page.pictureSet === '2x' && f.size2x !== undefined ? f.size2x : f.size);
+    const moduleBytes = assets.module['tinystage.wasm'] + assets.module['tinystage.js'];
+    const bar = progress(moduleBytes + first.reduce((n, f) => n + sizeOf(f), 0));
+    countBytes = bar;
 
     let scriptText = null;
     const scriptFetch = scripted
@@ -270,10 +458,11 @@
         })
       : Promise.resolve();
     const gesture = scripted ? Promise.resolve(false) : soundWaitsForGesture();
-    await Promise.all([loadModule(), fetchGroup(first, progress(firstBytes), 6), scriptFetch]);
+    if (!scripted) goFullScreenOnFirstTouch();
+    await Promise.all([loadModule(assets.module['tinystage.js']), fetchGroup(first, bar, 6), scriptFetch]);
     flushArrived();
     $('loading').hidden = true;
-    const restDone = fetchGroup(rest, () => {}, 4);
+    const restDone = fetchGroup(mainScreen, () => {}, 4).then(() => fetchGroup(rest, () => {}, 4));
 
     if (await gesture) await waitForTap();
     // SDL's audio takes the context the page has unlocked rather than making a locked one.

@@ -1,27 +1,63 @@
-// The offline copy: every file of one build in one cache named after the build. A new build
-// installs into a cache of its own, whole or not at all (addAll fails as a whole), and takes
-// over only once no page of the old build is open; the old cache goes when it does. So a page
-// never mixes files of two builds, and one visit is enough to play without a network.
+// The offline copy: every file of one build in one cache named after the build. A file is kept
+// only when the server's answer is ok and has the size and hash the build listed, so a Wi-Fi login
+// page answering for the module cannot become the module. A new build installs into a cache of its
+// own, whole or not at all, and the build in charge keeps serving until then; the page hands over
+// to a waiting one when the game next starts (message 'take-over'), never in the middle of play.
 'use strict';
 
-// Filled in by the build.
+// Filled in by the build: each file's path, size, SHA-256 and, for a picture, its set.
 const VERSION = '@VERSION@';
 const FILES = ['@FILES@'];
 const CACHE = 'tinystage-' + VERSION;
+// The picture set this worker keeps: the page names it in the worker's address (sw.js?set=2x).
+const SET = new URL(self.location.href).searchParams.get('set') === '2x' ? '2x' : '1x';
+const PARALLEL = 6;
+
+function hex(buffer) {
+  return Array.from(new Uint8Array(buffer), (b) => b.toString(16).padStart(2, '0')).join('');
+}
+
+async function fetchChecked(file) {
+  // Checked with the server, so an older copy cannot slip into the new set; one the page has just
+  // downloaded comes from the HTTP cache.
+  const response = await fetch(new Request(file.path, { cache: 'no-cache' }));
+  if (!response.ok) throw new Error(file.path + ': HTTP ' + response.status);
+  const body = await response.arrayBuffer();
+  if (body.byteLength !== file.size) {
+    throw new Error(file.path + ': ' + body.byteLength + ' bytes, not ' + file.size);
+  }
+  const hash = hex(await crypto.subtle.digest('SHA-256', body));
+  if (hash !== file.sha256) throw new Error(file.path + ': not the file of this build');
+  // Only the type: the body is kept decoded, whatever encoding it came in.
+  const type = response.headers.get('Content-Type');
+  return new Response(body, { headers: type ? { 'Content-Type': type } : {} });
+}
 
 self.addEventListener('install', (event) => {
+  const wanted = FILES.filter((f) => !f.set || f.set === 'both' || f.set === SET);
   event.waitUntil(
-    caches
-      .open(CACHE)
-      // Each file checked with the server, so that an older copy cannot slip into the new set;
-      // one the page has just downloaded comes from the HTTP cache.
-      .then((cache) => cache.addAll(FILES.map((f) => new Request(f, { cache: 'no-cache' }))))
-      .catch(async (e) => {
+    (async () => {
+      const cache = await caches.open(CACHE);
+      try {
+        let next = 0;
+        const worker = async () => {
+          while (next < wanted.length) {
+            const file = wanted[next++];
+            await cache.put(file.path, await fetchChecked(file));
+          }
+        };
+        await Promise.all(Array.from({ length: PARALLEL }, worker));
+      } catch (e) {
         // A set that could not be had whole is not kept; the build in charge stays.
         await caches.delete(CACHE);
         throw e;
-      })
+      }
+    })()
   );
+});
+
+self.addEventListener('message', (event) => {
+  if (event.data === 'take-over') self.skipWaiting();
 });
 
 self.addEventListener('activate', (event) => {
@@ -37,7 +73,10 @@ self.addEventListener('activate', (event) => {
 
 self.addEventListener('fetch', (event) => {
   const request = event.request;
-  if (request.method !== 'GET' || new URL(request.url).origin !== self.location.origin) return;
+  const url = new URL(request.url);
+  if (request.method !== 'GET' || url.origin !== self.location.origin) return;
+  // The page's look past this copy, when the copy did not start (page.js).
+  if (url.searchParams.has('network')) return;
   event.respondWith(
     caches.open(CACHE).then(async (cache) => {
       // The page's query (a script to play, the trace switch) names no other file.

@@ -34,7 +34,8 @@
 namespace {
 
 // Web Audio asks the page's main thread for each buffer: a shorter one than the desktop's, on a
-// thread that also draws, would run dry. 1024 frames is 21 ms at 48 kHz.
+// thread that also draws, would run dry. 1024 frames is 21 ms at 48 kHz. The page may ask for
+// another power of two (bench/web_line measures each).
 constexpr int kAudioBufferFrames = 1024;
 // More steps than this in one animation frame and the page was stalled: start afresh.
 constexpr int kMaxStepsPerAnimationFrame = 4;
@@ -42,6 +43,10 @@ constexpr int kMaxStepsPerAnimationFrame = 4;
 constexpr const char* kScriptPath = "/run.script";
 
 // clang-format off
+EM_JS(int, pageAudioBufferFrames, (int fallback), {
+    const n = Module.audioBufferFrames;
+    return n >= 256 && n <= 16384 && (n & (n - 1)) == 0 ? n : fallback;
+});
 EM_JS(void, pageFirstFrame, (), { if (Module.onFirstFrame) Module.onFirstFrame(); });
 EM_JS(void, pageGameEnded, (), { if (Module.onGameEnded) Module.onGameEnded(); });
 EM_JS(void, pageScriptDone, (int code), { if (Module.onScriptDone) Module.onScriptDone(code); });
@@ -138,7 +143,7 @@ class RealTime {
     RealTime(bool trace, const Settings& settings)
         : settings_(settings),
           platform_(windowOptions(settings)),
-          audio_(engine::sdl::openAudioDevice(kAudioBufferFrames)) {
+          audio_(engine::sdl::openAudioDevice(pageAudioBufferFrames(kAudioBufferFrames))) {
         addHostMethods(host_, [&](std::string_view m) {
             return (settings.videoOn && !settings.kiosk) || m != "ApplovinInterstitial";
         });

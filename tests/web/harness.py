@@ -27,15 +27,17 @@ def isolate():
 class Server:
     """tools/web/serve on a free port of 127.0.0.1; stop() makes the origin unreachable."""
 
-    def __init__(self, folder):
+    def __init__(self, folder, program=None, env=None):
         self.folder = folder
+        self.program = program or os.path.join(ROOT, "tools", "web", "serve")
+        self.env = env
         self.proc = None
         self.url = None
 
     def start(self, port=0):
         self.proc = subprocess.Popen(
-            [sys.executable, os.path.join(ROOT, "tools", "web", "serve"), "--dir", self.folder,
-             "--port", str(port)],
+            [sys.executable, self.program, "--dir", self.folder, "--port", str(port)],
+            env=dict(os.environ, **self.env) if self.env else None,
             stdout=subprocess.PIPE,
             stdin=subprocess.DEVNULL,
             text=True,
@@ -65,8 +67,8 @@ class Session:
     """A server of one folder and a fresh browser with one page on it, ended together.
     `viewport` is (width, height, device pixel ratio, mobile) for the page's screen."""
 
-    def __init__(self, folder, browser_args=(), viewport=None, touch=False):
-        self.server = Server(folder).start()
+    def __init__(self, folder, browser_args=(), viewport=None, touch=False, server=None):
+        self.server = (server or Server(folder)).start()
         self.browser = cdp.Browser(browser_args)
         self.page = self.browser.page()
         if viewport:

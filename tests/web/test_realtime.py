@@ -78,8 +78,10 @@ class Visit(unittest.TestCase):
             self.skipTest(f"the visit stopped at {Visit.broken}")
 
     def run(self, result=None):
+        # Only this step's own failures stop the visit, not those of other tests before it.
+        before = len(result.failures) + len(result.errors) if result else 0
         outcome = super().run(result)
-        if result and (result.failures or result.errors) and not Visit.broken:
+        if result and len(result.failures) + len(result.errors) > before and not Visit.broken:
             Visit.broken = self.id().rsplit(".", 1)[1]
         return outcome
 
@@ -96,6 +98,8 @@ class Visit(unittest.TestCase):
         page.wait_for("tinystage.state === 'running' && tinystage.audio.state === 'running'",
                       what="the sound to start after the tap")
         self.assertTrue(page.evaluate("document.getElementById('veil').hidden"))
+        # The first touch asks for full screen (and then the landscape lock).
+        self.assertTrue(page.evaluate("tinystage.fullscreenAsked"))
         first = wait_for_event(lambda e: e["ev"] == "effect", what="the jingle")
         self.assertEqual(first["file"], "brightnook_loading.mp3")
         page.wait_for("Module.ccall('tinystage_web_effects_sounding', 'number', [], []) > 0",
@@ -207,6 +211,27 @@ class SlowNetwork(unittest.TestCase):
     def test_the_first_screen_waits_only_for_its_own_assets(self):
         with cdp.Browser(["--autoplay-policy=no-user-gesture-required"]) as slow:
             p = slow.page()
+            # The page must never stop for the network: every synchronous request is noted.
+            p.send("Page.addScriptToEvaluateOnNewDocument", source="""
+              window.syncRequests = [];
+              const open = XMLHttpRequest.prototype.open;
+              XMLHttpRequest.prototype.open = function (method, url, async) {
+                if (async === false) window.syncRequests.push(String(url));
+                return open.apply(this, arguments);
+              };
+              // The module compiled as it streams in, and when the bar reaches its end.
+              window.streamed = 0;
+              const stream = WebAssembly.instantiateStreaming;
+              WebAssembly.instantiateStreaming = function () {
+                window.streamed++;
+                return stream.apply(this, arguments);
+              };
+              window.barFullAt = null;
+              new MutationObserver(() => {
+                const bar = document.getElementById('loading');
+                if (bar && bar.getAttribute('aria-valuenow') === '100' && window.barFullAt === null)
+                  window.barFullAt = performance.now();
+              }).observe(document, { subtree: true, attributes: true });""")
             p.send("Network.enable")
             # 4 Mbit/s: the 11 MB of assets take over 20 s.
             p.send("Network.emulateNetworkConditions", offline=False, latency=20,
@@ -216,6 +241,11 @@ class SlowNetwork(unittest.TestCase):
                        what="the first frame")
             total = p.evaluate("fetch('assets.json').then(r => r.json()).then(a => a.files.length)",
                                await_promise=True)
+            self.assertEqual(p.evaluate("window.streamed"), 1)
+            # The bar counts the module: it is full only once the module is in.
+            wasm_end = p.evaluate("performance.getEntriesByType('resource')"
+                                  ".find(e => e.name.endsWith('/tinystage.wasm')).responseEnd")
+            self.assertGreaterEqual(p.evaluate("window.barFullAt"), wasm_end - 50)
             self.assertLess(p.evaluate("tinystage.assetsAtFirstFrame"), total / 10)
             # The main screen, one second in.
             deadline = time.monotonic() + 15
@@ -227,4 +257,5 @@ class SlowNetwork(unittest.TestCase):
                              "the main screen had to wait for these")
             self.assertLess(p.evaluate("tinystage.assetsArrived"), total,
                             "the line was not slow: everything had arrived")
+            self.assertEqual(p.evaluate("window.syncRequests"), [])
             p.close()
