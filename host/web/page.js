@@ -457,9 +457,21 @@
           scriptText = await r.text();
         })
       : Promise.resolve();
+    // The settings of whoever serves the page (optional): the module reads the text at launch.
+    let settingsText = null;
+    const settingsFetch = fetch('settings.json', { cache: 'no-cache' })
+      .then(async (r) => {
+        if (r.ok) settingsText = await r.text();
+      })
+      .catch(() => {});
     const gesture = scripted ? Promise.resolve(false) : soundWaitsForGesture();
     if (!scripted) goFullScreenOnFirstTouch();
-    await Promise.all([loadModule(assets.module['tinystage.js']), fetchGroup(first, bar, 6), scriptFetch]);
+    await Promise.all([
+      loadModule(assets.module['tinystage.js']),
+      fetchGroup(first, bar, 6),
+      scriptFetch,
+      settingsFetch,
+    ]);
     flushArrived();
     $('loading').hidden = true;
     const restDone = fetchGroup(mainScreen, () => {}, 4).then(() => fetchGroup(rest, () => {}, 4));
@@ -469,6 +481,7 @@
     if (audioContext) Module.SDL2 = { audioContext };
     page.state = 'running';
     if (scripted) Module.FS.writeFile('/run.script', scriptText);
+    if (settingsText !== null) Module.tinystageSettingsText = settingsText;
     Module.ccall('tinystage_web_launch', null, ['number', 'number', 'number', 'number'], [
       scripted ? 1 : 0,
       traceOn ? 1 : 0,

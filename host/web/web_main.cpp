@@ -55,9 +55,9 @@ EM_JS(int, pageScreenshot, (const char* path), {
     Module.onScreenshot(UTF8ToString(path));
     return 1;
 });
-// The page's settings, for whoever serves it: settings.json beside the page, then the settings
-// keys in the page address's query, each as the lines of a settings file ("key = value"), or 0
-// when there is none. A settings.json that is not a JSON object comes back as one line "!why".
+// The page's settings, for whoever serves it: settings.json beside the page (its text as the page
+// fetched it), then the settings keys in the page address's query, each as the lines of a settings
+// file ("key = value"), or 0 when there is none. A settings.json that is not a JSON object comes back as one line "!why".
 EM_JS(char*, pageSettings, (int fromQuery), {
     var keys = ["kiosk", "fullscreen", "store", "video", "music-volume", "effects-volume", "mute",
                 "language", "store-url"];
@@ -75,16 +75,12 @@ EM_JS(char*, pageSettings, (int fromQuery), {
         keys.forEach(function(k) { if (query.has(k)) text += line(k, query.get(k)); });
         if (!text) return 0;
     } else {
-        var xhr = new XMLHttpRequest();
+        // Fetched by the page before the launch (page.js), never here: a synchronous request
+        // would stall the page.
+        var body = Module.tinystageSettingsText;
+        if (typeof body !== "string") return 0;
         try {
-            xhr.open("GET", "settings.json", false);
-            xhr.send();
-        } catch (e) {
-            return 0;
-        }
-        if (xhr.status !== 200) return 0;
-        try {
-            var o = JSON.parse(xhr.responseText);
+            var o = JSON.parse(body);
             if (o === null || typeof o !== "object" || Array.isArray(o)) {
                 text = "!not a JSON object";
             } else {
