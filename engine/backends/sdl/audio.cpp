@@ -360,22 +360,25 @@ Mix_Chunk* SdlAudioDevice::decodeEffect(const std::string& path,
         declared = Mix_MusicDuration(probe);
         Mix_FreeMusic(probe);
     }
-    const auto tooMuch = [&](double seconds) {
+    // `counted`: found by counting or decoding, which stop just past what is allowed, so the
+    // file holds more than `seconds` (perhaps hours more).
+    const auto tooMuch = [&](double seconds, bool counted = false) {
         char buf[160];
+        const char* more = counted ? "more than " : "";
         if (seconds > kMaxEffectSeconds) {
             std::snprintf(buf, sizeof buf,
-                          "%.1f s of sound: longer than the %.0f s an effect may last", seconds,
-                          kMaxEffectSeconds);
+                          "%s%.1f s of sound: longer than the %.0f s an effect may last", more,
+                          counted ? kMaxEffectSeconds : seconds, kMaxEffectSeconds);
         } else {
             std::snprintf(buf, sizeof buf,
-                          "%.1f s of sound: more than is left of the %.1f MiB sound budget",
+                          "%s%.1f s of sound: more than is left of the %.1f MiB sound budget", more,
                           seconds, static_cast<double>(decodeBudget_) / (1 << 20));
         }
         return std::string(buf);
     };
     if (declared > kMaxEffectSeconds ||
         (declared > 0 && declared * static_cast<double>(bytesPerSecond()) > room)) {
-        refuse(path, "sound effect refused (" + tooMuch(declared) + ")");
+        refuse(path, "sound effect refused (" + tooMuch(declared, looksLikeMp3(bytes)) + ")");
         return nullptr;
     }
 #if defined(TINYSTAGE_MPG123)
@@ -389,7 +392,7 @@ Mix_Chunk* SdlAudioDevice::decodeEffect(const std::string& path,
                 refuse(path, std::string("unplayable sound effect (") + Mix_GetError() + ")");
                 return nullptr;
             case Mp3Decode::TooLong:
-                refuse(path, "sound effect refused (" + tooMuch(seconds) + ")");
+                refuse(path, "sound effect refused (" + tooMuch(seconds, true) + ")");
                 return nullptr;
             case Mp3Decode::Unreadable:
                 break;  // the mixer's own reading says what is wrong with it
