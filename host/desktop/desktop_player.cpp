@@ -11,6 +11,7 @@
 #include "engine/backends/sdl/host.h"
 #include "engine/backends/sdl/platform.h"
 #include "engine/core/engine.h"
+#include "engine/core/language.h"
 #include "game/GameApp.h"
 #include "game/HostCalls.h"
 
@@ -36,10 +37,14 @@ int runDesktop(const Options& options) {
     platform.setAudioDevice(dynamic_cast<engine::sdl::SdlAudioDevice*>(audio.get()));
     engine::sdl::SdlHostBridge host;
     for (const char* m : kHostMethods) host.addMethod(kHostActivityClass, m, kHostMethodSignature);
-    engine::sdl::FolderFileAccess files(options.assets);
+    engine::sdl::FolderFileAccess folder(options.assets);
+    const engine::LanguageChoice language = engine::chooseLanguage(
+        options.language, [](const char* variable) { return std::getenv(variable); });
+    engine::LanguageFileAccess files(folder, language.code);
     // Declared after the backends it points to, so it goes first.
     engine::Engine engine(
         engine::Backends{platform.renderer(), audio.get(), &host, nullptr, &platform, &files});
+    if (!language.note.empty()) engine.log().write("language", language.note);
 
     engine.log().write("sdl", platform.rendererReport());
     if (options.pictureBudget) engine.images().setBudget(*options.pictureBudget);

@@ -20,6 +20,7 @@
 #include "engine/core/engine.h"
 #include "engine/core/frame.h"
 #include "engine/core/input.h"
+#include "engine/core/language.h"
 #include "game/GameApp.h"
 #include "game/HostCalls.h"
 #include "game/globals.h"
@@ -45,7 +46,17 @@ EM_JS(int, pageScreenshot, (const char* path), {
     Module.onScreenshot(UTF8ToString(path));
     return 1;
 });
+// The language the page chose from the browser's (navigator.languages) among those the build
+// has, and downloads the files of: malloc'ed, "" when the page names none.
+EM_JS(char*, pageLanguage, (), { return stringToNewUTF8(Module.tinystageLanguage || ''); });
 // clang-format on
+
+std::string chosenLanguage() {
+    char* code = pageLanguage();
+    std::string out = code ? code : "";
+    std::free(code);
+    return out;
+}
 
 // The assets outlive every session: they arrive before the launch and go on arriving after it.
 web::WebFileAccess& files() {
@@ -69,7 +80,8 @@ class RealTime {
         if (trace) writer_.emplace(stdout);
         engine_ = std::make_unique<engine::Engine>(
             engine::Backends{platform_.renderer(), audio_.get(), &host_,
-                             writer_ ? &*writer_ : nullptr, &platform_, &files()});
+                             writer_ ? &*writer_ : nullptr, &platform_, &files_});
+        if (!language_.note.empty()) engine_->log().write("language", language_.note);
     }
     ~RealTime() { engine_->setApplication(nullptr); }
     RealTime(const RealTime&) = delete;
@@ -169,6 +181,9 @@ class RealTime {
     engine::sdl::SdlPlatform platform_{windowOptions()};
     std::unique_ptr<engine::AudioDevice> audio_;
     engine::sdl::SdlHostBridge host_;
+    // The browser has no locale variables of its own: the page's choice is the one value.
+    engine::LanguageChoice language_ = engine::chooseLanguage(chosenLanguage(), nullptr);
+    engine::LanguageFileAccess files_{files(), language_.code};
     std::optional<engine::TraceWriter> writer_;
     std::unique_ptr<engine::Engine> engine_;
     std::unique_ptr<GameApp> app_;
@@ -194,6 +209,7 @@ int runScripted(bool trace, std::uint32_t seed, double until) {
     options.script = kScriptPath;
     options.trace = trace ? "-" : "";
     options.seed = seed;
+    options.language = chosenLanguage();
     if (until >= 0) options.until = until;
     engine::sdl::SdlPlatform canvas(windowOptions());
     HeadlessBackends backends;

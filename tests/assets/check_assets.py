@@ -231,8 +231,9 @@ def check_sound(name, path):
     check("%s starts within 2 ms" % name, lead <= MAX_LEAD_SILENCE_S,
           "first sample %g dB under the peak at %.1f ms" % (ONSET_BELOW_PEAK_DB, lead * 1000))
     length = len(a) / rate
-    want = catalogue.expected_length(name)
-    lo, hi = catalogue.length_range(name)
+    # a language's copy (lang/es/7.mp3) is held to its English file's bounds
+    want = catalogue.expected_length(catalogue.base_name(name))
+    lo, hi = catalogue.length_range(catalogue.base_name(name))
     if want is not None:
         check("%s lasts %.2f s" % (name, want), abs(length - want) <= LENGTH_TOLERANCE_S, "%.3f s" % length)
     else:
@@ -290,7 +291,8 @@ def main():
         if name.endswith(".png") and os.path.isfile(path):
             try:
                 wh = png_size(path)
-                check("%s decodes at %dx%d" % (name, *table[name]), wh == tuple(table[name]),
+                want_wh = table[catalogue.base_name(name)]
+                check("%s decodes at %dx%d" % (name, *want_wh), wh == tuple(want_wh),
                       "got %dx%d" % wh)
             except Exception as e:  # noqa: BLE001 - report and go on
                 check("%s decodes" % name, False, str(e))

@@ -354,3 +354,21 @@ def loop_fold(a, loop_frames):
         out[:n] += tail[:n]
         tail = tail[n:]
     return out
+
+
+def integrated_loudness(a):
+    """EBU R128 integrated loudness (LUFS) as ffmpeg's ebur128 filter measures it. A word is
+    shorter than the filter's 400 ms blocks, so it is measured played four times over: the same
+    loudness, with blocks to gate."""
+    with tempfile.TemporaryDirectory() as d:
+        wav = os.path.join(d, "x.wav")
+        write_wav(wav, to_channels(a, 1))
+        return ebur128_lufs(wav)
+
+
+def ebur128_lufs(path):
+    """The integrated loudness of a sound file played four times over (see integrated_loudness)."""
+    r = subprocess.run(["ffmpeg", "-nostdin", "-hide_banner", "-stream_loop", "3", "-i", path,
+                        "-af", "ebur128", "-f", "null", "-"], check=True, capture_output=True, text=True)
+    summary = r.stderr[r.stderr.rindex("Summary:"):]
+    return float(summary.split("I:")[1].split("LUFS")[0])

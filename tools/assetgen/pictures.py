@@ -6,6 +6,7 @@ import random
 import cairo
 
 import animals
+import languages
 import instruments as ins
 from draw import (INK, WHITE, RED, ORANGE, YELLOW, GREEN, TEAL, BLUE, PURPLE, PINK, BROWN, WOOD,
                   GOLD, GREY, RAINBOW, canvas, rgb, rrect, ellipse, paint, button, round_button,
@@ -14,6 +15,12 @@ from draw import (INK, WHITE, RED, ORANGE, YELLOW, GREEN, TEAL, BLUE, PURPLE, PI
 from notes import GUITAR, GUITAR_ORDER, PIANO, XYLOPHONE
 
 MAKERS = {}
+LANGUAGE = "en"  # the language a picture's words are drawn in (set by make)
+
+
+def tr(english):
+    """The word as the picture being drawn shows it."""
+    return languages.word(LANGUAGE, english)
 
 
 def maker(*names):
@@ -280,7 +287,7 @@ def loading_title(ctx, w, h):
 
 @maker("Loading_loading.png")
 def loading_caption(ctx, w, h):
-    text(ctx, "Loading", w / 2, h / 2, 62, fill=WHITE, line=7, max_w=w - 12)
+    text(ctx, tr("Loading"), w / 2, h / 2, 62, fill=WHITE, line=7, max_w=w - 12)
 
 
 @maker("Loading_dot_animation.png")
@@ -429,13 +436,13 @@ def level_tile(ctx, w, h, name):
     level_picture(ctx, n, w / 2, 20 + (h - 84) / 2, (h - 84) * 0.95)
     ctx.restore()
     # the label's outline stays well inside the tile's border, long names included
-    text(ctx, label, w / 2, h - 40, 36, fill=WHITE, line=4.5, max_w=w - 72)
+    text(ctx, tr(label), w / 2, h - 40, 36, fill=WHITE, line=4.5, max_w=w - 72)
 
 
 @maker("Level_Title.png")
 def level_title(ctx, w, h):
     cx, cy = ribbon(ctx, 6, 14, w - 12, h - 22, ORANGE)
-    text(ctx, "Let's play!", cx, cy, 62, fill=WHITE, line=6, max_w=w - 200)
+    text(ctx, tr("Let's play!"), cx, cy, 62, fill=WHITE, line=6, max_w=w - 200)
 
 
 @maker(*["Level_Animal_%d.png" % n for n in range(1, 5)])
@@ -923,7 +930,7 @@ def animal_card(ctx, w, h, kind, colour):
     button(ctx, 5, 5, w - 10, h - 10, lighter(colour, 0.55), r=30)
     # the face sits high and a little smaller, so manes, trunks and chins end above the name
     animals.face(ctx, w / 2, h * 0.39, h * 0.215, kind)
-    text(ctx, animals.ANIMALS[kind]["name"], w / 2, h - 31, 24, fill=WHITE, line=3.5, max_w=w - 40)
+    text(ctx, tr(animals.ANIMALS[kind]["name"]), w / 2, h - 31, 24, fill=WHITE, line=3.5, max_w=w - 40)
 
 
 for _j, _kind in enumerate(animals.SOUND_ANIMALS, 1):
@@ -1059,11 +1066,15 @@ def particle_dot(ctx, w, h):
     ctx.paint()
 
 
-def make(name, size):
-    """-> cairo surface of `name` drawn at `size`."""
+def make(name, size, scale=1, lang="en"):
+    """-> cairo surface of `name` drawn at `size` (in design units, `scale` pixels each), its
+    words in `lang`."""
+    global LANGUAGE
+    LANGUAGE = lang
     fn = MAKERS[name]
     w, h = size
-    surf, ctx = canvas(w, h)
+    surf, ctx = canvas(w * scale, h * scale)
+    ctx.scale(scale, scale)
     import inspect
     if "name" in inspect.signature(fn).parameters:
         fn(ctx, w, h, name=name)

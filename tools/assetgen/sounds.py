@@ -295,6 +295,25 @@ def spoken_letter(path, n):
     audio.effect(path, voice.letter(n))
 
 
+def _finished_speech(a, target_db):
+    """What audio.effect makes of a word before it is encoded."""
+    a = audio.trim_tail(audio.to_channels(a, 1), floor_db=-70.0)
+    return audio.trim_front(audio.loudness_match(a, target_db))
+
+
+def spoken_in_language(path, lang, kind, n):
+    """A number (kind "number") or letter word of another language, finished as the English one
+    and then matched to the English word's integrated loudness: the voices differ in how loud a
+    word sounds for the same short-term level, by up to 2 LU."""
+    say = voice.number if kind == "number" else voice.letter
+    ours = say(n, lang=lang)
+    # the English word is only measured: nothing of it is in the file
+    english = audio.integrated_loudness(_finished_speech(say(n), audio.EFFECT_LOUDNESS_DB))
+    target = audio.EFFECT_LOUDNESS_DB
+    target += english - audio.integrated_loudness(_finished_speech(ours, target))
+    audio.effect(path, ours, target_db=target)
+
+
 # --- the job list -----------------------------------------------------------
 
 def jobs():
@@ -326,6 +345,18 @@ def jobs():
         j.append(("Sound_2_%d.mp3" % n, spoken_letter, (n,)))
     for n, kind in enumerate(calls.SOURCES, 1):
         j.append(("Animal-%d.mp3" % n, calls.call, (kind,)))
+    return j
+
+
+def language_jobs():
+    """[(file name in the asset folder, function, args)] for every other language's voice."""
+    import languages
+    j = []
+    for lang in languages.CODES:
+        for n in range(1, 21):
+            j.append((languages.path(lang, "%d.mp3" % n), spoken_in_language, (lang, "number", n)))
+        for n in range(1, 27):
+            j.append((languages.path(lang, "Sound_2_%d.mp3" % n), spoken_in_language, (lang, "letter", n)))
     return j
 
 
