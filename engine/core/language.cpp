@@ -41,8 +41,8 @@ LanguageChoice chooseLanguage(std::string_view configured,
         const auto u = static_cast<unsigned char>(c);
         shown += (u < 0x20 || u >= 0x7f) ? '?' : c;
     }
-    choice.note = "language '" + shown + "' (" + from + ") is not one the game speaks (" +
-                  spoken + "): speaking English";
+    choice.note = "language '" + shown + "' (" + from + ") is not one the game speaks (" + spoken +
+                  "): speaking English";
     return choice;
 }
 

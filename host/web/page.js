@@ -51,7 +51,7 @@
   // HTTP cache instead.
   function registerWorker() {
     if (!('serviceWorker' in navigator)) return;
-    navigator.serviceWorker.register('sw.js').catch((e) => console.warn('tinystage: no offline copy: ' + e));
+    navigator.serviceWorker.register('sw.js?lang=' + page.language).catch((e) => console.warn('tinystage: no offline copy: ' + e));
   }
 
   // --- Assets: the ones the first screen needs before launch, the rest behind it. ------------
@@ -77,7 +77,7 @@
   }
 
   async function fetchAsset(name, onBytes) {
-    const response = await fetch('assets/' + encodeURIComponent(name));
+    const response = await fetch('assets/' + name.split('/').map(encodeURIComponent).join('/'));
     if (!response.ok) {
       // A missing asset is the game's to handle (it shows without it), not the page's.
       console.warn('tinystage: asset ' + name + ': HTTP ' + response.status);
@@ -119,7 +119,7 @@
     lateSet.add(name);
     page.lateAssets.push(name);
     const xhr = new XMLHttpRequest();
-    xhr.open('GET', 'assets/' + encodeURIComponent(name), false);
+    xhr.open('GET', 'assets/' + name.split('/').map(encodeURIComponent).join('/'), false);
     xhr.overrideMimeType('text/plain; charset=x-user-defined');
     try {
       xhr.send();
@@ -257,6 +257,17 @@
     const listing = await fetch('assets.json');
     if (!listing.ok) throw new Error('assets.json: HTTP ' + listing.status);
     const assets = await listing.json();
+    // The child's language: the first of the browser's that the build speaks (its files are
+    // under lang/<code>/), else English. Only that language's files are downloaded, and the game
+    // is told which it is and which files there are to look for.
+    const spoken = new Set(assets.files.map((f) => f.name.split('/')).filter((p) => p[0] === 'lang').map((p) => p[1]));
+    const wanted = (navigator.languages || [navigator.language || '']).map((l) => l.toLowerCase().split(/[-_]/)[0]);
+    const language = wanted.find((l) => l === 'en' || spoken.has(l)) || 'en';
+    const ours = (f) => !f.name.startsWith('lang/') || f.name.startsWith('lang/' + language + '/');
+    assets.first = assets.files.slice(0, assets.first).filter(ours).length;
+    assets.files = assets.files.filter(ours);
+    page.language = Module.tinystageLanguage = language;
+    Module.tinystageAssets = new Set(assets.files.map((f) => f.name));
     const firstCount = scripted ? assets.files.length : assets.first;
     const first = assets.files.slice(0, firstCount);
     const rest = assets.files.slice(firstCount);

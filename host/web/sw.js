@@ -7,6 +7,10 @@
 // Filled in by the build.
 const VERSION = '@VERSION@';
 const FILES = ['@FILES@'];
+// Of the other languages' files, only those of the language the page speaks (it names it in the
+// worker's address): what it downloaded, and all it will ask for.
+const LANGUAGE = new URL(self.location.href).searchParams.get('lang') || 'en';
+const KEPT = FILES.filter((f) => !f.startsWith('assets/lang/') || f.startsWith('assets/lang/' + LANGUAGE + '/'));
 const CACHE = 'tinystage-' + VERSION;
 
 self.addEventListener('install', (event) => {
@@ -15,7 +19,7 @@ self.addEventListener('install', (event) => {
       .open(CACHE)
       // Each file checked with the server, so that an older copy cannot slip into the new set;
       // one the page has just downloaded comes from the HTTP cache.
-      .then((cache) => cache.addAll(FILES.map((f) => new Request(f, { cache: 'no-cache' }))))
+      .then((cache) => cache.addAll(KEPT.map((f) => new Request(f, { cache: 'no-cache' }))))
       .catch(async (e) => {
         // A set that could not be had whole is not kept; the build in charge stays.
         await caches.delete(CACHE);

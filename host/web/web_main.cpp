@@ -48,7 +48,7 @@ EM_JS(int, pageScreenshot, (const char* path), {
 });
 // The language the page chose from the browser's (navigator.languages) among those the build
 // has, and downloads the files of: malloc'ed, "" when the page names none.
-EM_JS(char*, pageLanguage, (), { return stringToNewUTF8(Module.tinystageLanguage || ''); });
+EM_JS(char*, pageLanguage, (), { return stringToNewUTF8(Module.tinystageLanguage || ""); });
 // clang-format on
 
 std::string chosenLanguage() {

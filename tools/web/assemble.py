@@ -111,10 +111,13 @@ def main():
     names = asset_names(assets_src)
     keep = set(names)
     for stale in os.listdir(os.path.join(out, "assets")):
-        if stale not in keep:
+        if stale not in keep and stale != "lang":
             os.remove(os.path.join(out, "assets", stale))
+    # Each language's files in a folder of its own (lang/<code>/), remade whole.
+    shutil.rmtree(os.path.join(out, "assets", "lang"), ignore_errors=True)
     sizes = {}
     for name in names:
+        os.makedirs(os.path.dirname(os.path.join(out, "assets", name)), exist_ok=True)
         copy_if_changed(os.path.join(assets_src, name), os.path.join(out, "assets", name))
         sizes[name] = os.path.getsize(os.path.join(out, "assets", name))
     ordered, first = download_order(names, sizes, os.path.join(web_src, "asset-order.txt"))
