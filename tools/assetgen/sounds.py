@@ -49,6 +49,9 @@ DRUMS = {
 }
 
 
+BAND_LUFS = -20.0  # every drum of the band, over its own length
+
+
 def drum(path, n):
     hits = DRUMS[n]
     if hits == "timpani":
@@ -59,7 +62,9 @@ def drum(path, n):
             p.add(t, 0.3, note, vel)
         parts = [p]
     a = audio.render(parts, 60, 2.2, 0.6)
-    audio.effect(path, a)
+    # Matched by integrated loudness: a kettle drum's long low ring measured at the short-term
+    # level of a cymbal's crash sounded 4 LU under the band.
+    audio.effect_at_loudness(path, a, BAND_LUFS)
 
 
 # --- interface sounds -------------------------------------------------------
@@ -295,12 +300,6 @@ def spoken_letter(path, n):
     audio.effect(path, voice.letter(n))
 
 
-def _finished_speech(a, target_db):
-    """What audio.effect makes of a word before it is encoded."""
-    a = audio.trim_tail(audio.to_channels(a, 1), floor_db=-70.0)
-    return audio.trim_front(audio.loudness_match(a, target_db))
-
-
 def spoken_in_language(path, lang, kind, n):
     """A number (kind "number") or letter word of another language, finished as the English one
     and then matched to the English word's integrated loudness: the voices differ in how loud a
@@ -308,10 +307,8 @@ def spoken_in_language(path, lang, kind, n):
     say = voice.number if kind == "number" else voice.letter
     ours = say(n, lang=lang)
     # the English word is only measured: nothing of it is in the file
-    english = audio.integrated_loudness(_finished_speech(say(n), audio.EFFECT_LOUDNESS_DB))
-    target = audio.EFFECT_LOUDNESS_DB
-    target += english - audio.integrated_loudness(_finished_speech(ours, target))
-    audio.effect(path, ours, target_db=target)
+    english = audio.integrated_loudness(audio.finished_effect(say(n)))
+    audio.effect_at_loudness(path, ours, english)
 
 
 # --- the job list -----------------------------------------------------------
