@@ -223,11 +223,32 @@ def animal_instrument_bg(ctx, w, h):
     flowers(ctx, w, h, 420, 9, 30)
 
 
+# What still answers a tap while the animal band's veil is up, as that screen lays it out (design
+# units, y up: centre and size): the Back button, the switcher bar and the nine animals at home.
+# The veil leaves them undimmed, so it darkens only what a tap there does nothing to.
+VEIL_HOLES = ([(70, 702, 110, 110)] + [(x, 691, 110, 110) for x in (571, 696, 817, 942)] +
+              [(x, y, 156, 166) for x, y in ((139, 354), (311, 423), (545, 446), (705, 426),
+                                             (924, 353), (228, 185), (447, 220), (723, 209),
+                                             (904, 169))])
+
+
 @maker("black.png")
 def veil(ctx, w, h):
     ctx.rectangle(0, 0, w, h)
     rgb(ctx, (0.04, 0.03, 0.08), 0.6)
     ctx.fill()
+    for cx, cy, bw, bh in VEIL_HOLES:
+        x, y = cx - bw / 2, h - cy - bh / 2
+        ctx.save()
+        ctx.set_operator(cairo.OPERATOR_CLEAR)
+        rrect(ctx, x, y, bw, bh, 26)
+        ctx.fill()
+        ctx.restore()
+        # a soft rim, so the hole reads as light falling on what can be tapped
+        rrect(ctx, x - 3, y - 3, bw + 6, bh + 6, 29)
+        rgb(ctx, (0.04, 0.03, 0.08), 0.25)
+        ctx.set_line_width(6)
+        ctx.stroke()
 
 
 @maker("Curtain_1.png", "Curtain_2.png")
@@ -447,14 +468,17 @@ def level_title(ctx, w, h):
 
 @maker(*["Level_Animal_%d.png" % n for n in range(1, 5)])
 def level_animal(ctx, w, h, name):
+    # a little small for its box: the boxes reach over the tiles' edges, and a face drawn there
+    # would be a decoration that a tap passes through to the tile under it
     kind = animals.LEVEL_ANIMALS[int(name[13:-4]) - 1]
-    animals.face(ctx, w / 2, h * 0.54, w * 0.32, kind)
+    animals.face(ctx, w / 2, h * 0.54, w * 0.28, kind)
 
 
 @maker(*["Level_Music_Notes_%d.png" % n for n in range(1, 6)])
 def level_note(ctx, w, h, name):
     n = int(name[18:-4])
-    note_icon(ctx, w / 2, h / 2, min(w, h) * 0.95, RAINBOW[n % len(RAINBOW)], double=n % 2 == 0)
+    # small inside its box, so that it stays off the tiles it sits between (see level_animal)
+    note_icon(ctx, w / 2, h / 2, min(w, h) * 0.8, RAINBOW[n % len(RAINBOW)], double=n % 2 == 0)
 
 
 def arrow(ctx, cx, cy, s, direction, colour=WHITE):
@@ -592,15 +616,19 @@ def piano_back(ctx, w, h):
         paint(ctx, GOLD, 4)
 
 
+PIANO_FRONT_CENTRE_Y = 455  # where the piano screen puts the board (design units, y up)
+PIANO_BOARD_BOTTOM_Y = 416  # the board's drawn lower edge: above the top of every key
+
+
 @maker("PianoFront.png")
 def piano_front(ctx, w, h):
-    button(ctx, 6, 6, w - 12, h - 12, PIANO_RED, r=50, line=7, depth=14)
-    rrect(ctx, 30, h - 46, w - 60, 16, 8)
+    """The board that carries the song buttons and the sound toggle. Its box reaches down over
+    the keys' row, but it is drawn only above the keys, so no key runs under it; and it carries
+    no picture of its own that could pass for one more button."""
+    board_h = (PIANO_FRONT_CENTRE_Y + h / 2) - PIANO_BOARD_BOTTOM_Y
+    button(ctx, 6, 6, w - 12, board_h - 6, PIANO_RED, r=44, line=7, depth=12)
+    rrect(ctx, 30, board_h - 36, w - 60, 12, 6)
     paint(ctx, GOLD, 4)
-    for k, x in enumerate((60, w - 60)):
-        star_path(ctx, x, 60, 26, 11)
-        paint(ctx, YELLOW, 4)
-        note_icon(ctx, x, 140, 64, WHITE, double=k == 0)
 
 
 PIANO_NOTE_LETTERS = ["C", "D", "E", "F", "G", "A", "B", "C"]
@@ -616,25 +644,26 @@ def note_colour(midi):
 
 
 def piano_key(ctx, w, h, n, pressed):
+    """A whole key, its top in sight under the board: it fills its box, so a tap anywhere on
+    the box is a tap on the key a child sees."""
     col = note_colour(PIANO[n])
     if pressed:
         col = darker(col, 0.2)
-    dy = 10 if pressed else 0
-    rrect(ctx, 5, -20, w - 10, h + 20 - 6, 26)
+    dy = 8 if pressed else 0
     if not pressed:
-        rrect(ctx, 5, -20 + 12, w - 10, h + 8 - 6, 26)
+        rrect(ctx, 5, 16, w - 10, h - 20, 24)
         paint(ctx, darker(col, 0.3), 6)
-    rrect(ctx, 5, -20 + dy, w - 10, h - 6 + (0 if not pressed else 0) + 20 - 12, 26)
+    rrect(ctx, 5, 4 + dy, w - 10, h - 20, 24)
     paint(ctx, col, 6, shine=True)
-    ctx.rectangle(14, h * 0.42 + dy, w - 28, 10)
+    ctx.rectangle(14, 34 + dy, w - 28, 10)
     rgb(ctx, WHITE, 0.35)
     ctx.fill()
-    ellipse(ctx, w / 2, h - 60 + dy, 30, 30)
+    ellipse(ctx, w / 2, h - 58 + dy, 30, 30)
     paint(ctx, WHITE, 5)
-    text(ctx, PIANO_NOTE_LETTERS[n - 1], w / 2, h - 60 + dy, 36, fill=darker(col, 0.25), line=0)
+    text(ctx, PIANO_NOTE_LETTERS[n - 1], w / 2, h - 58 + dy, 36, fill=darker(col, 0.25), line=0)
     if pressed:
         for a in (-0.9, -0.3, 0.3):
-            sparkle_glint(ctx, w / 2 + 42 * math.sin(a), h - 60 - 42 * math.cos(a), 9, YELLOW)
+            sparkle_glint(ctx, w / 2 + 42 * math.sin(a), h - 58 - 42 * math.cos(a), 9, YELLOW)
 
 
 for _n in range(1, 9):

@@ -45,9 +45,9 @@ ROWS = [
     ("LevelsBtn%d.png", [1, 2, 3, 4], (110, 110), "same bar, same spacing as the instrument switcher"),
     # --- piano -------------------------------------------------------------
     ("PianoBack.png", None, (1010, 440), "the piano body behind the keys, 120..560 high"),
-    ("PianoFront.png", None, (990, 240), "at y=455 spans 335..575: covers the key tops (highest 457) and carries the buttons"),
-    ("PainioView_Key%d.png", list(range(1, 9)), (108, 260), "keys 116..118 px apart: 108 wide leaves 8 px gaps; tall so the front hides their tops"),
-    ("PainioView_Key%d_2.png", list(range(1, 9)), (108, 260), "pressed key replaces the key: same size"),
+    ("PianoFront.png", None, (990, 240), "at y=455 spans 335..575; the board is drawn from its top down to y=%d only, above every key, and carries the buttons" % 416),
+    ("PainioView_Key%d.png", list(range(1, 9)), (108, 170), "keys 116..118 px apart: 108 wide leaves 8 px gaps; 170 high ends the highest (y=327) at 412, under the board's drawn edge, so a key is tapped only where it is seen"),
+    ("PainioView_Key%d_2.png", list(range(1, 9)), (108, 170), "pressed key replaces the key: same size"),
     ("PainoView_Sound_%s.png", ["on", "off"], (88, 88), "toggle at (383,523) is 128 px from song 1 and 97 px above song 3"),
     ("PainoView_BGmusicBtn%d.png", list(range(1, 7)), (88, 88), "song buttons 121..126 px apart in rows 96 px apart"),
     # --- xylophone ---------------------------------------------------------
