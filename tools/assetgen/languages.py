@@ -8,6 +8,7 @@ numbers and letters, and the pictures whose lettering reads differently.
 import os
 
 import animals
+import notes
 
 # code: the Asterisk prompts' folder (Debian's asterisk-core-sounds-<code>-g722), who speaks,
 # the recording's copyright and its licence (as the package's copyright file gives them).
@@ -36,6 +37,7 @@ WORDS = {
         "Cow": "Vaca", "Pig": "Cerdo", "Dog": "Perro", "Cat": "Gato", "Sheep": "Oveja", "Duck": "Pato",
         "Horse": "Caballo", "Rooster": "Gallo", "Lion": "León", "Elephant": "Elefante", "Frog": "Rana",
         "Monkey": "Mono", "Owl": "Búho", "Mouse": "Ratón", "Bee": "Abeja",
+        "Do": "Do", "Re": "Re", "Mi": "Mi", "Fa": "Fa", "Sol": "Sol", "La": "La", "Ti": "Si",
     },
     "fr": {
         "Loading": "Chargement", "Let's play!": "On joue !",
@@ -45,6 +47,7 @@ WORDS = {
         "Cow": "Vache", "Pig": "Cochon", "Dog": "Chien", "Cat": "Chat", "Sheep": "Mouton",
         "Duck": "Canard", "Horse": "Cheval", "Rooster": "Coq", "Lion": "Lion", "Elephant": "Éléphant",
         "Frog": "Grenouille", "Monkey": "Singe", "Owl": "Hibou", "Mouse": "Souris", "Bee": "Abeille",
+        "Do": "Do", "Re": "Ré", "Mi": "Mi", "Fa": "Fa", "Sol": "Sol", "La": "La", "Ti": "Si",
     },
     "it": {
         "Loading": "Caricamento", "Let's play!": "Giochiamo!",
@@ -55,6 +58,7 @@ WORDS = {
         "Duck": "Anatra", "Horse": "Cavallo", "Rooster": "Gallo", "Lion": "Leone",
         "Elephant": "Elefante", "Frog": "Rana", "Monkey": "Scimmia", "Owl": "Gufo", "Mouse": "Topo",
         "Bee": "Ape",
+        "Do": "Do", "Re": "Re", "Mi": "Mi", "Fa": "Fa", "Sol": "Sol", "La": "La", "Ti": "Si",
     },
 }
 
@@ -75,6 +79,13 @@ def _picture_words():
         out["Level_%d.png" % n] = [label]
     for j, kind in enumerate(animals.SOUND_ANIMALS, 1):
         out["Animal-%d.png" % j] = [animals.ANIMALS[kind]["name"]]
+    # the notes' names on the piano's keys, the xylophone's bars and the guitar's buttons
+    for i, n in notes.PIANO.items():
+        out["PainioView_Key%d.png" % i] = out["PainioView_Key%d_2.png" % i] = [notes.solfege(n)]
+    for i, n in notes.XYLOPHONE.items():
+        out["XView_Key%d.png" % i] = out["XView_Key%d_2.png" % i] = [notes.solfege(n)]
+    for label, n in notes.GUITAR.items():
+        out["%s.png" % label] = [notes.solfege(n)]
     return out
 
 

@@ -12,7 +12,7 @@ from draw import (INK, WHITE, RED, ORANGE, YELLOW, GREEN, TEAL, BLUE, PURPLE, PI
                   GOLD, GREY, RAINBOW, canvas, rgb, rrect, ellipse, paint, button, round_button,
                   text, note_icon, speaker_icon, star_path, heart_path, lighter, darker, mix,
                   stroke_ink, sparkle_glint, ribbon)
-from notes import GUITAR, GUITAR_ORDER, PIANO, XYLOPHONE
+from notes import GUITAR, GUITAR_ORDER, PIANO, XYLOPHONE, solfege
 
 MAKERS = {}
 LANGUAGE = "en"  # the language a picture's words are drawn in (set by make)
@@ -631,7 +631,6 @@ def piano_front(ctx, w, h):
     paint(ctx, GOLD, 4)
 
 
-PIANO_NOTE_LETTERS = ["C", "D", "E", "F", "G", "A", "B", "C"]
 
 # One colour per note name on the piano, the xylophone and the guitar alike: the classroom
 # scheme of coloured bells and tubes (C red, D orange, E yellow, F green, G teal, A purple,
@@ -660,7 +659,8 @@ def piano_key(ctx, w, h, n, pressed):
     ctx.fill()
     ellipse(ctx, w / 2, h - 58 + dy, 30, 30)
     paint(ctx, WHITE, 5)
-    text(ctx, PIANO_NOTE_LETTERS[n - 1], w / 2, h - 58 + dy, 36, fill=darker(col, 0.25), line=0)
+    text(ctx, tr(solfege(PIANO[n])), w / 2, h - 58 + dy, 30, fill=darker(col, 0.25), line=0,
+         max_w=50)
     if pressed:
         for a in (-0.9, -0.3, 0.3):
             sparkle_glint(ctx, w / 2 + 42 * math.sin(a), h - 58 - 42 * math.cos(a), 9, YELLOW)
@@ -738,6 +738,11 @@ def xylo_bar(ctx, w, h, n, struck):
         if 14 < y < h - 14:
             ellipse(ctx, w / 2, y, 9, 9)
             paint(ctx, (0.9, 0.9, 0.95), 4)
+    # the note's name between the rails, as the piano's keys and the guitar's buttons name it
+    y = h / 2 - (sum(RAILS_Y) / len(RAILS_Y) - XYLO_Y[n]) + (2 if struck else 0)
+    ellipse(ctx, w / 2, y, 28, 28)
+    paint(ctx, WHITE, 5)
+    text(ctx, tr(solfege(XYLOPHONE[n])), w / 2, y, 28, fill=darker(col, 0.25), line=0, max_w=46)
     if struck:
         for a in (-0.6, 0.6):
             sparkle_glint(ctx, w / 2 + 30 * math.sin(a) * 1.2, 26, 12, WHITE)
@@ -846,14 +851,10 @@ def guitar_bridge(ctx, w, h, name):
 
 
 # What each note button says; the file names keep their own spelling ("Sal" is the note Sol).
-GUITAR_NOTE_WORDS = {"Do2": "Do", "Sal": "Sol"}
-
-
 def guitar_note_button(ctx, w, h, label):
     col = note_colour(GUITAR[label])
     button(ctx, 5, 5, w - 10, h - 10, col, r=30)
-    shown = GUITAR_NOTE_WORDS.get(label, label)
-    text(ctx, shown, w / 2, h / 2 - 4, 40, fill=WHITE, line=4.5)
+    text(ctx, tr(solfege(GUITAR[label])), w / 2, h / 2 - 4, 40, fill=WHITE, line=4.5, max_w=w - 24)
     if label == "Do2":  # the high Do: a little star tells it apart
         star_path(ctx, w - 20, 20, 12, 5)
         paint(ctx, YELLOW, 3)
