@@ -5,7 +5,9 @@
    pixels opaque) and a decoration is drawn over it (the piano's board, the animal band's veil,
    a string, a title), a child sees the decoration and the tap gives the control's sound. No
    such point may be left, but for the overlaps listed below with their reasons.
-2. On the piano, played: taps on the board and on the dark body between it and the keys give no
+2. Over the same dumps: any two controls' boxes at least 6 units apart, but for those listed
+   below with their reasons.
+3. On the piano, played: taps on the board and on the dark body between it and the keys give no
    sound, and a tap on the top of every key, just under the board, plays that key.
 
 usage: /usr/bin/python3 tests/assets/check_taps.py --tinystage BIN [--assets DIR] [--work DIR]
@@ -36,6 +38,17 @@ DECORATIONS = ["*Bg.png", "LevelScreenBg.png", "loading_LandScape_background.png
 # Dumps where what covers the controls is the point: the curtain closed over an activity as it
 # opens, the hint overlay and the settings panel (each a layer over the screen of their own).
 SKIPPED_DUMPS = ["*curtain_closed", "MainScreen-hints", "MainScreen-settings"]
+# Two controls' boxes this far apart at least (design units), so a small finger that misses one
+# does not land on the other...
+MIN_GAP = 6.0
+# ...but for these, which the screens' positions put closer, with the reason.
+CLOSE_ON_PURPOSE = [
+    ("BandView", "Gugra.png", "Gugra.png",
+     "instruments 9 and 10 are the two ends of one strap of bells, 69 x 58 units apart"),
+    ("PianoView", "PainioView_Key*.png", "PainoView_BGmusicBtn*.png",
+     "the second row of song buttons hangs over the tops of keys 4 and 6; the button, drawn on "
+     "top, is what a tap there gives"),
+]
 OPAQUE = 128      # of 255: a pixel this opaque is seen
 STEP = 3.0        # design units between the points tried over each overlap
 MAX_SHOWN = 3
@@ -139,6 +152,25 @@ def piano_taps(tinystage, assets, work, dump):
     return problems
 
 
+def too_close(stem, dump):
+    """[(control, control, gap)] for tappable boxes nearer than MIN_GAP (a negative gap: they
+    overlap)."""
+    items = [i for i in scene_dumps.sprites(dump)
+             if i.area > 0 and i.opacity >= OPAQUE and not is_decoration(i.image)]
+    out = []
+    for k, a in enumerate(items):
+        for b in items[k + 1:]:
+            if any(fnmatch.fnmatchcase(stem, s) and
+                   ((fnmatch.fnmatchcase(a.image, p) and fnmatch.fnmatchcase(b.image, q)) or
+                    (fnmatch.fnmatchcase(b.image, p) and fnmatch.fnmatchcase(a.image, q)))
+                   for s, p, q, _ in CLOSE_ON_PURPOSE):
+                continue
+            gap = max(b.box[0] - a.box[2], a.box[0] - b.box[2], b.box[1] - a.box[3], a.box[1] - b.box[3])
+            if gap < MIN_GAP - 1e-6:
+                out.append((a.label(), b.label(), gap))
+    return out
+
+
 def main(argv=None):
     ap = argparse.ArgumentParser(description=__doc__.splitlines()[0])
     ap.add_argument("--tinystage", required=True)
@@ -165,6 +197,9 @@ def main(argv=None):
                                 "the control a child cannot see" % (stem, control, decoration, n,
                                                                     scene_dumps.units(x), scene_dumps.units(y)))
             print("%-36s %s" % (stem, "%d controls under decorations" % len(found) if found else "every control seen where it is tapped"))
+            for a, b, gap in too_close(stem, scene_dumps.load(path)):
+                problems.append("%s: %s and %s are %s units apart, under %g" %
+                                (stem, a, b, scene_dumps.units(gap), MIN_GAP))
         if piano is None:
             problems.append("the tour has no PianoView dump")
         else:

@@ -226,10 +226,14 @@ def animal_instrument_bg(ctx, w, h):
 # What still answers a tap while the animal band's veil is up, as that screen lays it out (design
 # units, y up: centre and size): the Back button, the switcher bar and the nine animals at home.
 # The veil leaves them undimmed, so it darkens only what a tap there does nothing to.
-VEIL_HOLES = ([(70, 702, 110, 110)] + [(x, 691, 110, 110) for x in (571, 696, 817, 942)] +
-              [(x, y, 156, 166) for x, y in ((139, 354), (311, 423), (545, 446), (705, 426),
-                                             (924, 353), (228, 185), (447, 220), (723, 209),
-                                             (904, 169))])
+def _veil_holes():
+    import sizes
+    aw, ah = sizes.SIZES["AnimalInstrument_1.png"]
+    return ([(70, 702) + sizes.SIZES["Back.png"]] +
+            [(x, 691) + sizes.SIZES["LevelsBtn1.png"] for x in (571, 696, 817, 942)] +
+            [(x, y, aw, ah) for x, y in ((139, 354), (311, 423), (545, 446), (705, 426),
+                                         (924, 353), (228, 185), (447, 220), (723, 209),
+                                         (904, 169))])
 
 
 @maker("black.png")
@@ -237,7 +241,7 @@ def veil(ctx, w, h):
     ctx.rectangle(0, 0, w, h)
     rgb(ctx, (0.04, 0.03, 0.08), 0.6)
     ctx.fill()
-    for cx, cy, bw, bh in VEIL_HOLES:
+    for cx, cy, bw, bh in _veil_holes():
         x, y = cx - bw / 2, h - cy - bh / 2
         ctx.save()
         ctx.set_operator(cairo.OPERATOR_CLEAR)
