@@ -836,16 +836,33 @@ def guitar_big(ctx, w, h):
         ctx.new_path()
         ctx.move_to(x0 - 6, y_nut)
         ctx.line_to(x1 + 14, y_head)
-        stroke_ink(ctx, 6.5, (0.95, 0.93, 0.85), 3.5)
+        guitar_string_line(ctx)
     for k, y_head in enumerate(heads):
         ellipse(ctx, 866 + (22 if k % 2 else -8), y_head, 11, 10)
         paint(ctx, GOLD, 4)
 
 
+def guitar_string_line(ctx):
+    """A string as part of the guitar's drawing: a thin wire and its shadow, with none of the
+    dark outline that every control of the game has, so that it does not pass for one (the note
+    buttons play; the strings do not)."""
+    ctx.save()
+    ctx.translate(0, 1.5)
+    rgb(ctx, (0.3, 0.18, 0.1), 0.35)
+    ctx.set_line_width(2.5)
+    ctx.stroke_preserve()
+    ctx.restore()
+    rgb(ctx, (0.96, 0.92, 0.8), 0.85)
+    ctx.set_line_width(2.0)
+    ctx.stroke()
+
+
 @maker(*["Guitar_Wire%d.png" % n for n in range(1, 5)])
 def guitar_string(ctx, w, h):
-    rrect(ctx, 1, 2, w - 2, h - 4, (h - 4) / 2)
-    paint(ctx, (0.95, 0.93, 0.85), 2.5)
+    ctx.new_path()
+    ctx.move_to(1, h / 2 - 1)
+    ctx.line_to(w - 1, h / 2 - 1)
+    guitar_string_line(ctx)
 
 
 @maker("Guitar_Wire5.png", "Guitar_Wire6.png")
