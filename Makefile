@@ -11,7 +11,9 @@ DEPS_BUILD = cmake g++ make pkg-config libsdl2-dev libsdl2-mixer-dev \
 DEPS_TEST = libgtest-dev libgmock-dev libbenchmark-dev valgrind xvfb xauth xdotool openbox wmctrl x11-utils imagemagick python3 python3-numpy \
             libx11-dev libxdamage-dev \
             sox libsox-fmt-mp3 mpg123 clang libclang-rt-14-dev clang-format clang-tidy libc++-14-dev libc++abi-14-dev \
-            pocketsphinx pocketsphinx-en-us ffmpeg asterisk-core-sounds-en-g722 default-jdk-headless dpkg-dev
+            pocketsphinx pocketsphinx-en-us ffmpeg asterisk-core-sounds-en-g722 \
+            asterisk-core-sounds-es-g722 asterisk-core-sounds-fr-g722 asterisk-core-sounds-it-g722 \
+            default-jdk-headless dpkg-dev
 DEPS_ASSETS = $(shell cat tools/assetgen/DEPENDS 2>/dev/null)
 # The packaging tools, what the package build's tests need (it also regenerates the assets, so
 # `make deb` installs DEPS_ASSETS), and what packaging/check-licences needs to ask the generator

@@ -7,7 +7,8 @@
 namespace engine {
 
 void Audio::playBackgroundMusic(const std::string& file, bool loop) {
-    engine_.trace().emit("music", {{"file", file}, {"loop", loop}});
+    // Named as the store has it: a language's own file by its folder, an English one as asked.
+    engine_.trace().emit("music", {{"file", engine_.files().located(file)}, {"loop", loop}});
     if (!device_->playMusic(file, loop)) engine_.reportBrokenAsset(file, "unplayable music");
 }
 
@@ -33,7 +34,7 @@ void Audio::setBackgroundMusicVolume(float volume) {
 }
 
 void Audio::playEffect(const std::string& file, bool loop, float pitch, float pan, float gain) {
-    engine_.trace().emit("effect", {{"file", file}, {"loop", loop}});
+    engine_.trace().emit("effect", {{"file", engine_.files().located(file)}, {"loop", loop}});
     if (!device_->playEffect(file, loop, pitch, pan, gain)) {
         engine_.reportBrokenAsset(file, "unplayable sound effect");
     }

@@ -2,6 +2,12 @@
 
 namespace engine {
 
+bool FileAccess::exists(const std::string& name) {
+    Bytes bytes;
+    std::string why;
+    return read(name, kMaxSoundFileBytes, bytes, why);
+}
+
 bool isAssetName(std::string_view name) {
     if (name.empty() || name.front() == '/') return false;
     for (const char c : name) {

@@ -21,6 +21,13 @@ class FileAccess {
     // more than `maxBytes` (known before anything is read).
     virtual bool read(const std::string& name, std::size_t maxBytes, Bytes& out,
                       std::string& why) = 0;
+    // Whether the store holds `name` as a plain file, without reading it (a store that cannot
+    // tell otherwise reads it: override where that is dear).
+    virtual bool exists(const std::string& name);
+    // The name under which the store reads `name`: itself, except in a store that looks in more
+    // than one place (a language's folder before the English file), where it is the file that
+    // `read` takes. Traces name a sound by it.
+    virtual std::string located(const std::string& name) { return name; }
 };
 
 // A name that stays inside the asset store: relative, with no empty, "." or ".." part, no

@@ -216,7 +216,7 @@ std::string settingValue(const Settings& s, const std::string& key) {
         case kMute:
             return yes(s.mute);
         case kLanguage:
-            return s.language;
+            return s.language.empty() ? "the system's" : s.language;
         case kStoreUrl:
             return s.storeUrl.empty() ? AppSettings{}.storeUrl : s.storeUrl;
         default:

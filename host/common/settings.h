@@ -17,7 +17,8 @@ struct Settings {
     int effectsVolume = 100;
     bool mute = false;
     // A language code as given ("en", "pt-BR"); the language choice itself is made from it.
-    std::string language = "en";
+    // Empty: the system's (its locale), else English.
+    std::string language;
     std::string storeUrl;  // empty: the game's own store page
 
     // Where each key's value came from ("default", "/etc/tinystage/tinystage.conf line 4",

@@ -13,6 +13,7 @@
 #include "engine/backends/sdl/host.h"
 #include "engine/backends/sdl/platform.h"
 #include "engine/core/engine.h"
+#include "engine/core/language.h"
 #include "game/GameApp.h"
 #include "game/HostCalls.h"
 #include "host/common/sound_levels.h"
@@ -57,7 +58,11 @@ int runDesktop(const Options& options) {
     // The video is the host's: with video off the game's call finds no one to answer it.
     addHostMethods(
         host, [&](std::string_view m) { return settings.videoOn || m != "ApplovinInterstitial"; });
-    engine::sdl::FolderFileAccess files(options.assets);
+    engine::sdl::FolderFileAccess folder(options.assets);
+    // The settings' language (files, environment, --language), else the system's, else English.
+    const engine::LanguageChoice language = engine::chooseLanguage(
+        settings.language, [](const char* variable) { return std::getenv(variable); });
+    engine::LanguageFileAccess files(folder, language.code);
     // A parent's volumes sit between the game and the device, only when they change anything.
     std::unique_ptr<SoundLevels> levels;
     const float music = settings.mute ? 0.0f : static_cast<float>(settings.musicVolume) / 100;
@@ -70,6 +75,7 @@ int runDesktop(const Options& options) {
     engine::Engine engine(engine::Backends{
         platform.renderer(), levels ? static_cast<engine::AudioDevice*>(levels.get()) : audio.get(),
         &host, nullptr, &platform, &files});
+    if (!language.note.empty()) engine.log().write("language", language.note);
 
     engine.log().write("sdl", platform.rendererReport());
     if (options.pictureBudget) engine.images().setBudget(*options.pictureBudget);

@@ -11,7 +11,10 @@
 #include <csignal>
 #include <cstdint>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
+#include <filesystem>
+#include <fstream>
 #include <iterator>
 #include <memory>
 #include <new>
@@ -31,6 +34,7 @@
 #include "engine/backends/sdl/screenshot.h"
 #include "engine/core/engine.h"
 #include "engine/core/frame.h"
+#include "engine/core/language.h"
 #include "engine/core/text.h"
 #include "game/GameApp.h"
 #include "game/HostCalls.h"
@@ -383,9 +387,12 @@ int runHeadless(const Options& options, const HeadlessBackends& backends) {
     platform.play(engine::ScriptReader(std::move(text)));
     engine::sdl::FolderFileAccess folder(options.assets.empty() ? findAssetsFolder(options)
                                                                 : options.assets);
-    engine::FileAccess& files = backends.files ? *backends.files : folder;
+    const engine::LanguageChoice language = engine::chooseLanguage(
+        options.language, [](const char* variable) { return std::getenv(variable); });
+    engine::LanguageFileAccess files(backends.files ? *backends.files : folder, language.code);
     engine::Engine eng(
         engine::Backends{nullptr, &audio, &host, writer ? &*writer : nullptr, &platform, &files});
+    if (!language.note.empty()) eng.log().write("language", language.note);
     eng.random().seed(options.seed);
     if (options.pictureBudget) eng.images().setBudget(*options.pictureBudget);
     if (options.soundBudget) audio.setDecodeBudget(*options.soundBudget);

@@ -149,6 +149,11 @@ bool parseOptions(int argc, char** argv, Options& out, std::string& error) {
                 return bad("expected an http:// or https:// address");
             out.storeUrl = value;
             out.commandLine.push_back({"store-url", value, arg});
+        } else if (arg == "--language") {
+            if (!takeValue("a language code")) return false;
+            if (value.empty()) return bad("expected a language code such as es");
+            out.language = value;
+            out.commandLine.push_back({"language", value, arg});
         } else if (arg == "--script") {
             if (!takeValue("a file")) return false;
             if (value.empty()) return bad("expected a file");
@@ -215,6 +220,8 @@ std::string usageText() {
            "  --frame WxH          the device frame size the game is told (default: the window's)\n"
            "  --assets DIR         the folder of pictures and sounds\n"
            "  --store-url URL      the http(s) address the more-apps buttons open\n"
+           "  --language CODE      speak and show words in en, es, fr or it (default: the\n"
+           "                       locale, LC_ALL, LC_MESSAGES or LANG, else English)\n"
            "  --demo-settings      show the settings panel over the main screen\n"
            "  --demo-hints         show the hint overlay over the main screen\n"
            "  --kiosk              child-safe mode (also TINYSTAGE_KIOSK=1): Back on the main\n"

@@ -19,6 +19,7 @@ struct Options {
         frame;                   // --frame WxH: the device frame size the start-up check reads
     std::string assets;          // --assets DIR; empty = find the installed or source-tree folder
     std::string storeUrl;        // --store-url URL; empty = the game's default
+    std::string language;        // --language CODE; empty = the system's (see chooseLanguage)
     bool demoSettings = false;   // --demo-settings
     bool demoHints = false;      // --demo-hints
     bool kiosk = false;          // --kiosk, or the kiosk setting (see resolveOptionSettings)

@@ -11,7 +11,8 @@
 //   ?audio-frames=N       Web Audio's buffer, a power of two from 256 (bench/web_line's choice)
 //
 // The page fetches the dense picture set (assets/2x/) where the canvas's backing store is big
-// enough for it, and hands each such picture to the module as `2x/<name>`; nothing else of it.
+// enough for it, and hands each such picture to the module as `2x/<name>` (a language's own as
+// `lang/<code>/2x/<name>`); nothing else of it.
 //
 // window.tinystage tells a test what the page is doing: state is one of loading, veil, running,
 // ended, done (a script ran out; exitCode says how), reloading (to start afresh from the network
@@ -71,7 +72,7 @@
   function registerWorker() {
     if (!('serviceWorker' in navigator)) return;
     navigator.serviceWorker
-      .register('sw.js?set=' + page.pictureSet)
+      .register('sw.js?set=' + page.pictureSet + '&lang=' + page.language)
       .then((registration) => {
         // For a test: how the keeping of this build ends (activated, or redundant when its
         // files could not all be had as listed).
@@ -161,7 +162,7 @@
 
   // The name the module knows an asset by, and where the page fetches it.
   function fileOf(entry) {
-    return page.pictureSet === '2x' && entry.size2x !== undefined ? '2x/' + entry.name : entry.name;
+    return page.pictureSet === '2x' && entry.size2x !== undefined ? densePath(entry.name) : entry.name;
   }
 
   async function fetchAsset(name, onBytes) {
@@ -428,6 +429,17 @@
     return 2 * Math.max(w, h) >= 3 * 1024 && 2 * Math.min(w, h) >= 3 * 768 ? '2x' : '1x';
   }
 
+  // The language the settings of whoever serves the page name: the query's, else settings.json's.
+  function settingsLanguage(text) {
+    if (query.has('language')) return query.get('language');
+    try {
+      const o = text === null ? null : JSON.parse(text);
+      return o && typeof o.language === 'string' ? o.language : null;
+    } catch (e) {
+      return null; // the module reports a settings.json it cannot read
+    }
+  }
+
   async function main() {
     const seedText = query.get('seed') || '1';
     if (!validSeed(seedText)) throw new Error('seed must be a whole number from 0 to 4294967295: ' + seedText);
@@ -436,9 +448,33 @@
     if (await takeWaitingUpdate()) return;
     page.fromNetwork = retryNote();
     page.pictureSet = pictureSetFor();
+    // The settings of whoever serves the page (optional): the module reads the text at launch.
+    let settingsText = null;
+    const settingsFetch = fetch('settings.json', { cache: 'no-cache' })
+      .then(async (r) => {
+        if (r.ok) settingsText = await r.text();
+      })
+      .catch(() => {});
     const listing = await fetch('assets.json');
     if (!listing.ok) throw new Error('assets.json: HTTP ' + listing.status);
     const assets = await listing.json();
+    // The child's language: the settings' (settings.json, then the query), else the first of the
+    // browser's that the build speaks (its files are under lang/<code>/), else English. Only
+    // that language's files are downloaded, and the game is told which it is and which files
+    // there are to look for.
+    await settingsFetch;
+    const spoken = new Set(assets.files.map((f) => f.name.split('/')).filter((p) => p[0] === 'lang').map((p) => p[1]));
+    const wanted = [settingsLanguage(settingsText), ...(navigator.languages || [navigator.language || ''])]
+      .filter((l) => typeof l === 'string')
+      .map((l) => l.toLowerCase().split(/[-_]/)[0]);
+    const language = wanted.find((l) => l === 'en' || spoken.has(l)) || 'en';
+    const ours = (f) => !f.name.startsWith('lang/') || f.name.startsWith('lang/' + language + '/');
+    const kept = (end) => assets.files.slice(0, end).filter(ours).length;
+    assets.main = kept(assets.main);
+    assets.first = kept(assets.first);
+    assets.files = assets.files.filter(ours);
+    page.language = Module.tinystageLanguage = language;
+    Module.tinystageAssets = new Set(assets.files.map((f) => f.name));
     const firstCount = scripted ? assets.files.length : assets.first;
     const first = assets.files.slice(0, firstCount);
     // The main screen's, alone on the line, so that it is all there when the loading screen
@@ -457,13 +493,6 @@
           scriptText = await r.text();
         })
       : Promise.resolve();
-    // The settings of whoever serves the page (optional): the module reads the text at launch.
-    let settingsText = null;
-    const settingsFetch = fetch('settings.json', { cache: 'no-cache' })
-      .then(async (r) => {
-        if (r.ok) settingsText = await r.text();
-      })
-      .catch(() => {});
     const gesture = scripted ? Promise.resolve(false) : soundWaitsForGesture();
     if (!scripted) goFullScreenOnFirstTouch();
     await Promise.all([

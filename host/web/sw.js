@@ -8,6 +8,9 @@
 // Filled in by the build: each file's path, size, SHA-256 and, for a picture, its set.
 const VERSION = '@VERSION@';
 const FILES = ['@FILES@'];
+// Of the other languages' files, only those of the language the page speaks (it names it in the
+// worker's address): what it downloaded, and all it will ask for.
+const LANGUAGE = new URL(self.location.href).searchParams.get('lang') || 'en';
 const CACHE = 'tinystage-' + VERSION;
 // The picture set this worker keeps: the page names it in the worker's address (sw.js?set=2x).
 const SET = new URL(self.location.href).searchParams.get('set') === '2x' ? '2x' : '1x';
@@ -34,7 +37,8 @@ async function fetchChecked(file) {
 }
 
 self.addEventListener('install', (event) => {
-  const wanted = FILES.filter((f) => !f.set || f.set === 'both' || f.set === SET);
+  const spoken = (f) => !f.path.startsWith('assets/lang/') || f.path.startsWith('assets/lang/' + LANGUAGE + '/');
+  const wanted = FILES.filter((f) => (!f.set || f.set === 'both' || f.set === SET) && spoken(f));
   event.waitUntil(
     (async () => {
       const cache = await caches.open(CACHE);

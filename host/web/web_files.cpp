@@ -19,6 +19,9 @@ EM_JS(std::uint8_t*, fetchLate, (const char* name, std::size_t* size), {
     HEAPU32[size >> 2] = bytes.length;
     return ptr;
 });
+EM_JS(int, pageListsAsset, (const char* name), {
+    return Module.tinystageAssets && Module.tinystageAssets.has(UTF8ToString(name)) ? 1 : 0;
+});
 // clang-format on
 
 }  // namespace
@@ -28,6 +31,10 @@ namespace web {
 void WebFileAccess::add(const std::string& name, engine::Bytes bytes) {
     missing_.erase(name);
     files_[name] = std::move(bytes);
+}
+
+bool WebFileAccess::exists(const std::string& name) {
+    return has(name) || (engine::isAssetName(name) && pageListsAsset(name.c_str()) != 0);
 }
 
 bool WebFileAccess::read(const std::string& name, std::size_t maxBytes, engine::Bytes& out,

@@ -20,6 +20,8 @@ class WebFileAccess final : public engine::FileAccess {
 
     bool read(const std::string& name, std::size_t maxBytes, engine::Bytes& out,
               std::string& why) override;
+    // Here, or on its way: the page's list of the files it downloads names it.
+    bool exists(const std::string& name) override;
 
   private:
     std::map<std::string, engine::Bytes, std::less<>> files_;

@@ -24,6 +24,7 @@
 #include "engine/core/frame.h"
 #include "engine/core/input.h"
 #include "game/AppSettings.h"
+#include "engine/core/language.h"
 #include "game/GameApp.h"
 #include "game/HostCalls.h"
 #include "host/common/settings.h"
@@ -117,6 +118,18 @@ Settings readPageSettings() {
     return settings;
 }
 
+// The language the page chose from the browser's (navigator.languages) among those the build
+// has, and downloads the files of: malloc'ed, "" when the page names none.
+// clang-format off
+EM_JS(char*, pageLanguage, (), { return stringToNewUTF8(Module.tinystageLanguage || ""); });
+// clang-format on
+std::string chosenLanguage() {
+    char* code = pageLanguage();
+    std::string out = code ? code : "";
+    std::free(code);
+    return out;
+}
+
 // The assets outlive every session: they arrive before the launch and go on arriving after it.
 web::WebFileAccess& files() {
     static web::WebFileAccess store;
@@ -149,11 +162,12 @@ class RealTime {
             settings.mute ? 0.0f : static_cast<float>(settings.effectsVolume) / 100;
         if (music < 1 || effects < 1) {
             levels_ = std::make_unique<SoundLevels>(*audio_, music, effects);
-            audio_->setFiles(&files());
+            audio_->setFiles(&files_);
         }
         engine_ = std::make_unique<engine::Engine>(
             engine::Backends{platform_.renderer(), levels_ ? levels_.get() : audio_.get(), &host_,
-                             writer_ ? &*writer_ : nullptr, &platform_, &files()});
+                             writer_ ? &*writer_ : nullptr, &platform_, &files_});
+        if (!language_.note.empty()) engine_->log().write("language", language_.note);
     }
     ~RealTime() { engine_->setApplication(nullptr); }
     RealTime(const RealTime&) = delete;
@@ -253,6 +267,9 @@ class RealTime {
     std::unique_ptr<engine::AudioDevice> audio_;
     std::unique_ptr<SoundLevels> levels_;
     engine::sdl::SdlHostBridge host_;
+    // The browser has no locale variables of its own: the page's choice is the one value.
+    engine::LanguageChoice language_ = engine::chooseLanguage(chosenLanguage(), nullptr);
+    engine::LanguageFileAccess files_{files(), language_.code};
     std::optional<engine::TraceWriter> writer_;
     std::unique_ptr<engine::Engine> engine_;
     std::unique_ptr<GameApp> app_;
@@ -278,6 +295,7 @@ int runScripted(bool trace, std::uint32_t seed, double until) {
     options.script = kScriptPath;
     options.trace = trace ? "-" : "";
     options.seed = seed;
+    options.language = chosenLanguage();
     if (until >= 0) options.until = until;
     engine::sdl::SdlPlatform canvas(windowOptions());
     HeadlessBackends backends;

@@ -4,6 +4,8 @@
 usage: /usr/bin/python3 tests/assets/check_assets.py ASSETS_DIR
 """
 import os
+import re
+import statistics
 import subprocess
 import sys
 import tempfile
@@ -27,12 +29,27 @@ ONSET_BELOW_PEAK_DB = 50.0   # a sound begins at its first sample this far under
 SILENT_DBFS = -45.0          # a file whose loudest moment is under this counts as silent
 LENGTH_TOLERANCE_S = 0.1
 QUARTER_TONE_CENTS = 50.0
-EFFECT_LOUDNESS_SPREAD_DB = 6.0
-CALL_LOUDNESS_SPREAD_DB = 2.0
 SPINNING_PICTURES = ["MainScreen_PlayBtn.png"]
 SPIN_SYMBOL_MARGIN = 9        # px: the symbol's outline (7 px) and its smoothing
 SPIN_MAX_MEAN_DIFF = 1.0      # of 255, per channel
 SPIN_MAX_CENTRE_OFFSET = 2.0  # px
+
+# Every effect within CATEGORY_SPREAD_LU of its category's median integrated loudness (EBU R128,
+# ffmpeg's ebur128 filter, each sound measured played over and over so that a short one fills the
+# filter's blocks: its loudness over its own length).
+CATEGORY_SPREAD_LU = 3.0
+LOUDNESS_CATEGORIES = [
+    ("instruments", r"^(PianoView_Snd\d+|XView_Snd\d+|Do|Re|Mi|Fa|Sal|La|Ti|Do2)\.mp3$"),
+    ("band", r"^drum\d+\.mp3$"),
+    ("buttons", r"^(buttons|button_click|Curtain Open|success_particle_4)\.mp3$"),
+    ("calls", r"^Animal-\d+\.mp3$"),
+    ("speech", r"^(lang/[a-z]+/)?(\d+|Sound_2_\d+)\.mp3$"),
+]
+# A call rises from nothing and falls back to it: its first and last millisecond this far under
+# its peak at least (a 5 ms fade each way), and no stretch of digital silence inside it longer
+# than CALL_GAP_S (a dropout, not a pause).
+CALL_EDGE_DB = -30.0
+CALL_GAP_S = 0.002
 
 results = []
 
@@ -231,8 +248,9 @@ def check_sound(name, path):
     check("%s starts within 2 ms" % name, lead <= MAX_LEAD_SILENCE_S,
           "first sample %g dB under the peak at %.1f ms" % (ONSET_BELOW_PEAK_DB, lead * 1000))
     length = len(a) / rate
-    want = catalogue.expected_length(name)
-    lo, hi = catalogue.length_range(name)
+    # a language's copy (lang/es/7.mp3) is held to its English file's bounds
+    want = catalogue.expected_length(catalogue.base_name(name))
+    lo, hi = catalogue.length_range(catalogue.base_name(name))
     if want is not None:
         check("%s lasts %.2f s" % (name, want), abs(length - want) <= LENGTH_TOLERANCE_S, "%.3f s" % length)
     else:
@@ -256,6 +274,10 @@ def check_sound(name, path):
               "%.1f dBFS before the seam, %.1f after it" % (end_db, start_db))
     if not music:
         out["loudness"] = short_term_loudness(a.mean(axis=1), rate)
+        import audio
+        out["lufs"] = audio.ebur128_lufs(path, length)
+    if re.match(r"^Animal-\d+\.mp3$", name):
+        check_call_edges(name, a[:, 0], rate)
     if name in notes.NOTE_FILES:
         want_note = notes.NOTE_FILES[name]
         f = refined_pitch_hz(a.mean(axis=1), rate)
@@ -263,6 +285,42 @@ def check_sound(name, path):
         check("%s sounds %s" % (name, notes.name(want_note)), abs(cents) <= QUARTER_TONE_CENTS,
               "measured %.1f Hz, %+.0f cents" % (f, cents))
     return out
+
+
+def check_call_edges(name, m, rate):
+    peak = np.abs(m).max()
+    ms = int(0.001 * rate)
+    for where, part in (("first", m[:ms]), ("last", m[-ms:])):
+        level = dbfs(np.abs(part).max() / peak) if peak > 0 else 0.0
+        check("%s is faded %s (its %s millisecond %g dB under its peak)" %
+              (name, "in" if where == "first" else "out", where, -CALL_EDGE_DB),
+              level <= CALL_EDGE_DB, "%.1f dB" % level)
+    # Between its first and its last sound: a fade may end in a few samples of nothing.
+    sounding = np.flatnonzero(np.abs(m) >= 0.5 / 32768)
+    inside = np.abs(m[sounding[0]:sounding[-1] + 1]) < 0.5 / 32768 if len(sounding) else m[:0]
+    edges = np.flatnonzero(np.diff(np.concatenate([[0], inside.astype(np.int8), [0]])))
+    longest = max((e - s for s, e in zip(edges[::2], edges[1::2])), default=0) / rate
+    check("%s has no digital silence inside it" % name, longest <= CALL_GAP_S,
+          "%.1f ms of it" % (longest * 1000))
+
+
+def check_loudness_categories(measured):
+    lufs = {n: o["lufs"] for n, o in measured.items() if "lufs" in o}
+    for category, pattern in LOUDNESS_CATEGORIES:
+        members = {n: v for n, v in lufs.items() if re.match(pattern, n)}
+        if not members:
+            check("the %s category has sounds" % category, False)
+            continue
+        median = statistics.median(members.values())
+        print("loudness %-11s median %6.1f LUFS, %s" % (category, median, ", ".join(
+            "%s %+.1f" % (n, v - median) for n, v in sorted(members.items(), key=lambda kv: kv[1])
+            if abs(v - median) > 1.5) or "every sound within 1.5 LU"))
+        for n, v in members.items():
+            check("%s is within %g LU of the %s' median" % (n, CATEGORY_SPREAD_LU, category),
+                  abs(v - median) <= CATEGORY_SPREAD_LU, "%+.1f LU (%.1f LUFS, median %.1f)" %
+                  (v - median, v, median))
+    lost = sorted(n for n in lufs if not any(re.match(p, n) for _, p in LOUDNESS_CATEGORIES))
+    check("every effect is in a loudness category", not lost, ", ".join(lost))
 
 
 def main():
@@ -290,7 +348,8 @@ def main():
         if name.endswith(".png") and os.path.isfile(path):
             try:
                 wh = png_size(path)
-                check("%s decodes at %dx%d" % (name, *table[name]), wh == tuple(table[name]),
+                want_wh = table[catalogue.base_name(name)]
+                check("%s decodes at %dx%d" % (name, *want_wh), wh == tuple(want_wh),
                       "got %dx%d" % wh)
             except Exception as e:  # noqa: BLE001 - report and go on
                 check("%s decodes" % name, False, str(e))
@@ -325,20 +384,15 @@ def main():
                 check("%s decodes" % n, False, str(err))
             else:
                 measured[n] = out
+    check_loudness_categories(measured)
     loud = {n: o["loudness"] for n, o in measured.items() if "loudness" in o}
-    calls = {n: v for n, v in loud.items() if n.startswith("Animal-")}
-    if calls:
-        spread = max(calls.values()) - min(calls.values())
-        check("animal calls are loudness-matched within %g dB" % CALL_LOUDNESS_SPREAD_DB,
-              spread <= CALL_LOUDNESS_SPREAD_DB, "%.1f dB from %.1f to %.1f" %
-              (spread, min(calls.values()), max(calls.values())))
     if loud:
-        spread = max(loud.values()) - min(loud.values())
+        # Loudness is matched and checked by EBU R128 (check_loudness_categories); the loudest
+        # 0.3 s is only reported, since it hears a kettle drum's strike and not its ring.
         quiet = min(loud, key=loud.get)
         noisy = max(loud, key=loud.get)
-        check("effects are loudness-matched within %g dB" % EFFECT_LOUDNESS_SPREAD_DB,
-              spread <= EFFECT_LOUDNESS_SPREAD_DB,
-              "%.1f dB from %s (%.1f) to %s (%.1f)" % (spread, quiet, loud[quiet], noisy, loud[noisy]))
+        print("loudest 0.3 s of each effect: %.1f dBFS (%s) to %.1f dBFS (%s)" %
+              (loud[quiet], quiet, loud[noisy], noisy))
 
     total = sum(os.path.getsize(os.path.join(dp, f)) for dp, _, fs in os.walk(root) for f in fs)
     check("assets total under 20 MB", total < MAX_TOTAL_BYTES, "%.2f MB" % (total / 1e6))

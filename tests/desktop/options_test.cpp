@@ -72,6 +72,11 @@ TEST(Options, GoodCommandLines) {
          {"--demo-settings", "--demo-hints"},
          [](const Options& o) { return o.demoSettings && o.demoHints; }},
         {"kiosk", {"--kiosk"}, [](const Options& o) { return o.kiosk; }},
+        // Any code: one the game does not speak is a log line at start, not a refusal.
+        {"language", {"--language=es"}, [](const Options& o) { return o.language == "es"; }},
+        {"unknown language",
+         {"--language", "xx"},
+         [](const Options& o) { return o.language == "xx"; }},
         {"help", {"--help"}, [](const Options& o) { return o.help; }},
         {"short help", {"-h"}, [](const Options& o) { return o.help; }},
         {"version", {"--version"}, [](const Options& o) { return o.version; }},
@@ -122,6 +127,8 @@ TEST(Options, BadCommandLinesSayWhatIsWrongOnOneLine) {
         {{"--store-url", "https://example.org/a b"}, "--store-url"},
         {{"--store-url", "file:///etc/passwd"}, "--store-url"},
         {{"--assets", ""}, "--assets"},
+        {{"--language", ""}, "--language"},
+        {{"--language"}, "--language"},
         {{"--fullscreen=yes"}, "--fullscreen"},
         {{"--kiosk=1"}, "--kiosk"},
         {{"--headless", "--until", "soon"}, "soon"},
@@ -150,7 +157,7 @@ TEST(Options, UsageNamesEveryOption) {
     for (const char* o :
          {"--fullscreen", "--frame", "--assets", "--store-url", "--demo-settings", "--demo-hints",
           "--kiosk", "--help", "--version", "--headless", "--script", "--trace", "--until",
-          "--seed", "--monkey", "TINYSTAGE_KIOSK", "Exit status"}) {
+          "--seed", "--monkey", "--language", "TINYSTAGE_KIOSK", "Exit status"}) {
         EXPECT_NE(usage.find(o), std::string::npos) << o;
     }
 }

@@ -144,7 +144,7 @@ TEST_F(SettingsReading, ABadLineIsToldAndTheRestStillApplies) {
         EXPECT_EQ(settings.effectsVolume, 40) << c.name;
         EXPECT_FALSE(settings.kiosk) << c.name;
         EXPECT_FALSE(settings.mute) << c.name;
-        EXPECT_EQ(settings.language, "en") << c.name;
+        EXPECT_EQ(settings.language, "") << c.name;
         EXPECT_EQ(settings.storeUrl, "") << c.name;
     }
 }

@@ -20,8 +20,10 @@ set(trace ${dir}/${NAME}.trace)
 file(REMOVE_RECURSE ${dir})
 file(MAKE_DIRECTORY ${dir})
 
+# The locale chooses the language the game speaks: the blessed traces are the English ones.
 execute_process(
-  COMMAND ${TINYSTAGE} --headless --script ${script} --trace ${trace} --seed 1 --assets ${ASSETS}
+  COMMAND ${CMAKE_COMMAND} -E env --unset=LC_ALL --unset=LC_MESSAGES --unset=LANG
+          ${TINYSTAGE} --headless --script ${script} --trace ${trace} --seed 1 --assets ${ASSETS}
   WORKING_DIRECTORY ${dir}
   RESULT_VARIABLE status
   OUTPUT_VARIABLE out

@@ -75,6 +75,9 @@ TEST_F(FolderFiles, ReadsOnlyPlainFilesInsideTheFolderWithinTheCap) {
         std::string why;
         const bool ok = files.read(c.name, std::size_t{1} << 20, out, why);
         EXPECT_EQ(ok, c.ok) << c.name << ": " << why;
+        // Asked without reading (a language's folder is asked so for every name), by the same
+        // rules but for the size.
+        EXPECT_EQ(files.exists(c.name), c.ok || std::string(c.name) == "huge.plist") << c.name;
         if (c.ok) {
             EXPECT_EQ(std::string(out.begin(), out.end()), c.content) << c.name;
         } else {

@@ -115,19 +115,19 @@ TEST_F(XylophoneTest, XylophoneSticksNeverReact) {
 
 TEST_F(PianoViewTest, PianoSongTapNeverReachesKeysOrToggle) {
     PianoView* piano = open<PianoView>();
-    // Song 3 sits on the front board over the top of key 3.
-    const engine::Rect song = piano->songButtons[3]->boundingBox();
-    const engine::Vec2 p{piano->songButtons[3]->position().x, song.minY + 2};
-    ASSERT_TRUE(piano->keys[3]->boundingBox().contains(p));
+    // Song 4 hangs from the front board over the top of key 4.
+    const engine::Rect song = piano->songButtons[4]->boundingBox();
+    const engine::Vec2 p{piano->songButtons[4]->position().x, song.minY + 2};
+    ASSERT_TRUE(piano->keys[4]->boundingBox().contains(p));
     // And the toggle under it as well, to show the toggle is not reached either.
     piano->sound.sprite->setPosition(p);
 
     tap(p);
-    EXPECT_EQ(calls(), (Calls{"music_stop", "music song3lite.mp3 loop"}));
-    EXPECT_EQ(piano->keys[3]->file(), "PainioView_Key3.png");
+    EXPECT_EQ(calls(), (Calls{"music_stop", "music song4lite.mp3 loop"}));
+    EXPECT_EQ(piano->keys[4]->file(), "PainioView_Key4.png");
     EXPECT_EQ(piano->sound.sprite->file(), "PainoView_Sound_on.png");
     advance(0.1);
-    expectScale(piano->songButtons[3], 0.9f, 0.9f, "pop");
+    expectScale(piano->songButtons[4], 0.9f, 0.9f, "pop");
 }
 
 TEST_F(PianoViewTest, PianoKeyTapStillReachesTheToggle) {

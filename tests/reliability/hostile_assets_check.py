@@ -167,7 +167,9 @@ def make_folder(assets, workdir, long_jingle):
         with open(os.path.join(folder, name), "wb") as f:
             f.write(small if width >= 1024 else big)
     for name in os.listdir(assets):
-        if name.endswith(".png") or os.path.exists(os.path.join(folder, name)):
+        # the other languages' folders are left out: the broken English files are the point
+        if (name.endswith(".png") or os.path.exists(os.path.join(folder, name))
+                or os.path.isdir(os.path.join(assets, name))):
             continue
         try:
             os.link(os.path.join(assets, name), os.path.join(folder, name))

@@ -21,8 +21,10 @@ ANIMALS = {
                 muzzle="cat", mcol=CREAM, extras=["whiskers", "stripes"]),
     "sheep": dict(name="Sheep", head=(0.98, 0.9, 0.8), shape=(0.8, 0.9), ears="side", ear=(0.9, 0.8, 0.7),
                   inner=LIGHT_PINK, muzzle="small", mcol=(0.95, 0.82, 0.74), extras=["wool"]),
-    "duck": dict(name="Duck", head=YELLOW, shape=(1.0, 0.95), ears=None, muzzle="duck", mcol=ORANGE,
-                 extras=["tuft"]),
+    # white, with a broad flat bill reaching past its cheeks: a round yellow head with a tuft and
+    # a small bill read as a chick
+    "duck": dict(name="Duck", head=(0.99, 0.99, 0.97), shape=(1.0, 0.95), ears=None, muzzle="duck",
+                 mcol=ORANGE),
     "horse": dict(name="Horse", head=(0.72, 0.46, 0.26), shape=(0.82, 1.05), ears="pointy", ear=(0.72, 0.46, 0.26),
                   inner=(0.5, 0.3, 0.18), muzzle="horse", mcol=(0.88, 0.68, 0.5), extras=["forelock"]),
     "rooster": dict(name="Rooster", head=(0.99, 0.97, 0.93), shape=(0.92, 0.95), ears=None, muzzle="beak",
@@ -332,11 +334,11 @@ def _muzzle(ctx, a, r, rx, ry, lw, mood):
             ellipse(ctx, r * 0.06, ry * 0.66, r * 0.09, r * 0.13)
             paint(ctx, (1.0, 0.45, 0.5), lw * 0.6)
     elif kind == "duck":
-        ellipse(ctx, 0, ry * 0.4, rx * 0.5, ry * (0.3 if not sing else 0.36))
+        ellipse(ctx, 0, ry * 0.42, rx * 0.7, ry * (0.24 if not sing else 0.32))
         paint(ctx, col, lw)
         ctx.new_path()
-        ctx.move_to(-rx * 0.45, ry * 0.42)
-        ctx.line_to(rx * 0.45, ry * 0.42)
+        ctx.move_to(-rx * 0.62, ry * 0.44)
+        ctx.line_to(rx * 0.62, ry * 0.44)
         rgb(ctx, INK)
         ctx.set_line_width(lw * 0.7)
         ctx.stroke()

@@ -335,13 +335,36 @@ def encode_checked(path, a, music, trim=True):
                        (path, "never" if late is None else "%.1f ms" % (late * 1000.0 / RATE)))
 
 
-def effect(path, a, target_db=EFFECT_LOUDNESS_DB):
-    """A tap sound: starts at once, matched loudness, mono."""
+def finished_effect(a, target_db=EFFECT_LOUDNESS_DB):
+    """A tap sound as it is encoded: mono, its tail cut, matched loudness, started at once."""
     a = to_channels(a, 1)
     a = trim_tail(a, floor_db=-70.0)
     a = loudness_match(a, target_db)
-    a = trim_front(a)
-    encode_checked(path, a, music=False)
+    return trim_front(a)
+
+
+def effect(path, a, target_db=EFFECT_LOUDNESS_DB):
+    """A tap sound: starts at once, matched loudness, mono."""
+    encode_checked(path, finished_effect(a, target_db), music=False)
+
+
+def loudness_target(finish, lufs):
+    """The short-term level (dBFS, as loudness_match takes it) at which `finish(level)` comes out
+    at `lufs` integrated loudness. The two differ with a sound's shape (a drum's ringing tail, a
+    word's length) by several LU; a measured try or two finds it to a few tenths (a second where
+    the peak limiter held the first back)."""
+    level = EFFECT_LOUDNESS_DB
+    for _ in range(2):
+        miss = lufs - integrated_loudness(finish(level))
+        level += miss
+        if abs(miss) <= 0.3:
+            break
+    return level
+
+
+def effect_at_loudness(path, a, lufs):
+    """A tap sound as effect() makes it, at `lufs` integrated loudness (EBU R128)."""
+    effect(path, a, loudness_target(lambda level: finished_effect(a, level), lufs))
 
 
 def loop_fold(a, loop_frames):
@@ -354,3 +377,31 @@ def loop_fold(a, loop_frames):
         out[:n] += tail[:n]
         tail = tail[n:]
     return out
+
+
+LOUDNESS_PLAYS_S = 3.0  # a sound is measured played over and over for at least this long
+
+
+def integrated_loudness(a):
+    """EBU R128 integrated loudness (LUFS) as ffmpeg's ebur128 filter measures it. A tap's sound
+    is shorter than or near the filter's 400 ms blocks, so it is measured played over and over
+    (at least four times, and for LOUDNESS_PLAYS_S): its loudness over its own length, with
+    blocks to gate."""
+    with tempfile.TemporaryDirectory() as d:
+        wav = os.path.join(d, "x.wav")
+        write_wav(wav, to_channels(a, 1))
+        return ebur128_lufs(wav, len(a) / RATE)
+
+
+def ebur128_lufs(path, seconds=None):
+    """The integrated loudness of a sound file played over and over (see integrated_loudness);
+    `seconds` its length, asked of ffprobe when not given."""
+    if seconds is None:
+        seconds = float(subprocess.run(
+            ["ffprobe", "-v", "error", "-show_entries", "format=duration", "-of", "csv=p=0", path],
+            check=True, capture_output=True, text=True).stdout)
+    plays = max(4, int(np.ceil(LOUDNESS_PLAYS_S / max(seconds, 1e-3))))
+    r = subprocess.run(["ffmpeg", "-nostdin", "-hide_banner", "-stream_loop", str(plays - 1), "-i", path,
+                        "-af", "ebur128", "-f", "null", "-"], check=True, capture_output=True, text=True)
+    summary = r.stderr[r.stderr.rindex("Summary:"):]
+    return float(summary.split("I:")[1].split("LUFS")[0])

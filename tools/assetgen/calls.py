@@ -58,9 +58,45 @@ def recording(kind):
     return audio.resample(a, rate)
 
 
-def call(path, kind):
-    """The finished call: its window, matched in loudness to the other tap sounds, started at
-    its onset and faded out."""
+CALL_LUFS = -20.0   # every call over its own length (EBU R128), as the band's drums
+EDGE_FADE_S = 0.005  # every call rises over its first and falls over its last 5 ms at least
+GAP_S = 0.001        # a run of (near) digital silence this long inside a recording is filled
+GAP_LEVEL_DB = -66.0  # near: under this, where the encoder leaves nothing
+GAP_FILL_DB = -42.0  # with noise this far under full scale: a room's quiet, not a dropout (the
+                     # encoder drops a softer one as inaudible, and the gap comes back)
+
+
+def fill_gaps(a, seed):
+    """Digital silence inside a recording (an edit in the source: the pig's has 0.1 s of it,
+    after a fall to -90 dB that the encoder rounds to nothing) sounds like the sound cutting out;
+    each such run gets a soft noise, faded in and out."""
+    m = a[:, 0]
+    quiet = np.abs(m) < audio.undb(GAP_LEVEL_DB)
+    edges = np.flatnonzero(np.diff(np.concatenate([[0], quiet.astype(np.int8), [0]])))
+    rng = np.random.default_rng(seed)
+    for s, e in zip(edges[::2], edges[1::2]):
+        if e - s < GAP_S * audio.RATE or s == 0 or e == len(m):
+            continue
+        noise = rng.standard_normal(e - s)
+        noise = np.convolve(noise, np.ones(8) / 8, mode="same")  # softer, lower hiss
+        noise *= audio.undb(GAP_FILL_DB) / max(np.sqrt(np.mean(noise ** 2)), 1e-12)
+        ramp = min(int(0.002 * audio.RATE), (e - s) // 2)
+        if ramp:
+            noise[:ramp] *= np.linspace(0, 1, ramp)
+            noise[-ramp:] *= np.linspace(1, 0, ramp)
+        m[s:e] += noise
+    return a
+
+
+def fade_in(a, seconds=EDGE_FADE_S):
+    n = min(len(a), int(seconds * audio.RATE))
+    a[:n] *= (np.sin(np.linspace(0.0, np.pi / 2, n)) ** 2)[:, None]
+    return a
+
+
+def finish(kind, level):
+    """The finished call at short-term `level` (dBFS): its window, started at its onset, faded
+    in and out, with no digital silence inside."""
     _, start, end = SOURCES[kind]
     a = recording(kind)
     i0 = int(round(start * audio.RATE))
@@ -70,7 +106,14 @@ def call(path, kind):
     if i0 > 0:
         n = int(ENTRY_FADE_S * audio.RATE)
         a[:n] *= np.linspace(0.0, 1.0, n)[:, None]
-    a = audio.loudness_match(a)
+    a = fill_gaps(a, seed=list(SOURCES).index(kind))
+    a = audio.loudness_match(a, level)
     a = audio.trim_front(a)
-    a = audio.fade_out(a, CUT_FADE_S if end is not None else FADE_S)
-    audio.encode_checked(path, a, music=False)
+    a = fade_in(a)
+    return audio.fade_out(a, max(EDGE_FADE_S, CUT_FADE_S if end is not None else FADE_S))
+
+
+def call(path, kind):
+    """The finished call, as loud as every other call."""
+    audio.encode_checked(path, finish(kind, audio.loudness_target(lambda level: finish(kind, level),
+                                                                   CALL_LUFS)), music=False)

@@ -20,7 +20,16 @@ def sound_names():
 
 
 def all_files():
-    return sorted(set(pictures() + sound_names() + PARTICLES), key=lambda s: s.encode())
+    """Every file the manifest lists: the game's own names, then each language's under lang/."""
+    import languages
+    own = sorted(set(pictures() + sound_names() + PARTICLES), key=lambda s: s.encode())
+    return sorted(own + languages.all_files(), key=lambda s: s.encode())
+
+
+def base_name(name):
+    """The game's own name of a file (lang/es/7.mp3 is 7.mp3 spoken in Spanish)."""
+    parts = name.split("/")
+    return "/".join(parts[2:]) if len(parts) > 2 and parts[0] == "lang" else name
 
 
 _MUSIC = re.compile(r"^(song\d+lite|guitar_song_\d+|bg_music|brightnook_loading|Animal_\d+_song)\.mp3$")

@@ -17,6 +17,7 @@ sys.path.insert(0, HERE)
 
 import calls  # noqa: E402
 import catalogue  # noqa: E402
+import languages  # noqa: E402
 import particles  # noqa: E402
 import png  # noqa: E402
 import sizes  # noqa: E402
@@ -81,6 +82,26 @@ sound, faded out and encoded as MP3; tools/assetgen/calls.py is the table.
 | file | animal | recording |
 |---|---|---|
 %(calls)s
+
+## Other languages
+
+English is the game's own set above. Every other language's files are in
+`lang/<code>/` under the English names: the spoken numbers and letters (all 46)
+and the pictures whose words read differently in it (drawn by the generator, at
+twice the size in `lang/<code>/2x/`); a picture without a word in it is not
+copied. The game looks a name up in the chosen language's folder first.
+
+The spoken files are made as the English ones (the same onset rule, fades and
+MP3 settings), and each is then matched to the integrated loudness (EBU R128)
+of its English word. Each language's recordings carry their own licence:
+
+| folder | files | voice | recorded by | source | licence |
+|---|---|---|---|---|---|
+%(voices)s
+
+Changes made: decoded from G.722, resampled to 48 kHz, matched in loudness, the
+silence before the word cut, encoded as MP3. `LICENSES/CC-BY-SA-3.0.txt` and
+`LICENSES/CC-BY-3.0.txt` hold the licences' texts.
 """
 
 
@@ -90,7 +111,15 @@ def readme():
         span = "" if start == 0 and end is None else (
             " (%.2f s to %s)" % (start, "the end" if end is None else "%.2f s" % end))
         rows.append("| Animal-%d.mp3 | %s | %s%s |" % (j, kind, rel, span))
-    return README % {"rec": voice.RECORDINGS, "stamps": calls.STAMPS, "calls": "\n".join(rows)}
+    voices = []
+    for code in languages.CODES:
+        v = languages.VOICES[code]
+        voices.append("| `lang/%s/` | `1.mp3` to `20.mp3`, `Sound_2_1.mp3` to `Sound_2_26.mp3` | %s | "
+                      "%s (Copyright %s) | Debian's `%s` (`%s/digits/N.g722`, `letters/X.g722`) | %s |"
+                      % (code, v["language"], v["speaker"], v["copyright"], v["package"], v["folder"],
+                         v["licence"]))
+    return README % {"rec": voice.RECORDINGS, "stamps": calls.STAMPS, "calls": "\n".join(rows),
+                     "voices": "\n".join(voices)}
 
 
 def make_picture(out, name):
@@ -100,7 +129,26 @@ def make_picture(out, name):
     return name
 
 
-SOUND_JOBS = {name: (fn, args) for name, fn, args in sounds.jobs()}
+def make_language_picture(out, lang, name, scale=1):
+    """`name` with its words in `lang`, into lang/<code>/ (at `scale`: lang/<code>/<scale>x/)."""
+    import pictures
+    surf = pictures.make(name, sizes.SIZES[name], scale=scale, lang=lang)
+    rel = languages.path(lang, name if scale == 1 else "%dx/%s" % (scale, name))
+    png.write(surf, os.path.join(out, rel))
+    return rel
+
+
+# Dense screens ask for 2x/<name>, which a language's folder answers before the English 2x set.
+LANGUAGE_PICTURE_SCALES = (1, 2)
+
+
+def language_picture_jobs(wanted):
+    return [(lang, name, scale) for lang in languages.CODES for name in languages.pictures(lang)
+            for scale in LANGUAGE_PICTURE_SCALES
+            if wanted is None or languages.path(lang, name) in wanted]
+
+
+SOUND_JOBS = {name: (fn, args) for name, fn, args in sounds.jobs() + sounds.language_jobs()}
 
 
 def make_sound(out, name):
@@ -161,11 +209,16 @@ def main(argv=None):
     t0 = time.time()
     wanted = set(args.only) if args.only else None
     pics = [n for n in catalogue.pictures() if wanted is None or n in wanted]
-    snds = [n for n in catalogue.sound_names() if wanted is None or n in wanted]
+    snds = [n for n in catalogue.sound_names() + [n for n, _, _ in sounds.language_jobs()]
+            if wanted is None or n in wanted]
+    lang_pics = language_picture_jobs(wanted)
+    for lang in languages.CODES:
+        os.makedirs(os.path.join(out, languages.path(lang, "2x")), exist_ok=True)
     # long renders first, so the pool finishes together
     snds.sort(key=lambda n: (sounds.expected_length(n) or (30 if "song" in n or "music" in n else 1)), reverse=True)
     with ProcessPoolExecutor(max_workers=args.jobs) as pool:
         futs = [pool.submit(make_sound, out, n) for n in snds] + [pool.submit(make_picture, out, n) for n in pics]
+        futs += [pool.submit(make_language_picture, out, *job) for job in lang_pics]
         for f in futs:
             f.result()
     make_particles(out)
@@ -176,7 +229,8 @@ def main(argv=None):
             f.write(readme())
         if not args.no_contact_sheet:
             contact_sheet(out, CONTACT_SHEET)
-    print("made %d pictures and %d sounds in %.1f s" % (len(pics), len(snds), time.time() - t0))
+    print("made %d pictures (and %d in other languages) and %d sounds in %.1f s" %
+          (len(pics), len(lang_pics), len(snds), time.time() - t0))
 
 
 if __name__ == "__main__":

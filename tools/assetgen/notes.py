@@ -16,6 +16,12 @@ def hz(note):
 
 
 NAMES = ["C", "C#", "D", "D#", "E", "F", "F#", "G", "G#", "A", "A#", "B"]
+# The one naming the pictures show, on every instrument: the guitar's files are named for it.
+SOLFEGE = {0: "Do", 2: "Re", 4: "Mi", 5: "Fa", 7: "Sol", 9: "La", 11: "Ti"}
+
+
+def solfege(note):
+    return SOLFEGE[note % 12]
 
 
 def name(note):

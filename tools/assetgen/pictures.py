@@ -6,14 +6,21 @@ import random
 import cairo
 
 import animals
+import languages
 import instruments as ins
 from draw import (INK, WHITE, RED, ORANGE, YELLOW, GREEN, TEAL, BLUE, PURPLE, PINK, BROWN, WOOD,
                   GOLD, GREY, RAINBOW, canvas, rgb, rrect, ellipse, paint, button, round_button,
                   text, note_icon, speaker_icon, star_path, heart_path, lighter, darker, mix,
                   stroke_ink, sparkle_glint, ribbon)
-from notes import GUITAR, GUITAR_ORDER, PIANO, XYLOPHONE
+from notes import GUITAR, GUITAR_ORDER, PIANO, XYLOPHONE, solfege
 
 MAKERS = {}
+LANGUAGE = "en"  # the language a picture's words are drawn in (set by make)
+
+
+def tr(english):
+    """The word as the picture being drawn shows it."""
+    return languages.word(LANGUAGE, english)
 
 
 def maker(*names):
@@ -216,11 +223,36 @@ def animal_instrument_bg(ctx, w, h):
     flowers(ctx, w, h, 420, 9, 30)
 
 
+# What still answers a tap while the animal band's veil is up, as that screen lays it out (design
+# units, y up: centre and size): the Back button, the switcher bar and the nine animals at home.
+# The veil leaves them undimmed, so it darkens only what a tap there does nothing to.
+def _veil_holes():
+    import sizes
+    aw, ah = sizes.SIZES["AnimalInstrument_1.png"]
+    return ([(70, 702) + sizes.SIZES["Back.png"]] +
+            [(x, 691) + sizes.SIZES["LevelsBtn1.png"] for x in (571, 696, 817, 942)] +
+            [(x, y, aw, ah) for x, y in ((139, 354), (311, 423), (545, 446), (705, 426),
+                                         (924, 353), (228, 185), (447, 220), (723, 209),
+                                         (904, 169))])
+
+
 @maker("black.png")
 def veil(ctx, w, h):
     ctx.rectangle(0, 0, w, h)
     rgb(ctx, (0.04, 0.03, 0.08), 0.6)
     ctx.fill()
+    for cx, cy, bw, bh in _veil_holes():
+        x, y = cx - bw / 2, h - cy - bh / 2
+        ctx.save()
+        ctx.set_operator(cairo.OPERATOR_CLEAR)
+        rrect(ctx, x, y, bw, bh, 26)
+        ctx.fill()
+        ctx.restore()
+        # a soft rim, so the hole reads as light falling on what can be tapped
+        rrect(ctx, x - 3, y - 3, bw + 6, bh + 6, 29)
+        rgb(ctx, (0.04, 0.03, 0.08), 0.25)
+        ctx.set_line_width(6)
+        ctx.stroke()
 
 
 @maker("Curtain_1.png", "Curtain_2.png")
@@ -280,7 +312,7 @@ def loading_title(ctx, w, h):
 
 @maker("Loading_loading.png")
 def loading_caption(ctx, w, h):
-    text(ctx, "Loading", w / 2, h / 2, 62, fill=WHITE, line=7, max_w=w - 12)
+    text(ctx, tr("Loading"), w / 2, h / 2, 62, fill=WHITE, line=7, max_w=w - 12)
 
 
 @maker("Loading_dot_animation.png")
@@ -429,25 +461,28 @@ def level_tile(ctx, w, h, name):
     level_picture(ctx, n, w / 2, 20 + (h - 84) / 2, (h - 84) * 0.95)
     ctx.restore()
     # the label's outline stays well inside the tile's border, long names included
-    text(ctx, label, w / 2, h - 40, 36, fill=WHITE, line=4.5, max_w=w - 72)
+    text(ctx, tr(label), w / 2, h - 40, 36, fill=WHITE, line=4.5, max_w=w - 72)
 
 
 @maker("Level_Title.png")
 def level_title(ctx, w, h):
     cx, cy = ribbon(ctx, 6, 14, w - 12, h - 22, ORANGE)
-    text(ctx, "Let's play!", cx, cy, 62, fill=WHITE, line=6, max_w=w - 200)
+    text(ctx, tr("Let's play!"), cx, cy, 62, fill=WHITE, line=6, max_w=w - 200)
 
 
 @maker(*["Level_Animal_%d.png" % n for n in range(1, 5)])
 def level_animal(ctx, w, h, name):
+    # a little small for its box: the boxes reach over the tiles' edges, and a face drawn there
+    # would be a decoration that a tap passes through to the tile under it
     kind = animals.LEVEL_ANIMALS[int(name[13:-4]) - 1]
-    animals.face(ctx, w / 2, h * 0.54, w * 0.32, kind)
+    animals.face(ctx, w / 2, h * 0.54, w * 0.28, kind)
 
 
 @maker(*["Level_Music_Notes_%d.png" % n for n in range(1, 6)])
 def level_note(ctx, w, h, name):
     n = int(name[18:-4])
-    note_icon(ctx, w / 2, h / 2, min(w, h) * 0.95, RAINBOW[n % len(RAINBOW)], double=n % 2 == 0)
+    # small inside its box, so that it stays off the tiles it sits between (see level_animal)
+    note_icon(ctx, w / 2, h / 2, min(w, h) * 0.8, RAINBOW[n % len(RAINBOW)], double=n % 2 == 0)
 
 
 def arrow(ctx, cx, cy, s, direction, colour=WHITE):
@@ -585,18 +620,21 @@ def piano_back(ctx, w, h):
         paint(ctx, GOLD, 4)
 
 
+PIANO_FRONT_CENTRE_Y = 455  # where the piano screen puts the board (design units, y up)
+PIANO_BOARD_BOTTOM_Y = 416  # the board's drawn lower edge: above the top of every key
+
+
 @maker("PianoFront.png")
 def piano_front(ctx, w, h):
-    button(ctx, 6, 6, w - 12, h - 12, PIANO_RED, r=50, line=7, depth=14)
-    rrect(ctx, 30, h - 46, w - 60, 16, 8)
+    """The board that carries the song buttons and the sound toggle. Its box reaches down over
+    the keys' row, but it is drawn only above the keys, so no key runs under it; and it carries
+    no picture of its own that could pass for one more button."""
+    board_h = (PIANO_FRONT_CENTRE_Y + h / 2) - PIANO_BOARD_BOTTOM_Y
+    button(ctx, 6, 6, w - 12, board_h - 6, PIANO_RED, r=44, line=7, depth=12)
+    rrect(ctx, 30, board_h - 36, w - 60, 12, 6)
     paint(ctx, GOLD, 4)
-    for k, x in enumerate((60, w - 60)):
-        star_path(ctx, x, 60, 26, 11)
-        paint(ctx, YELLOW, 4)
-        note_icon(ctx, x, 140, 64, WHITE, double=k == 0)
 
 
-PIANO_NOTE_LETTERS = ["C", "D", "E", "F", "G", "A", "B", "C"]
 
 # One colour per note name on the piano, the xylophone and the guitar alike: the classroom
 # scheme of coloured bells and tubes (C red, D orange, E yellow, F green, G teal, A purple,
@@ -609,25 +647,27 @@ def note_colour(midi):
 
 
 def piano_key(ctx, w, h, n, pressed):
+    """A whole key, its top in sight under the board: it fills its box, so a tap anywhere on
+    the box is a tap on the key a child sees."""
     col = note_colour(PIANO[n])
     if pressed:
         col = darker(col, 0.2)
-    dy = 10 if pressed else 0
-    rrect(ctx, 5, -20, w - 10, h + 20 - 6, 26)
+    dy = 8 if pressed else 0
     if not pressed:
-        rrect(ctx, 5, -20 + 12, w - 10, h + 8 - 6, 26)
+        rrect(ctx, 5, 16, w - 10, h - 20, 24)
         paint(ctx, darker(col, 0.3), 6)
-    rrect(ctx, 5, -20 + dy, w - 10, h - 6 + (0 if not pressed else 0) + 20 - 12, 26)
+    rrect(ctx, 5, 4 + dy, w - 10, h - 20, 24)
     paint(ctx, col, 6, shine=True)
-    ctx.rectangle(14, h * 0.42 + dy, w - 28, 10)
+    ctx.rectangle(14, 34 + dy, w - 28, 10)
     rgb(ctx, WHITE, 0.35)
     ctx.fill()
-    ellipse(ctx, w / 2, h - 60 + dy, 30, 30)
+    ellipse(ctx, w / 2, h - 58 + dy, 30, 30)
     paint(ctx, WHITE, 5)
-    text(ctx, PIANO_NOTE_LETTERS[n - 1], w / 2, h - 60 + dy, 36, fill=darker(col, 0.25), line=0)
+    text(ctx, tr(solfege(PIANO[n])), w / 2, h - 58 + dy, 30, fill=darker(col, 0.25), line=0,
+         max_w=50)
     if pressed:
         for a in (-0.9, -0.3, 0.3):
-            sparkle_glint(ctx, w / 2 + 42 * math.sin(a), h - 60 - 42 * math.cos(a), 9, YELLOW)
+            sparkle_glint(ctx, w / 2 + 42 * math.sin(a), h - 58 - 42 * math.cos(a), 9, YELLOW)
 
 
 for _n in range(1, 9):
@@ -702,6 +742,11 @@ def xylo_bar(ctx, w, h, n, struck):
         if 14 < y < h - 14:
             ellipse(ctx, w / 2, y, 9, 9)
             paint(ctx, (0.9, 0.9, 0.95), 4)
+    # the note's name between the rails, as the piano's keys and the guitar's buttons name it
+    y = h / 2 - (sum(RAILS_Y) / len(RAILS_Y) - XYLO_Y[n]) + (2 if struck else 0)
+    ellipse(ctx, w / 2, y, 28, 28)
+    paint(ctx, WHITE, 5)
+    text(ctx, tr(solfege(XYLOPHONE[n])), w / 2, y, 28, fill=darker(col, 0.25), line=0, max_w=46)
     if struck:
         for a in (-0.6, 0.6):
             sparkle_glint(ctx, w / 2 + 30 * math.sin(a) * 1.2, 26, 12, WHITE)
@@ -791,16 +836,33 @@ def guitar_big(ctx, w, h):
         ctx.new_path()
         ctx.move_to(x0 - 6, y_nut)
         ctx.line_to(x1 + 14, y_head)
-        stroke_ink(ctx, 6.5, (0.95, 0.93, 0.85), 3.5)
+        guitar_string_line(ctx)
     for k, y_head in enumerate(heads):
         ellipse(ctx, 866 + (22 if k % 2 else -8), y_head, 11, 10)
         paint(ctx, GOLD, 4)
 
 
+def guitar_string_line(ctx):
+    """A string as part of the guitar's drawing: a thin wire and its shadow, with none of the
+    dark outline that every control of the game has, so that it does not pass for one (the note
+    buttons play; the strings do not)."""
+    ctx.save()
+    ctx.translate(0, 1.5)
+    rgb(ctx, (0.3, 0.18, 0.1), 0.35)
+    ctx.set_line_width(2.5)
+    ctx.stroke_preserve()
+    ctx.restore()
+    rgb(ctx, (0.96, 0.92, 0.8), 0.85)
+    ctx.set_line_width(2.0)
+    ctx.stroke()
+
+
 @maker(*["Guitar_Wire%d.png" % n for n in range(1, 5)])
 def guitar_string(ctx, w, h):
-    rrect(ctx, 1, 2, w - 2, h - 4, (h - 4) / 2)
-    paint(ctx, (0.95, 0.93, 0.85), 2.5)
+    ctx.new_path()
+    ctx.move_to(1, h / 2 - 1)
+    ctx.line_to(w - 1, h / 2 - 1)
+    guitar_string_line(ctx)
 
 
 @maker("Guitar_Wire5.png", "Guitar_Wire6.png")
@@ -810,14 +872,10 @@ def guitar_bridge(ctx, w, h, name):
 
 
 # What each note button says; the file names keep their own spelling ("Sal" is the note Sol).
-GUITAR_NOTE_WORDS = {"Do2": "Do", "Sal": "Sol"}
-
-
 def guitar_note_button(ctx, w, h, label):
     col = note_colour(GUITAR[label])
     button(ctx, 5, 5, w - 10, h - 10, col, r=30)
-    shown = GUITAR_NOTE_WORDS.get(label, label)
-    text(ctx, shown, w / 2, h / 2 - 4, 40, fill=WHITE, line=4.5)
+    text(ctx, tr(solfege(GUITAR[label])), w / 2, h / 2 - 4, 40, fill=WHITE, line=4.5, max_w=w - 24)
     if label == "Do2":  # the high Do: a little star tells it apart
         star_path(ctx, w - 20, 20, 12, 5)
         paint(ctx, YELLOW, 3)
@@ -923,7 +981,7 @@ def animal_card(ctx, w, h, kind, colour):
     button(ctx, 5, 5, w - 10, h - 10, lighter(colour, 0.55), r=30)
     # the face sits high and a little smaller, so manes, trunks and chins end above the name
     animals.face(ctx, w / 2, h * 0.39, h * 0.215, kind)
-    text(ctx, animals.ANIMALS[kind]["name"], w / 2, h - 31, 24, fill=WHITE, line=3.5, max_w=w - 40)
+    text(ctx, tr(animals.ANIMALS[kind]["name"]), w / 2, h - 31, 24, fill=WHITE, line=3.5, max_w=w - 40)
 
 
 for _j, _kind in enumerate(animals.SOUND_ANIMALS, 1):
@@ -1059,11 +1117,15 @@ def particle_dot(ctx, w, h):
     ctx.paint()
 
 
-def make(name, size):
-    """-> cairo surface of `name` drawn at `size`."""
+def make(name, size, scale=1, lang="en"):
+    """-> cairo surface of `name` drawn at `size` (in design units, `scale` pixels each), its
+    words in `lang`."""
+    global LANGUAGE
+    LANGUAGE = lang
     fn = MAKERS[name]
     w, h = size
-    surf, ctx = canvas(w, h)
+    surf, ctx = canvas(w * scale, h * scale)
+    ctx.scale(scale, scale)
     import inspect
     if "name" in inspect.signature(fn).parameters:
         fn(ctx, w, h, name=name)

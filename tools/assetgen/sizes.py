@@ -45,9 +45,9 @@ ROWS = [
     ("LevelsBtn%d.png", [1, 2, 3, 4], (110, 110), "same bar, same spacing as the instrument switcher"),
     # --- piano -------------------------------------------------------------
     ("PianoBack.png", None, (1010, 440), "the piano body behind the keys, 120..560 high"),
-    ("PianoFront.png", None, (990, 240), "at y=455 spans 335..575: covers the key tops (highest 457) and carries the buttons"),
-    ("PainioView_Key%d.png", list(range(1, 9)), (108, 260), "keys 116..118 px apart: 108 wide leaves 8 px gaps; tall so the front hides their tops"),
-    ("PainioView_Key%d_2.png", list(range(1, 9)), (108, 260), "pressed key replaces the key: same size"),
+    ("PianoFront.png", None, (990, 240), "at y=455 spans 335..575; the board is drawn from its top down to y=%d only, above every key, and carries the buttons" % 416),
+    ("PainioView_Key%d.png", list(range(1, 9)), (108, 170), "keys 116..118 px apart: 108 wide leaves 8 px gaps; 170 high ends the highest (y=327) at 412, under the board's drawn edge, so a key is tapped only where it is seen"),
+    ("PainioView_Key%d_2.png", list(range(1, 9)), (108, 170), "pressed key replaces the key: same size"),
     ("PainoView_Sound_%s.png", ["on", "off"], (88, 88), "toggle at (383,523) is 128 px from song 1 and 97 px above song 3"),
     ("PainoView_BGmusicBtn%d.png", list(range(1, 7)), (88, 88), "song buttons 121..126 px apart in rows 96 px apart"),
     # --- xylophone ---------------------------------------------------------
@@ -56,8 +56,8 @@ ROWS = [
     ("XView_Stick%d.png", [1, 2], (940, 34), "the two rails run under all eight bars, below and above"),
     # --- guitar ------------------------------------------------------------
     ("GuitarBig.png", None, (920, 380), "body on the left under the strings, neck to the right under the song buttons"),
-    ("%s.png", ["Do", "Re", "Mi", "Fa", "Sal", "La", "Ti", "Do2"], (96, 80),
-     "La and Ti are 97 px apart in x, Sal and Do2 110: 96 wide keeps them apart"),
+    ("%s.png", ["Do", "Re", "Mi", "Fa", "Sal", "La", "Ti", "Do2"], (96, 76),
+     "La and Ti are 97 px apart in x and 82 in y, Sal and Do2 110: 96 x 76 keeps 6 px between any two"),
     ("Sound%s.png", ["On", "Off"], (90, 90), "toggle on the neck at (608,330); clear of song 1 by 32 px"),
     ("GuitarMusicBtn%d.png", [1, 2, 3], (100, 100), "song buttons 119..123 px apart; the last ends at 1022"),
     ("Guitar_Wire%d.png", [1, 2, 3, 4], (230, 10), "strings 50 px apart over the body from the bridge to the neck"),
@@ -66,15 +66,15 @@ ROWS = [
     # --- band --------------------------------------------------------------
     ("Drum_%d.png", [1, 2, 3, 4], (180, 160), "bottom row 203..252 px apart; 160 high stays under the cymbal at (239,388)"),
     ("Drum_5.png", None, (170, 180), "between drum 6 (182 px left) and cymbal 8 (157 px right)"),
-    ("Drum_6.png", None, (156, 170), "between cymbal 7 (149 px left) and drum 5; above drum 2"),
-    ("Bazz.png", None, (136, 88), "flat cymbal: 131 px from drum 2 in x, 126 in y, so it must be low"),
+    ("Drum_6.png", None, (156, 166), "between cymbal 7 (149 px left) and drum 5; 166 high leaves 6 px above drum 2"),
+    ("Bazz.png", None, (128, 80), "flat cymbal: 131 px from drum 2 in x, 126 in y, so it must be low; 128 x 80 leaves 6 px to drums 2, 5 and 6"),
     ("Gugra.png", None, (100, 64),
      "bell strap; instruments 9 and 10 are 69 x 58 px apart, so their boxes overlap at a corner as the band's overlap rule expects"),
     # --- animals -----------------------------------------------------------
-    ("AnimalInstrument_%d.png", list(range(1, 10)), (156, 166),
-     "upper row 160 px apart at the closest; rows 169 px apart at the closest"),
-    ("Animal-%d.png", list(range(1, 16)), (172, 164),
-     "grid columns 183 px apart, rows 182..186; 164 high keeps row 1 under the switcher bar (636)"),
+    ("AnimalInstrument_%d.png", list(range(1, 10)), (152, 160),
+     "upper row 160 px apart at the closest; rows 169 px apart at the closest: 152 x 160 leaves 6 px or more between any two"),
+    ("Animal-%d.png", list(range(1, 16)), (172, 156),
+     "grid columns 183 px apart, rows 182..186; 156 high keeps row 1 6 px under the switcher bar (636)"),
     # --- numbers and letters ----------------------------------------------
     ("%d.png", list(range(1, 21)), (120, 128), "grid columns 127..129 px apart, rows 140..141"),
     ("%c.png", [chr(64 + n) for n in range(1, 27)], (118, 110), "grid columns 127 px apart, rows 117..121"),

@@ -49,6 +49,9 @@ DRUMS = {
 }
 
 
+BAND_LUFS = -20.0  # every drum of the band, over its own length
+
+
 def drum(path, n):
     hits = DRUMS[n]
     if hits == "timpani":
@@ -59,7 +62,9 @@ def drum(path, n):
             p.add(t, 0.3, note, vel)
         parts = [p]
     a = audio.render(parts, 60, 2.2, 0.6)
-    audio.effect(path, a)
+    # Matched by integrated loudness: a kettle drum's long low ring measured at the short-term
+    # level of a cymbal's crash sounded 4 LU under the band.
+    audio.effect_at_loudness(path, a, BAND_LUFS)
 
 
 # --- interface sounds -------------------------------------------------------
@@ -295,6 +300,17 @@ def spoken_letter(path, n):
     audio.effect(path, voice.letter(n))
 
 
+def spoken_in_language(path, lang, kind, n):
+    """A number (kind "number") or letter word of another language, finished as the English one
+    and then matched to the English word's integrated loudness: the voices differ in how loud a
+    word sounds for the same short-term level, by up to 2 LU."""
+    say = voice.number if kind == "number" else voice.letter
+    ours = say(n, lang=lang)
+    # the English word is only measured: nothing of it is in the file
+    english = audio.integrated_loudness(audio.finished_effect(say(n)))
+    audio.effect_at_loudness(path, ours, english)
+
+
 # --- the job list -----------------------------------------------------------
 
 def jobs():
@@ -326,6 +342,18 @@ def jobs():
         j.append(("Sound_2_%d.mp3" % n, spoken_letter, (n,)))
     for n, kind in enumerate(calls.SOURCES, 1):
         j.append(("Animal-%d.mp3" % n, calls.call, (kind,)))
+    return j
+
+
+def language_jobs():
+    """[(file name in the asset folder, function, args)] for every other language's voice."""
+    import languages
+    j = []
+    for lang in languages.CODES:
+        for n in range(1, 21):
+            j.append((languages.path(lang, "%d.mp3" % n), spoken_in_language, (lang, "number", n)))
+        for n in range(1, 27):
+            j.append((languages.path(lang, "Sound_2_%d.mp3" % n), spoken_in_language, (lang, "letter", n)))
     return j
 
 

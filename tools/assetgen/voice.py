@@ -55,29 +55,39 @@ LETTERS = [chr(65 + k) for k in range(26)]
 _LETTER_TEXT = {"A": "Ay", "B": "Bee"}
 
 
-def number(n, voice=None):
-    """-> mono samples at audio.RATE saying the number n (1..20), not trimmed."""
+def number(n, voice=None, lang="en"):
+    """-> mono samples at audio.RATE saying the number n (1..20), not trimmed; another language
+    than English is always its recorded voice (languages.VOICES)."""
+    if lang != "en":
+        return _recording("digits/%d.g722" % n, _folder(lang))
     engine, arg = CANDIDATES[voice or VOICE]
     if engine == "recorded":
         return _recording("digits/%d.g722" % n)
     return _synthesis(engine, arg, NUMBER_WORDS[n - 1].capitalize() + ".")
 
 
-def letter(n, voice=None):
+def letter(n, voice=None, lang="en"):
     """-> mono samples at audio.RATE saying the name of letter n (1 = A .. 26 = Z), not trimmed."""
-    engine, arg = CANDIDATES[voice or VOICE]
     c = LETTERS[n - 1]
+    if lang != "en":
+        return _recording("letters/%s.g722" % c.lower(), _folder(lang))
+    engine, arg = CANDIDATES[voice or VOICE]
     if engine == "recorded":
         return _recording("letters/%s.g722" % c.lower())
     return _synthesis(engine, arg, _LETTER_TEXT.get(c, c) + ".")
 
 
-def _recording(rel):
+def _folder(lang):
+    import languages
+    return languages.VOICES[lang]["folder"]
+
+
+def _recording(rel, folder=RECORDINGS):
     # The prompts are G.722, which sox cannot read; ffmpeg decodes them to 16 kHz PCM.
     with tempfile.TemporaryDirectory() as d:
         wav = os.path.join(d, "v.wav")
         subprocess.run(["ffmpeg", "-nostdin", "-hide_banner", "-loglevel", "error", "-f", "g722",
-                        "-i", os.path.join(RECORDINGS, rel), "-ac", "1", "-c:a", "pcm_s16le", wav],
+                        "-i", os.path.join(folder, rel), "-ac", "1", "-c:a", "pcm_s16le", wav],
                        check=True)
         a, rate = audio.read_wav(wav)
     return audio.resample(a, rate)

@@ -42,6 +42,21 @@ def copy_if_changed(src, dst):
     shutil.copy2(src, dst)
 
 
+def is_dense(name):
+    """A picture of a dense set: 2x/NAME, or lang/CODE/2x/NAME for a language's own."""
+    parts = name.split("/")
+    return parts[0] == DENSE[:-1] or (len(parts) > 3 and parts[0] == "lang" and parts[2] == DENSE[:-1])
+
+
+def dense_path(name):
+    """Where the dense picture of asset `name` lives: 2x/NAME, or for a language's own picture
+    lang/CODE/2x/NAME (the page and the engine's language lookup use the same paths)."""
+    parts = name.split("/")
+    if len(parts) > 2 and parts[0] == "lang":
+        return "/".join([*parts[:2], DENSE[:-1], *parts[2:]])
+    return DENSE + name
+
+
 def asset_names(assets_dir):
     """The game's assets as the generator lists them (not its README or the list itself), and
     those of them that also have a picture in the dense set (assets/2x/, same name)."""
@@ -50,12 +65,8 @@ def asset_names(assets_dir):
     missing = [n for n in listed if not os.path.isfile(os.path.join(assets_dir, n))]
     if missing:
         sys.exit(f"assemble: assets/manifest.txt names files that are not there: {missing[:5]}")
-    names = [n for n in listed if not n.startswith(DENSE)]
-    dense = {n[len(DENSE):] for n in listed if n.startswith(DENSE)}
-    dense_dir = os.path.join(assets_dir, DENSE)
-    if os.path.isdir(dense_dir):
-        dense |= set(os.listdir(dense_dir))
-    return names, sorted(dense & set(names))
+    names = [n for n in listed if not is_dense(n)]
+    return names, sorted(n for n in names if os.path.isfile(os.path.join(assets_dir, dense_path(n))))
 
 
 def download_order(names, sizes, order_file):
@@ -178,6 +189,9 @@ def main():
                             "tinystage.png"), out)
 
     names, dense = asset_names(assets_src)
+    # Each language's files in a folder of its own (lang/<code>/, its dense pictures in
+    # lang/<code>/2x/), remade whole.
+    shutil.rmtree(os.path.join(out, "assets", "lang"), ignore_errors=True)
     for folder, keep in (("assets", set(names)), (os.path.join("assets", DENSE), set(dense))):
         for stale in os.listdir(os.path.join(out, folder)):
             path = os.path.join(out, folder, stale)
@@ -185,12 +199,14 @@ def main():
                 os.remove(path)
     sizes, dense_sizes = {}, {}
     for name in names:
+        os.makedirs(os.path.dirname(os.path.join(out, "assets", name)), exist_ok=True)
         copy_if_changed(os.path.join(assets_src, name), os.path.join(out, "assets", name))
         sizes[name] = os.path.getsize(os.path.join(out, "assets", name))
     for name in dense:
-        copy_if_changed(os.path.join(assets_src, DENSE, name),
-                        os.path.join(out, "assets", DENSE, name))
-        dense_sizes[name] = os.path.getsize(os.path.join(out, "assets", DENSE, name))
+        target = os.path.join(out, "assets", dense_path(name))
+        os.makedirs(os.path.dirname(target), exist_ok=True)
+        copy_if_changed(os.path.join(assets_src, dense_path(name)), target)
+        dense_sizes[name] = os.path.getsize(target)
     ordered, first, main_end = download_order(names, sizes,
                                               os.path.join(web_src, "asset-order.txt"))
 
@@ -220,11 +236,12 @@ def main():
     offline = ["index.html", "page.js", "manifest.webmanifest", "assets.json", *MODULE_FILES,
                *ICON_FILES, *[f"assets/{n}" for n in ordered]]
     listing = []
-    for path in offline + [f"assets/{DENSE}{n}" for n in dense]:
+    dense_paths = {f"assets/{dense_path(n)}" for n in dense}
+    for path in offline + sorted(dense_paths):
         full = os.path.join(out, path)
         e = {"path": path, "size": os.path.getsize(full), "sha256": sha256_of(full)}
         if path.startswith("assets/"):
-            e["set"] = "2x" if path.startswith(f"assets/{DENSE}") else (
+            e["set"] = "2x" if path in dense_paths else (
                 "1x" if path[len("assets/"):] in dense_sizes else "both")
         listing.append(e)
     # The page's address is its index.html.

@@ -12,6 +12,7 @@ class FileAccess final : public engine::FileAccess {
         why = "no asset store (" + name + ")";
         return false;
     }
+    bool exists(const std::string&) override { return false; }
 };
 
 }  // namespace engine::null

@@ -21,6 +21,7 @@ class MemoryFileAccess final : public FileAccess {
     std::size_t reads() const { return reads_; }
 
     bool read(const std::string& name, std::size_t maxBytes, Bytes& out, std::string& why) override;
+    bool exists(const std::string& name) override { return files_.count(name) != 0; }
 
   private:
     std::map<std::string, Bytes, std::less<>> files_;

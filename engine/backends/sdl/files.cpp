@@ -83,4 +83,14 @@ bool FolderFileAccess::read(const std::string& name, std::size_t maxBytes, Bytes
     return true;
 }
 
+bool FolderFileAccess::exists(const std::string& name) {
+    if (!isAssetName(name) || realFolder_.empty()) return false;
+    const std::string path = resolved(realFolder_ + "/" + name);
+    if (path.empty() || path.compare(0, realFolder_.size() + 1, realFolder_ + "/") != 0) {
+        return false;
+    }
+    struct stat st {};
+    return ::stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode);
+}
+
 }  // namespace engine::sdl

@@ -16,6 +16,8 @@ class FolderFileAccess final : public FileAccess {
     const std::string& folder() const { return folder_; }
 
     bool read(const std::string& name, std::size_t maxBytes, Bytes& out, std::string& why) override;
+    // A plain file inside the folder, by the same rules as `read`.
+    bool exists(const std::string& name) override;
 
   private:
     std::string folder_;

@@ -8,4 +8,6 @@ bool FileAccess::read(const std::string& name, std::size_t, Bytes& out, std::str
     return false;
 }
 
+bool FileAccess::exists(const std::string&) { return false; }
+
 }  // namespace engine::templ
