@@ -264,9 +264,11 @@ TEST(SettingsOptions, TheInstalledExampleNamesEveryKeyAndReadsCleanly) {
     Settings on;
     readSettingsText(uncommented, "example", on, problems);
     EXPECT_TRUE(problems.empty()) << joined(problems);
-    // Every key is there, and each says its default.
+    // Every key is there, and each says its default (but the language's, which is the system's
+    // and has no code of its own: the example names one).
     for (std::size_t i = 0; i < settingKeys().size(); ++i) {
         EXPECT_NE(on.from[i], "default") << settingKeys()[i];
+        if (std::string(settingKeys()[i]) == "language") continue;
         EXPECT_EQ(settingValue(on, settingKeys()[i]), settingValue(Settings{}, settingKeys()[i]))
             << settingKeys()[i];
     }
