@@ -13,6 +13,9 @@ DEPS_TEST = libgtest-dev libgmock-dev libbenchmark-dev valgrind xvfb xauth xdoto
             sox libsox-fmt-mp3 mpg123 clang libclang-rt-14-dev clang-format libc++-14-dev libc++abi-14-dev \
             pocketsphinx pocketsphinx-en-us ffmpeg asterisk-core-sounds-en-g722 default-jdk-headless
 DEPS_ASSETS = $(shell cat tools/assetgen/DEPENDS 2>/dev/null)
+# The real window as a family meets it: full screen under a window manager, a sound server, and
+# GCompris beside it for comparison.
+DEPS_BENCH = openbox pulseaudio pulseaudio-utils util-linux gcompris-qt
 # The packaging tools, and what packaging/check-licences needs to ask the generator its inputs.
 DEPS_DIST = debhelper dpkg-dev lintian reuse python3-debian desktop-file-utils appstream man-db \
             xvfb xauth python3 python3-numpy python3-pil python3-cairo python3-gi python3-gi-cairo \
@@ -69,6 +72,7 @@ fuzz: deps-test
 	cmake --preset fuzz -DFUZZ_SECONDS_SHORT=10 >/dev/null
 
 bench: deps-build deps-test
+	@tools/install-deps $(DEPS_BENCH)
 	cmake --preset release >/dev/null
 	cmake --build --preset release -j $(JOBS)
 	@if [ -x bench/run ]; then bench/run build/release; else echo "no benchmarks yet"; fi
