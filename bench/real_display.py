@@ -452,7 +452,8 @@ def measure(build, assets, base, row, goal, repeats=3):
         "%.1f MB, peak %.1f MB" % (band["rss"], band["peak"]))
     goal("real_rss_band_mb", band["rss"], "MB", 70, band["rss"] <= 70)
     if have_pulse() and os.path.exists(os.path.join(build, "bench/tap_bench")):
-        d = taps_after_silence(build, assets, base)
+        d = taps_after_silence(build, assets, base,
+                               taps=int(os.environ.get("BENCH_SILENT_TAPS", "12")))
         for cold, label in ((False, "each after 5 s of silence (the sound rested)"),
                             (True, "first tap of each key, after 5 s of silence")):
             v = [s["ms"] for s in d["samples"] if s["cold"] == cold]

@@ -95,6 +95,7 @@ struct SdlRenderer::Picture {
         if (auto life = owner.lock()) {
             if (texture) SDL_DestroyTexture(texture);
             life->textureBytes -= bytes;
+            life->scaledBytes -= scaled.pixels.size() * 4;
         }
     }
 };
@@ -1020,6 +1021,7 @@ bool SdlRenderer::blendScaled(const DrawQuad& q, SamplePlanRef planRef, const Pi
         // moving (a copy comes out the same, so the change of path shows nothing).
         std::copy(key, key + 9, sc.key);
         sc.built = false;
+        life_->scaledBytes -= sc.pixels.size() * 4;
         std::vector<std::uint32_t>().swap(sc.pixels);
         return false;
     }
@@ -1036,10 +1038,13 @@ bool SdlRenderer::blendScaled(const DrawQuad& q, SamplePlanRef planRef, const Pi
         box = box.clipped(outW_, outH_);
         const std::size_t bytes =
             box.empty() ? 0 : static_cast<std::size_t>(box.x1 - box.x0) * (box.y1 - box.y0) * 4;
-        // A picture larger on the output than the output itself is not kept.
-        if (box.empty() || bytes > static_cast<std::size_t>(outW_) * outH_ * 4) return false;
+        // Kept for as much as twice the output's pixels in all, first come first kept: the
+        // backgrounds, painted first, are the pictures most often painted again in part.
+        const std::size_t budget = static_cast<std::size_t>(outW_) * outH_ * 4 * 2;
+        if (box.empty() || life_->scaledBytes + bytes > budget) return false;
         sc.box = box;
         sc.pixels.assign(bytes / 4, 0u);
+        life_->scaledBytes += bytes;
         const int w = box.x1 - box.x0;
         for (int y = box.y0; y < box.y1; ++y) {
             std::int64_t u, v;

@@ -72,6 +72,7 @@ class SdlRenderer final : public engine::Renderer {
   private:
     struct Life {
         std::size_t textureBytes = 0;
+        std::size_t scaledBytes = 0;  // pictures kept sampled at their scale
     };
     struct Picture;
     struct Texture {
