@@ -15,6 +15,9 @@ DEPS_TEST = libgtest-dev libgmock-dev libbenchmark-dev valgrind xvfb xauth xdoto
             asterisk-core-sounds-es-g722 asterisk-core-sounds-fr-g722 asterisk-core-sounds-it-g722 \
             default-jdk-headless dpkg-dev
 DEPS_ASSETS = $(shell cat tools/assetgen/DEPENDS 2>/dev/null)
+# The real window as a family meets it: full screen under a window manager, a sound server, and
+# GCompris beside it for comparison.
+DEPS_BENCH = openbox pulseaudio pulseaudio-utils util-linux gcompris-qt
 # The packaging tools, what the package build's tests need (it also regenerates the assets, so
 # `make deb` installs DEPS_ASSETS), and what packaging/check-licences needs to ask the generator
 # its inputs.
@@ -99,6 +102,7 @@ fuzz: deps-test
 	cmake --preset fuzz -DFUZZ_SECONDS_SHORT=10 >/dev/null
 
 bench: deps-build deps-test
+	@tools/install-deps $(DEPS_BENCH)
 	cmake --preset release >/dev/null
 	cmake --build --preset release -j $(JOBS)
 	@if [ -x bench/run ]; then bench/run build/release; else echo "no benchmarks yet"; fi

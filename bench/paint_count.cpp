@@ -3,10 +3,12 @@
 // so no display is needed), counted by callgrind. The real window's processor time swings with
 // the machine's load; these counts do not, and they show where a change to the painter goes.
 // Run under `valgrind --tool=callgrind --instr-atstart=no`; each screen is dumped on its own.
+//   paint_count [--size WIDTHxHEIGHT] SCREEN...   (the window's size, 1024x768 by default)
 #include <valgrind/callgrind.h>
 
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 
 #include "bench/bench_screens.h"
 #include "engine/backends/sdl/platform.h"
@@ -24,13 +26,21 @@ int main(int argc, char** argv) {
     const char* assets = std::getenv("TINYSTAGE_ASSETS");
     engine::sdl::WindowOptions options;
     options.renderer = engine::sdl::RendererChoice::Software;
+    int first = 1;
+    if (argc > 2 && !std::strcmp(argv[1], "--size")) {
+        if (std::sscanf(argv[2], "%dx%d", &options.width, &options.height) != 2) {
+            std::fprintf(stderr, "paint_count: --size WIDTHxHEIGHT\n");
+            return 2;
+        }
+        first = 3;
+    }
     engine::sdl::SdlPlatform platform(options);
     if (!platform.ok()) {
         std::fprintf(stderr, "paint_count: no window: %s\n", platform.error().c_str());
         return 2;
     }
     long pixels = 0;
-    for (int i = 1; i < argc; ++i) {
+    for (int i = first; i < argc; ++i) {
         engine::Engine e(
             engine::Backends{platform.renderer(), nullptr, nullptr, nullptr, nullptr,
                              bench::assetFiles(assets ? assets : TINYSTAGE_BENCH_ASSETS)});

@@ -1,14 +1,19 @@
-"""The player as a family meets it: its real window on an X display (Xvfb, started here), driven
-by X clicks, measured from outside: processor time while a screen sits idle, resident memory on
-each screen, and the time from start to the first drawn frame as an X client sees it. GCompris
-(Debian's gcompris-qt), when installed, is measured beside it the same way; it is not installed
-here, and a missing one is reported, not failed."""
+"""The player as a family meets it: its real window full screen on an X display (Xvfb with
+openbox, started here) at a laptop's and a dense tablet's size, its sound through PulseAudio to a
+null sink (a server of its own, started and stopped here), driven by X clicks and measured from
+outside: processor time while a screen sits idle (the game's and its X server's, whose work for the
+game's frames is the game's cost too), resident memory on each screen, and the time from start to
+the first drawn frame as an X client sees it. GCompris (Debian's gcompris-qt), when installed, runs
+beside it the same way at the same time, each on its own processor; a missing one is reported, not
+failed."""
 import json, os, shutil, signal, statistics, subprocess, sys, tempfile, time
 
 WIDTH, HEIGHT = 1024, 768
-IDLE_SECONDS = 30
-# Window points (design y flipped): Play on the main screen, the piano's tile on the level
-# screen, the page arrow there and the animal band's tile on the second page.
+SIZES = [(1024, 768), (2048, 1536)]
+IDLE_SECONDS = int(os.environ.get("BENCH_IDLE_SECONDS", "30"))
+# Window points at 1024 x 768 (design y flipped), scaled to the screen: Play on the main screen,
+# the piano's tile on the level screen, the page arrow there and the animal band's tile on the
+# second page.
 PLAY = (525, 573)
 PIANO_TILE = (319, 138)
 NEXT_PAGE = (964, 347)
@@ -17,6 +22,7 @@ BAND_ANIMALS = [(139, 414), (311, 345), (545, 322), (705, 342), (924, 415),
                 (228, 583), (447, 548), (723, 559), (904, 599)]
 LOADING_SECONDS = 9.0  # the loading screen between two screens shows 6 s, then a fade
 SETTLED_SECONDS = 3.0  # curtains open and tiles dropped
+PEER_SETTLE_SECONDS = 15.0  # GCompris from start to a settled screen
 
 
 # The tests' own virtual display (a free display number, the same screen size).
@@ -59,17 +65,6 @@ def idle_cpu(pid, seconds=IDLE_SECONDS):
     return (cpu_seconds(pid) - c0) * seconds / (time.monotonic() - t0)
 
 
-def player_env(base):
-    # Sound is mixed as in play (the mixer runs, the music is decoded) and written nowhere.
-    return dict(base, SDL_AUDIODRIVER=base.get("BENCH_AUDIODRIVER", "disk"),
-                SDL_DISKAUDIOFILE="/dev/null")
-
-
-def start_player(xvfb, player, assets, base):
-    return subprocess.Popen([player, "--assets", assets], env=xvfb.env(player_env(base)),
-                            stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
-
-
 def stop(proc):
     if proc.poll() is None:
         proc.terminate()
@@ -80,52 +75,262 @@ def stop(proc):
             proc.wait()
 
 
-def tour_idle(player, assets, base):
-    """One player from start: idle CPU and resident memory on the main screen, the level screen
-    and the piano, in that order."""
-    xvfb = Xvfb()
-    out = {}
-    try:
-        game = start_player(xvfb, player, assets, base)
+class Pulse:
+    """A PulseAudio server of its own with a null sink at 48 kHz, on a socket in a fresh folder;
+    None of it outlives close()."""
+
+    def __init__(self, pin=()):
+        self.dir = tempfile.mkdtemp(prefix="bench_pulse_")
+        socket = os.path.join(self.dir, "native")
+        conf = os.path.join(self.dir, "default.pa")
+        with open(conf, "w") as f:
+            f.write("load-module module-null-sink sink_name=bench rate=48000\n"
+                    "set-default-sink bench\n"
+                    "load-module module-native-protocol-unix auth-anonymous=1 socket=%s\n" % socket)
+        env = dict(os.environ, HOME=self.dir, XDG_RUNTIME_DIR=self.dir,
+                   XDG_CONFIG_HOME=os.path.join(self.dir, "config"))
+        env.pop("PULSE_SERVER", None)
+        self.proc = subprocess.Popen(
+            list(pin) + ["pulseaudio", "-n", "-F", conf, "--daemonize=no", "--exit-idle-time=-1",
+                         "--use-pid-file=no"],
+            env=env, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL, start_new_session=True)
+        self.server = "unix:" + socket
+        deadline = time.monotonic() + 20
+        while time.monotonic() < deadline:
+            if subprocess.run(["pactl", "-s", self.server, "info"], stdout=subprocess.DEVNULL,
+                              stderr=subprocess.DEVNULL).returncode == 0:
+                return
+            time.sleep(0.1)
+        self.close()
+        raise RuntimeError("pulseaudio did not start")
+
+    def close(self):
+        stop(self.proc)
+        shutil.rmtree(self.dir, ignore_errors=True)
+
+
+def have_pulse():
+    return bool(shutil.which("pulseaudio") and shutil.which("pactl"))
+
+
+class Display:
+    """A virtual screen of `size` with openbox on it (full screen needs a window manager) and,
+    where PulseAudio is installed, a sound server of its own; everything started on it (and it
+    itself) runs on processor `cpu` when one is given."""
+
+    def __init__(self, size, cpu=None):
+        self.width, self.height = size
+        self.pin = ["taskset", "-c", str(cpu)] if cpu is not None else []
+        read_end, write_end = os.pipe()
+        self.xvfb = subprocess.Popen(
+            self.pin + ["Xvfb", "-displayfd", str(write_end), "-screen", "0",
+                        "%dx%dx24" % size, "-nolisten", "tcp", "-noreset"],
+            pass_fds=(write_end,), stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        os.close(write_end)
+        number = b""
+        deadline = time.monotonic() + 20
+        while not number.endswith(b"\n") and time.monotonic() < deadline:
+            chunk = os.read(read_end, 16)
+            if not chunk:
+                break
+            number += chunk
+        os.close(read_end)
+        if not number.strip():
+            self.xvfb.kill()
+            raise RuntimeError("Xvfb did not start")
+        self.display = ":" + number.decode().strip()
+        self.pulse = None
+        self.wm = None
         try:
-            time.sleep(LOADING_SECONDS)
-            for name, click in (("MainScreen", None), ("LevelScreen", PLAY),
-                                ("PianoView", PIANO_TILE)):
-                if click:
-                    xvfb.click(click, base)
-                    time.sleep(LOADING_SECONDS + SETTLED_SECONDS)
-                if game.poll() is not None:
-                    raise RuntimeError("the player ended on its own")
-                out[name] = {"cpu": idle_cpu(game.pid), "rss": status_mb(game.pid, "VmRSS")}
-        finally:
-            stop(game)
+            self.wm = subprocess.Popen(self.pin + ["openbox", "--sm-disable"],
+                                       env=self.env(os.environ), stdout=subprocess.DEVNULL,
+                                       stderr=subprocess.DEVNULL)
+            time.sleep(1.0)  # openbox takes the screen before any window maps
+            if have_pulse():
+                self.pulse = Pulse(self.pin)
+        except Exception:
+            self.close()
+            raise
+
+    def env(self, base):
+        env = {k: v for k, v in base.items() if k not in ("SDL_VIDEODRIVER", "WAYLAND_DISPLAY")}
+        env["DISPLAY"] = self.display
+        if getattr(self, "pulse", None):
+            env["PULSE_SERVER"] = self.pulse.server
+        return env
+
+    def click(self, point, base):
+        x = round(point[0] * self.width / WIDTH)
+        y = round(point[1] * self.height / HEIGHT)
+        subprocess.run(["xdotool", "mousemove", str(x), str(y), "click", "1"],
+                       env=self.env(base), check=False, stdout=subprocess.DEVNULL,
+                       stderr=subprocess.DEVNULL)
+
+    def pids(self):
+        """The X server's and the sound server's processes."""
+        return {"x": self.xvfb.pid, "sound": self.pulse.proc.pid if self.pulse else None}
+
+    def close(self):
+        if self.pulse:
+            self.pulse.close()
+        if self.wm:
+            stop(self.wm)
+        stop(self.xvfb)
+
+
+def player_env(base, display=None):
+    # Through the display's PulseAudio where it has one; else mixed as in play and written
+    # nowhere (SDL's disk driver).
+    if display is not None and display.pulse:
+        env = display.env(base)
+        env["SDL_AUDIODRIVER"] = base.get("BENCH_AUDIODRIVER", "pulseaudio")
+        return env
+    env = dict(base, SDL_AUDIODRIVER=base.get("BENCH_AUDIODRIVER", "disk"),
+               SDL_DISKAUDIOFILE="/dev/null")
+    return display.env(env) if display is not None else env
+
+
+def start_player(display, player, assets, base, fullscreen=True):
+    return subprocess.Popen(display.pin + [player, "--assets", assets] +
+                            (["--fullscreen"] if fullscreen else []),
+                            env=player_env(base, display), stdout=subprocess.DEVNULL,
+                            stderr=subprocess.DEVNULL)
+
+
+GCOMPRIS = shutil.which("gcompris-qt") or (
+    "/usr/games/gcompris-qt" if os.path.exists("/usr/games/gcompris-qt") else None)
+# GCompris's free piano, the nearest of its activities to ours.
+GCOMPRIS_PIANO = "piano_composition"
+
+
+def start_gcompris(display, base, home, activity=None):
+    """GCompris full screen on `display`, in an empty network namespace, its settings read from
+    ~/.config/gcompris/gcompris-qt.conf under `home` (settled as after some use: no first-run
+    welcome, which animates for as long as it shows, and no downloads)."""
+    conf = os.path.join(home, ".config", "gcompris")
+    os.makedirs(conf, exist_ok=True)
+    with open(os.path.join(conf, "gcompris-qt.conf"), "w") as f:
+        f.write("[General]\nenableAutomaticDownloads=false\nfullscreen=true\n"
+                "previousWidth=%d\npreviousHeight=%d\n\n[Internal]\nexeCount=10\n"
+                "lastGCVersionRan=30100\n" % (display.width, display.height))
+    env = display.env(dict(base, HOME=home, XDG_CONFIG_HOME=os.path.join(home, ".config")))
+    args = display.pin + ["unshare", "-n", GCOMPRIS, "--fullscreen"]
+    if activity:
+        args += ["--launch", activity]
+    return subprocess.Popen(args, env=env, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL,
+                            start_new_session=True)
+
+
+def stop_group(proc):
+    try:
+        os.killpg(proc.pid, signal.SIGTERM)
+        proc.wait(10)
+    except (ProcessLookupError, subprocess.TimeoutExpired):
+        try:
+            os.killpg(proc.pid, signal.SIGKILL)
+        except ProcessLookupError:
+            pass
+        proc.wait()
+
+
+def measure_idle(watched, seconds=IDLE_SECONDS):
+    """Processor seconds per `seconds` of each (name, pid) in `watched`, over the same stretch."""
+    watched = {k: p for k, p in watched.items() if p}
+    c0 = {k: cpu_seconds(p) for k, p in watched.items()}
+    t0 = time.monotonic()
+    time.sleep(seconds)
+    scale = seconds / (time.monotonic() - t0)
+    return {k: (cpu_seconds(p) - c0[k]) * scale for k, p in watched.items()}
+
+
+def pick_cpus():
+    cpus = sorted(os.sched_getaffinity(0))
+    return (cpus[-1], cpus[-2]) if len(cpus) >= 2 else (None, None)
+
+
+def tour_pair(player, assets, base, size):
+    """One player from start, full screen at `size`, and GCompris beside it on its own display:
+    idle processor time (each with its X server) and resident memory on our main screen against
+    GCompris's menu, our level screen, and our piano against GCompris's piano."""
+    ours_cpu, peer_cpu = pick_cpus()
+    ours = Display(size, ours_cpu)
+    theirs = Display(size, peer_cpu) if GCOMPRIS else None
+    home = tempfile.mkdtemp(prefix="bench_gcompris_")
+    out = {}
+    game = peer = None
+
+    def alive(proc, who):
+        if proc.poll() is not None:
+            raise RuntimeError("%s ended on its own" % who)
+
+    try:
+        game = start_player(ours, player, assets, base)
+        if theirs:
+            peer = start_gcompris(theirs, base, home)
+        time.sleep(max(LOADING_SECONDS, PEER_SETTLE_SECONDS if peer else 0))
+
+        def watch(with_peer):
+            alive(game, "the player")
+            w = {"game": game.pid, "game_x": ours.pids()["x"], "game_sound": ours.pids()["sound"]}
+            if with_peer and peer:
+                alive(peer, "gcompris-qt")
+                w.update(peer=peer.pid, peer_x=theirs.pids()["x"],
+                         peer_sound=theirs.pids()["sound"])
+            got = measure_idle(w)
+            got["game_rss"] = status_mb(game.pid, "VmRSS")
+            if with_peer and peer:
+                got["peer_rss"] = status_mb(peer.pid, "VmRSS")
+            return got
+
+        m = watch(True)
+        out["MainScreen"] = m
+        if peer:
+            out["GComprisMenu"] = m
+            stop_group(peer)
+            peer = start_gcompris(theirs, base, home, GCOMPRIS_PIANO)
+        ours.click(PLAY, base)
+        time.sleep(max(LOADING_SECONDS + SETTLED_SECONDS, PEER_SETTLE_SECONDS if peer else 0))
+        out["LevelScreen"] = watch(False)
+        ours.click(PIANO_TILE, base)
+        time.sleep(LOADING_SECONDS + SETTLED_SECONDS)
+        m = watch(True)
+        out["PianoView"] = m
+        if peer:
+            out["GComprisPiano"] = m
     finally:
-        xvfb.close()
+        if game:
+            stop(game)
+        if peer:
+            stop_group(peer)
+        ours.close()
+        if theirs:
+            theirs.close()
+        shutil.rmtree(home, ignore_errors=True)
     return out
 
 
 def band_memory(player, assets, base):
     """Resident memory on the animal band's screen after each animal's song has started."""
-    xvfb = Xvfb()
+    display = Display((WIDTH, HEIGHT))
     try:
-        game = start_player(xvfb, player, assets, base)
+        game = start_player(display, player, assets, base)
         try:
             time.sleep(LOADING_SECONDS)
-            xvfb.click(PLAY, base)
+            display.click(PLAY, base)
             time.sleep(LOADING_SECONDS)
-            xvfb.click(NEXT_PAGE, base)
+            display.click(NEXT_PAGE, base)
             time.sleep(1.5)
-            xvfb.click(BAND_TILE, base)
+            display.click(BAND_TILE, base)
             time.sleep(LOADING_SECONDS + SETTLED_SECONDS)
             for animal in BAND_ANIMALS:
-                xvfb.click(animal, base)
+                display.click(animal, base)
                 time.sleep(1.0)
             time.sleep(2.0)
             return {"rss": status_mb(game.pid, "VmRSS"), "peak": status_mb(game.pid, "VmHWM")}
         finally:
             stop(game)
     finally:
-        xvfb.close()
+        display.close()
 
 
 def first_frames(tool, player, assets, base, runs=7):
@@ -142,41 +347,20 @@ def first_frames(tool, player, assets, base, runs=7):
     return results
 
 
-GCOMPRIS = shutil.which("gcompris-qt") or (
-    "/usr/games/gcompris-qt" if os.path.exists("/usr/games/gcompris-qt") else None)
-
-
-def gcompris_idle(base, seconds=IDLE_SECONDS):
-    """GCompris on its own display, in an empty network namespace, with its automatic downloads
-    switched off; idle CPU on its first screen once it has settled."""
-    xvfb = Xvfb()
-    home = tempfile.mkdtemp(prefix="bench_gcompris_")
+def taps_after_silence(build, assets, base, taps=12, silence=5):
+    """Tap to the mixed sample for piano taps each made after `silence` seconds without a sound,
+    through PulseAudio (the player's loop on SDL's dummy video driver)."""
+    pulse = Pulse()
     try:
-        conf = os.path.join(home, ".config", "gcompris")
-        os.makedirs(conf)
-        with open(os.path.join(conf, "gcompris-qt.conf"), "w") as f:
-            # Settled as after some use: no first-run welcome (it animates for as long as it
-            # shows), no downloads.
-            f.write("[General]\nenableAutomaticDownloads=false\nfullscreen=false\n"
-                    "previousWidth=%d\npreviousHeight=%d\n\n[Internal]\nexeCount=10\n"
-                    "lastGCVersionRan=30100\n" % (WIDTH, HEIGHT))
-        env = xvfb.env(dict(base, HOME=home, XDG_CONFIG_HOME=os.path.join(home, ".config")))
-        peer = subprocess.Popen(["unshare", "-n", GCOMPRIS], env=env, stdout=subprocess.DEVNULL,
-                                stderr=subprocess.DEVNULL, start_new_session=True)
-        try:
-            time.sleep(15)
-            if peer.poll() is not None:
-                raise RuntimeError("gcompris-qt ended on its own")
-            return {"cpu": idle_cpu(peer.pid, seconds), "rss": status_mb(peer.pid, "VmRSS")}
-        finally:
-            try:
-                os.killpg(peer.pid, signal.SIGTERM)
-                peer.wait(10)
-            except (ProcessLookupError, subprocess.TimeoutExpired):
-                os.killpg(peer.pid, signal.SIGKILL)
+        env = dict(base, PULSE_SERVER=pulse.server, SDL_AUDIODRIVER="pulseaudio",
+                   SDL_VIDEODRIVER="dummy")
+        return json.loads(subprocess.run(
+            [os.path.join(build, "bench/tap_bench"), "--mode", "asap", "--taps", str(taps),
+             "--after-silence", str(silence), "--assets", assets], env=env,
+            stdout=subprocess.PIPE, stderr=subprocess.DEVNULL, text=True, check=True,
+            timeout=600).stdout)
     finally:
-        xvfb.close()
-        shutil.rmtree(home, ignore_errors=True)
+        pulse.close()
 
 
 def spread(values):
@@ -184,11 +368,16 @@ def spread(values):
                                               len(values))
 
 
+def pct(values, p):
+    v = sorted(values)
+    return v[min(len(v) - 1, int(round(p / 100 * (len(v) - 1))))]
+
+
 def measure(build, assets, base, row, goal, repeats=3):
-    section = "real window (Xvfb %dx%d, the renderer the player picks here)" % (WIDTH, HEIGHT)
     player = os.path.join(build, "host/desktop/tinystage")
-    if not shutil.which("Xvfb") or not shutil.which("xdotool"):
-        row(section, "not measured", "Xvfb or xdotool missing")
+    section = "real window (Xvfb, the renderer the player picks here)"
+    if not shutil.which("Xvfb") or not shutil.which("xdotool") or not shutil.which("openbox"):
+        row(section, "not measured", "Xvfb, xdotool or openbox missing")
         return
     tool = os.path.join(build, "bench/first_frame")
     if os.path.exists(tool):
@@ -196,46 +385,87 @@ def measure(build, assets, base, row, goal, repeats=3):
         times = [r["first_frame_ms"] for r in ff if r["first_frame_ms"] >= 0]
         before = max(r["windows_before_last"] for r in ff)
         first = statistics.median(times) if times else float("nan")
-        row(section, "start to first drawn frame, seen by an X client (median of %d)" % len(ff),
+        row(section + ", 1024x768 window",
+            "start to first drawn frame, seen by an X client (median of %d)" % len(ff),
             "%.1f ms (%.1f-%.1f); windows mapped: %d, before the real one: %d" %
             (first, min(times or [first]), max(times or [first]), max(r["windows_mapped"] for r in ff),
              before))
         goal("real_first_frame_ms", first, "ms", 100, first <= 100)
         goal("real_windows_before_first", before, "windows", 0, before == 0)
-    # Interleaved with the peer's runs, so both meet the same load on a shared machine.
-    tours, peers = [], []
-    for _ in range(repeats):
-        tours.append(tour_idle(player, assets, base))
-        if GCOMPRIS:
+    sound = "PulseAudio, null sink" if have_pulse() else "SDL's disk driver (no PulseAudio here)"
+    limits = {1024: 1.5, 2048: 2.0}
+    for size in SIZES:
+        w, h = size
+        sec = "real window full screen %dx%d (Xvfb + openbox, sound: %s; processor seconds per " \
+              "%d s idle, the program's and its X server's)" % (w, h, sound, IDLE_SECONDS)
+        # Repeated, GCompris beside the player each time, so both meet the same load.
+        tours = []
+        for _ in range(repeats):
             try:
-                peers.append(gcompris_idle(base))
+                tours.append(tour_pair(player, assets, base, size))
             except RuntimeError as e:
-                row(section, "GCompris", "failed: %s" % e)
-    limits = {"MainScreen": 1.5, "LevelScreen": 1.0, "PianoView": 1.0}
-    worst_rss = 0
-    for name, limit in limits.items():
-        cpu = [t[name]["cpu"] for t in tours]
-        rss = [t[name]["rss"] for t in tours]
-        worst_rss = max(worst_rss, max(rss))
-        row(section, "%s idle: CPU seconds per %d s, resident MB" % (name, IDLE_SECONDS),
-            "%s s; RSS %.1f MB" % (spread(cpu), statistics.median(rss)))
-        goal("idle_cpu_%s_s" % name, statistics.median(cpu), "s", limit,
-             statistics.median(cpu) <= limit)
-    goal("real_rss_mb", worst_rss, "MB", 60, worst_rss <= 60)
+                row(sec, "a run failed", str(e))
+        if not tours:
+            continue
+        total = {}
+        for name in ("MainScreen", "LevelScreen", "PianoView"):
+            cpu = [t[name]["game"] + t[name]["game_x"] for t in tours]
+            game_only = [t[name]["game"] for t in tours]
+            xs = [t[name]["game_x"] for t in tours]
+            snd = [t[name].get("game_sound", 0) for t in tours]
+            rss = [t[name]["game_rss"] for t in tours]
+            total[name] = statistics.median(cpu)
+            row(sec, "%s idle" % name,
+                "%s s (game %.2f + X server %.2f; its sound server %.2f, not counted); RSS %.1f MB"
+                % (spread(cpu), statistics.median(game_only), statistics.median(xs),
+                   statistics.median(snd), statistics.median(rss)))
+            if w == WIDTH:
+                goal("idle_cpu_%s_s" % name, total[name], "s",
+                     {"MainScreen": 1.5}.get(name, 1.0), total[name] <= {"MainScreen": 1.5}.get(name, 1.0))
+        if w == WIDTH:
+            worst = max(t[n]["game_rss"] for t in tours for n in ("MainScreen", "LevelScreen", "PianoView"))
+            goal("real_rss_mb", worst, "MB", 60, worst <= 60)
+        peers = [t for t in tours if "GComprisMenu" in t]
+        if not peers:
+            row(sec, "GCompris (gcompris-qt)", "not installed: no comparison (not a fault)")
+            continue
+        theirs = {}
+        for name, label in (("GComprisMenu", "its first screen (menu)"),
+                            ("GComprisPiano", "its piano (%s)" % GCOMPRIS_PIANO)):
+            cpu = [t[name]["peer"] + t[name]["peer_x"] for t in peers]
+            theirs[name] = statistics.median(cpu)
+            row(sec, "GCompris 3.1 idle on %s, same runs" % label,
+                "%s s (program %.2f + X server %.2f; its sound server %.2f); RSS %.1f MB"
+                % (spread(cpu), statistics.median([t[name]["peer"] for t in peers]),
+                   statistics.median([t[name]["peer_x"] for t in peers]),
+                   statistics.median([t[name].get("peer_sound", 0) for t in peers]),
+                   statistics.median([t[name]["peer_rss"] for t in peers])))
+        for ours_name, peer_name, key, limit in (
+                ("MainScreen", "GComprisMenu", "main_vs_gcompris_menu", limits[w]),
+                ("LevelScreen", "GComprisMenu", "level_vs_gcompris_menu", limits[w]),
+                ("PianoView", "GComprisPiano", "piano_vs_gcompris_piano", 1.0)):
+            ratio = total[ours_name] / theirs[peer_name] if theirs[peer_name] > 0 else float("inf")
+            goal("idle_%s_%dx%d_x" % (key, w, h), ratio, "x", limit, ratio <= limit)
     band = band_memory(player, assets, base)
-    row(section, "AnimalInstrumentView after all nine songs started: resident, peak",
+    row(section + ", 1024x768 full screen",
+        "AnimalInstrumentView after all nine songs started: resident, peak",
         "%.1f MB, peak %.1f MB" % (band["rss"], band["peak"]))
     goal("real_rss_band_mb", band["rss"], "MB", 70, band["rss"] <= 70)
-    main = statistics.median([t["MainScreen"]["cpu"] for t in tours])
-    if peers:
-        peer = statistics.median([p["cpu"] for p in peers])
-        row(section, "GCompris 3.1 (gcompris-qt) idle on its first screen, same runs",
-            "%s s per %d s; RSS %.1f MB" % (spread([p["cpu"] for p in peers]), IDLE_SECONDS,
-                                           statistics.median([p["rss"] for p in peers])))
-        ratio = main / peer if peer > 0 else float("inf")
-        goal("idle_cpu_main_vs_gcompris_x", ratio, "x", 3, ratio <= 3)
-    else:
-        row(section, "GCompris (gcompris-qt)", "not installed: no comparison (not a fault)")
+    if have_pulse() and os.path.exists(os.path.join(build, "bench/tap_bench")):
+        d = taps_after_silence(build, assets, base,
+                               taps=int(os.environ.get("BENCH_SILENT_TAPS", "12")))
+        for cold, label in ((False, "each after 5 s of silence (the sound rested)"),
+                            (True, "first tap of each key, after 5 s of silence")):
+            v = [s["ms"] for s in d["samples"] if s["cold"] == cold]
+            if not v:
+                continue
+            row("tap to the mixed sample through PulseAudio (piano, %d taps)" % len(v), label,
+                "median %.2f ms, p95 %.2f ms, max %.2f ms (taps made before the sound rested: %d)"
+                % (statistics.median(v), pct(v, 95), max(v), d.get("not_resting", 0)))
+            if not cold:
+                goal("tap_after_silence_median_ms", statistics.median(v), "ms", 4,
+                     statistics.median(v) <= 4)
+                goal("tap_after_silence_p95_ms", pct(v, 95), "ms", 6, pct(v, 95) <= 6)
 
 
 def audio_server_latency(build, assets, base):

@@ -445,6 +445,36 @@ TEST(SoftwarePainter, APixelIsTheSameWorkedAloneOrBesideAnother) {
     engine::sdl::wide::allow(true);
 }
 
+// A picture scaled without turning is sampled whole once it is painted twice at the same place
+// and scale, and copied from then on: each pixel as the sampler gives it painting afresh.
+TEST(SoftwarePainter, AScaledPictureCopiedFromItsSamplingIsWhatSamplingGives) {
+    DummyWindow window;
+    ASSERT_NE(window.painter(), nullptr) << SDL_GetError();
+    const auto back = picture(Shape::Opaque, 64, 48);
+    const auto tile = picture(Shape::Opaque, 30, 22);
+    const auto glow = picture(Shape::Glow, 32, 32);
+    const auto disc = picture(Shape::Disc, 48, 48);
+    const struct {
+        const char* name;
+        engine::DrawQuad quad;
+    } cases[] = {
+        {"scaled up", quadOf(*tile, 80, 60, 2.3, 0)},
+        {"scaled down, tinted and faded", quadOf(*disc, 80.4, 59.7, 0.6, 0, {200, 120, 60, 140})},
+        {"soft, scaled down", quadOf(*glow, 80.3, 60.2, 0.55, 0)},
+        {"opaque to its edges, tiny", quadOf(*tile, 80.2, 60.1, 0.12, 0)},
+    };
+    for (const auto& c : cases) {
+        // The background itself is scaled too (a 64 x 48 picture over the 160 x 120 window).
+        const engine::DrawList frame = frameOf({quadOf(*back, 80, 60, 2.5, 0), c.quad});
+        window.painter()->setScaledCache(false);
+        const std::vector<std::uint32_t> sampled = window.repainted(frame);
+        window.painter()->setScaledCache(true);
+        EXPECT_EQ(differs(window.repainted(frame), sampled), "") << c.name << ", first seen";
+        EXPECT_EQ(differs(window.repainted(frame), sampled), "") << c.name << ", copied";
+        EXPECT_EQ(differs(window.repainted(frame), sampled), "") << c.name << ", copied again";
+    }
+}
+
 // A quad's changed box is where its pixels that are not clear land, no wider than a few pixels
 // past them (a turned round picture's box is its disc's, not its turned square's), and painting
 // the quad's old place again leaves nothing of it behind when it moves or goes.

@@ -80,12 +80,22 @@ struct SdlRenderer::Picture {
     PixelRect solid;
     bool solidFound = false;
     std::size_t bytes = 0;
+    // The picture as last sampled whole for a scale that neither turns nor skews it: the
+    // sampler's ARGB for every output pixel of `box`, and what it was sampled for.
+    struct Scaled {
+        double key[9] = {};
+        PixelRect box;
+        std::vector<std::uint32_t> pixels;
+        bool built = false;
+    };
+    Scaled scaled;
     std::weak_ptr<Life> owner;
     ~Picture() {
         // Once the SDL renderer is gone it has freed its textures itself.
         if (auto life = owner.lock()) {
             if (texture) SDL_DestroyTexture(texture);
             life->textureBytes -= bytes;
+            life->scaledBytes -= scaled.pixels.size() * 4;
         }
     }
 };
@@ -760,6 +770,33 @@ void blendRow(const SampleJob& j, std::int64_t u, std::int64_t v, int n, std::ui
 }
 #endif
 
+#if defined(__SSE2__)
+// Samples a row as the blending sampler above does, without blending: each pixel's bilinear mix
+// (down, then across, in 0..256 weights) as ARGB, 0 where its centre lies off the picture. Laid
+// over the surface by blendPixels, a pixel comes out as that sampler gives it.
+void sampleRowExact(const SampleJob& j, std::int64_t u, std::int64_t v, int n, std::uint32_t* out) {
+    for (int k = 0; k < n; ++k, u += j.du, v += j.dv) {
+        if (!covers(j, u, v)) {
+            out[k] = 0;
+            continue;
+        }
+        const Taps t = tapsAt(j, u, v);
+        const std::uint32_t wx = weightOf(u);
+        const std::uint32_t wy = weightOf(v);
+        std::uint32_t c[4];
+        for (int i = 0; i < 4; ++i) {
+            const int sh = 8 * i;
+            const std::uint32_t left =
+                (((t.t00 >> sh) & 0xff) * (256 - wy) + ((t.t01 >> sh) & 0xff) * wy) >> 8;
+            const std::uint32_t right =
+                (((t.t10 >> sh) & 0xff) * (256 - wy) + ((t.t11 >> sh) & 0xff) * wy) >> 8;
+            c[i] = (left * (256 - wx) + right * wx) >> 8;
+        }
+        out[k] = c[3] << 24 | c[0] << 16 | c[1] << 8 | c[2];
+    }
+}
+#endif
+
 // A picture's ARGB pixels laid over (or added to) a row of the surface's XRGB, tinted and faded
 // by `mods` (B, G, R, A) unless `Plain`; the same arithmetic as the sampler's, so a picture looks
 // the same copied as sampled. The surface's unused byte is left as it was.
@@ -952,12 +989,96 @@ bool SdlRenderer::sample(const DrawQuad& q, const PixelRect& r, SDL_Texture* int
     return true;
 }
 
+bool SdlRenderer::blendScaled(const DrawQuad& q, SamplePlanRef planRef, const PixelRect& r,
+                              SDL_Surface* surface) {
+    // Scaled but neither turned nor skewed, laid over (not added): every pixel's sample is the
+    // same from frame to frame while the quad stays where it is, so the picture is sampled
+    // whole once at this scale and copied from then on, blended by the copy's arithmetic, which
+    // is the sampler's.
+#if !defined(__SSE2__)
+    // The sampler without SSE2 rounds otherwise.
+    (void)q, (void)planRef, (void)r, (void)surface;
+    return false;
+#else
+    const auto& plan = *static_cast<const SamplePlan*>(planRef);
+    if (!scaledCache_ || q.blend == BlendMode::Additive || plan.job.nearest || plan.back.b != 0 ||
+        plan.back.c != 0)
+        return false;
+    auto* pic = static_cast<Picture*>(q.image->backendData.get());
+    if (!pic || pic->owner.lock() != life_) return false;
+    const double key[9] = {plan.back.a,
+                           plan.back.d,
+                           plan.back.tx,
+                           plan.back.ty,
+                           plan.ku,
+                           plan.kv,
+                           plan.ph,
+                           static_cast<double>(outW_),
+                           static_cast<double>(outH_)};
+    Picture::Scaled& sc = pic->scaled;
+    if (!std::equal(key, key + 9, sc.key)) {
+        // Seen at this place and scale for the first time: sampled as it comes, in case it is
+        // moving (a copy comes out the same, so the change of path shows nothing).
+        std::copy(key, key + 9, sc.key);
+        sc.built = false;
+        life_->scaledBytes -= sc.pixels.size() * 4;
+        std::vector<std::uint32_t>().swap(sc.pixels);
+        return false;
+    }
+    if (!sc.built) {
+        // Where the picture lands: its corners through the inverse of `back`, a pixel wider.
+        const double ia = 1 / plan.back.a;
+        const double id = 1 / plan.back.d;
+        const double xs[2] = {-plan.back.tx * ia, (q.image->width - plan.back.tx) * ia};
+        const double ys[2] = {-plan.back.ty * id, (q.image->height - plan.back.ty) * id};
+        PixelRect box{static_cast<int>(std::floor(std::min(xs[0], xs[1]))) - 1,
+                      static_cast<int>(std::floor(std::min(ys[0], ys[1]))) - 1,
+                      static_cast<int>(std::ceil(std::max(xs[0], xs[1]))) + 1,
+                      static_cast<int>(std::ceil(std::max(ys[0], ys[1]))) + 1};
+        box = box.clipped(outW_, outH_);
+        const std::size_t bytes =
+            box.empty() ? 0 : static_cast<std::size_t>(box.x1 - box.x0) * (box.y1 - box.y0) * 4;
+        // Kept for as much as twice the output's pixels in all, first come first kept: the
+        // backgrounds, painted first, are the pictures most often painted again in part.
+        const std::size_t budget = static_cast<std::size_t>(outW_) * outH_ * 4 * 2;
+        if (box.empty() || life_->scaledBytes + bytes > budget) return false;
+        sc.box = box;
+        sc.pixels.assign(bytes / 4, 0u);
+        life_->scaledBytes += bytes;
+        const int w = box.x1 - box.x0;
+        for (int y = box.y0; y < box.y1; ++y) {
+            std::int64_t u, v;
+            plan.start(y, box.x0, u, v);
+            sampleRowExact(plan.job, u, v, w,
+                           sc.pixels.data() + static_cast<std::ptrdiff_t>(y - box.y0) * w);
+        }
+        sc.built = true;
+    }
+    const PixelRect d{std::max(r.x0, sc.box.x0), std::max(r.y0, sc.box.y0),
+                      std::min(r.x1, sc.box.x1), std::min(r.y1, sc.box.y1)};
+    if (d.empty()) return true;
+    const bool white = q.color.r == 255 && q.color.g == 255 && q.color.b == 255;
+    const int w = sc.box.x1 - sc.box.x0;
+    for (int y = d.y0; y < d.y1; ++y) {
+        const std::uint32_t* from =
+            sc.pixels.data() + static_cast<std::ptrdiff_t>(y - sc.box.y0) * w + (d.x0 - sc.box.x0);
+        auto* to =
+            reinterpret_cast<std::uint32_t*>(static_cast<std::uint8_t*>(surface->pixels) +
+                                             static_cast<std::ptrdiff_t>(y) * surface->pitch) +
+            d.x0;
+        blendPixels(from, to, d.x1 - d.x0, q.color, white, false);
+    }
+    return true;
+#endif
+}
+
 bool SdlRenderer::blendSampled(const DrawQuad& q, const PixelRect& r) {
     // The caller has already cut `r` to the part being painted.
     SDL_Surface* surface = directSurface(r);
     if (!surface) return false;
     SamplePlan plan;
     if (!planSample(q, sx_, sy_, designH_, plan)) return true;  // nothing shows
+    if (blendScaled(q, &plan, r, surface)) return true;
     const PixelRect c = r;
     const bool white = q.color.r == 255 && q.color.g == 255 && q.color.b == 255;
 #if defined(__SSE2__)

@@ -47,6 +47,9 @@ class SdlRenderer final : public engine::Renderer {
     void exposed() { showAll_ = true; }
     // When set, every render paints and shows the whole frame (for comparing the two).
     void setFullRepaint(bool on) { fullRepaint_ = on; }
+    // When cleared, a picture scaled without turning is sampled afresh each time it is painted
+    // rather than copied from its sampling at that scale (for comparing the two).
+    void setScaledCache(bool on) { scaledCache_ = on; }
 
     // What the last render did: output pixels painted again (0 for an unchanged frame) and the
     // rectangles they were painted in.
@@ -69,6 +72,7 @@ class SdlRenderer final : public engine::Renderer {
   private:
     struct Life {
         std::size_t textureBytes = 0;
+        std::size_t scaledBytes = 0;  // pictures kept sampled at their scale
     };
     struct Picture;
     struct Texture {
@@ -111,6 +115,12 @@ class SdlRenderer final : public engine::Renderer {
     // then copied pixel for pixel: a pixel's colour never depends on what else is painted.
     bool sampledOnSoftware(const DrawQuad& q, const Texture& found) const;
     void drawSampled(const DrawQuad& q, const PixelRect& area);
+    // Blends `r` of `q` from its picture sampled whole at this scale (sampling it now if it
+    // was drawn at the same scale last time); false when the quad turns, skews, adds or has
+    // only just come to this scale. `plan` is the quad's sampling plan.
+    using SamplePlanRef = const void*;
+    bool blendScaled(const DrawQuad& q, SamplePlanRef plan, const PixelRect& r,
+                     SDL_Surface* surface);
     // Samples `q` over `r` (output pixels) into the top left of `into`, a streaming texture.
     bool sample(const DrawQuad& q, const PixelRect& r, SDL_Texture* into);
     // Samples `q` over `r` and blends it straight into the window surface;
@@ -171,6 +181,7 @@ class SdlRenderer final : public engine::Renderer {
     int cacheH_ = 0;
     bool showAll_ = true;
     bool fullRepaint_ = false;
+    bool scaledCache_ = true;
     int outW_ = 0;
     int outH_ = 0;
     double sx_ = 1;
