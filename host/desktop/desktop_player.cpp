@@ -42,6 +42,7 @@ int runDesktop(const Options& options) {
         engine::Backends{platform.renderer(), audio.get(), &host, nullptr, &platform, &files});
 
     engine.log().write("sdl", platform.rendererReport());
+    platform.choosePictures(engine);
     if (options.pictureBudget) engine.images().setBudget(*options.pictureBudget);
     if (options.soundBudget) audio->setDecodeBudget(*options.soundBudget);
 

@@ -209,6 +209,7 @@ int runHeadless(const Options& options, const HeadlessBackends& backends) {
         engine::Backends{nullptr, &audio, &host, writer ? &*writer : nullptr, &platform, &files});
     eng.random().seed(options.seed);
     if (options.pictureBudget) eng.images().setBudget(*options.pictureBudget);
+    eng.images().setDense(backends.densePictures);
     if (options.soundBudget) audio.setDecodeBudget(*options.soundBudget);
 
     resetGlobals();

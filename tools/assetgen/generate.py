@@ -100,6 +100,18 @@ def make_picture(out, name):
     return name
 
 
+# Dense screens (twice the design's pixels or more) load these instead: the same drawing with
+# twice the pixels each way, so a picture's size in design units, and its hit box, stay the same.
+DENSE_FOLDER = "2x"
+
+
+def make_picture_2x(out, name):
+    import pictures
+    surf = pictures.make(name, sizes.SIZES[name], scale=2)
+    png.write(surf, os.path.join(out, DENSE_FOLDER, name))
+    return name
+
+
 SOUND_JOBS = {name: (fn, args) for name, fn, args in sounds.jobs()}
 
 
@@ -155,6 +167,7 @@ def main(argv=None):
     ap.add_argument("--only", nargs="*", help="make only these files")
     ap.add_argument("--jobs", type=int, default=os.cpu_count() or 2)
     ap.add_argument("--no-contact-sheet", action="store_true")
+    ap.add_argument("--no-2x", action="store_true", help="leave out the 2x pictures")
     args = ap.parse_args(argv)
     out = os.path.abspath(args.out)
     os.makedirs(out, exist_ok=True)
@@ -166,6 +179,9 @@ def main(argv=None):
     snds.sort(key=lambda n: (sounds.expected_length(n) or (30 if "song" in n or "music" in n else 1)), reverse=True)
     with ProcessPoolExecutor(max_workers=args.jobs) as pool:
         futs = [pool.submit(make_sound, out, n) for n in snds] + [pool.submit(make_picture, out, n) for n in pics]
+        if not args.no_2x:
+            os.makedirs(os.path.join(out, DENSE_FOLDER), exist_ok=True)
+            futs += [pool.submit(make_picture_2x, out, n) for n in pics]
         for f in futs:
             f.result()
     make_particles(out)

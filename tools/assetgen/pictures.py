@@ -1059,11 +1059,12 @@ def particle_dot(ctx, w, h):
     ctx.paint()
 
 
-def make(name, size):
-    """-> cairo surface of `name` drawn at `size`."""
+def make(name, size, scale=1):
+    """-> cairo surface of `name` drawn at `size`, with `scale` pixels to each unit of it."""
     fn = MAKERS[name]
     w, h = size
-    surf, ctx = canvas(w, h)
+    surf, ctx = canvas(w * scale, h * scale)
+    ctx.scale(scale, scale)
     import inspect
     if "name" in inspect.signature(fn).parameters:
         fn(ctx, w, h, name=name)

@@ -68,6 +68,24 @@ def download_order(names, sizes, order_file):
     return ordered, first_count
 
 
+DENSE = "2x"
+
+
+def ship_dense(assets_src, assets_out, names):
+    """Copies the 2x pictures to assets/2x/ and returns {1x name: size of its 2x file}: a page on a
+    dense screen downloads assets/2x/NAME in place of assets/NAME and hands it over as 2x/NAME."""
+    src, dst = os.path.join(assets_src, DENSE), os.path.join(assets_out, DENSE)
+    os.makedirs(dst, exist_ok=True)
+    have = [n for n in names if os.path.isfile(os.path.join(src, n))]
+    for stale in set(os.listdir(dst)) - set(have):
+        os.remove(os.path.join(dst, stale))
+    dense = {}
+    for name in have:
+        copy_if_changed(os.path.join(src, name), os.path.join(dst, name))
+        dense[name] = os.path.getsize(os.path.join(dst, name))
+    return dense
+
+
 def make_icons(source, out):
     from PIL import Image
 
@@ -109,18 +127,19 @@ def main():
                             "tinystage.png"), out)
 
     names = asset_names(assets_src)
-    keep = set(names)
+    keep = set(names) | {DENSE}
     for stale in os.listdir(os.path.join(out, "assets")):
         if stale not in keep:
             os.remove(os.path.join(out, "assets", stale))
+    dense = ship_dense(assets_src, os.path.join(out, "assets"), names)
     sizes = {}
     for name in names:
         copy_if_changed(os.path.join(assets_src, name), os.path.join(out, "assets", name))
         sizes[name] = os.path.getsize(os.path.join(out, "assets", name))
     ordered, first = download_order(names, sizes, os.path.join(web_src, "asset-order.txt"))
     with open(os.path.join(out, "assets.json"), "w", encoding="utf-8") as f:
-        json.dump({"first": first, "files": [{"name": n, "size": sizes[n]} for n in ordered]}, f,
-                  indent=0)
+        json.dump({"first": first, "files": [{"name": n, "size": sizes[n]} for n in ordered],
+                   "dense": dense}, f, indent=0)
         f.write("\n")
 
     lic_out = os.path.join(out, "licenses")
