@@ -106,6 +106,8 @@ class BrokenAssetTest : public ReliabilityFixture,
         const fs::path source = TINYSTAGE_ASSETS;
         for (const auto& entry : fs::directory_iterator(source)) {
             if (entry.path().filename() == c.file) continue;
+            // The 2x folder is left out: a game at 1024 x 768 reads the 1x pictures only.
+            if (!entry.is_regular_file()) continue;
             // Not a symbolic link: the game refuses links that lead out of its asset folder.
             std::error_code ec;
             fs::create_hard_link(entry.path(), folder / entry.path().filename(), ec);
