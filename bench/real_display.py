@@ -227,6 +227,7 @@ def measure(build, assets, base, row, goal, repeats=3):
         "%.1f MB, peak %.1f MB" % (band["rss"], band["peak"]))
     goal("real_rss_band_mb", band["rss"], "MB", 70, band["rss"] <= 70)
     main = statistics.median([t["MainScreen"]["cpu"] for t in tours])
+    medians = {name: statistics.median([t[name]["cpu"] for t in tours]) for name in limits}
     if peers:
         peer = statistics.median([p["cpu"] for p in peers])
         row(section, "GCompris 3.1 (gcompris-qt) idle on its first screen, same runs",
@@ -236,6 +237,7 @@ def measure(build, assets, base, row, goal, repeats=3):
         goal("idle_cpu_main_vs_gcompris_x", ratio, "x", 3, ratio <= 3)
     else:
         row(section, "GCompris (gcompris-qt)", "not installed: no comparison (not a fault)")
+    return medians
 
 
 def audio_server_latency(build, assets, base):

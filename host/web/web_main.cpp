@@ -179,6 +179,8 @@ class RealTime {
     // Milliseconds of quiet at the start of effect `name`: as SDL2_mixer's decoder gives it
     // (`raw`), or as the game's audio device plays it, read off the mixer's channel. Stops every
     // effect first, so that the one playing is the one measured.
+    engine::sdl::GlPainter* glPainter() { return platform_.glPainter(); }
+
     double effectLeadMs(const std::string& name, bool raw) {
         int rate = 0;
         Uint16 format = 0;
@@ -316,6 +318,17 @@ EMSCRIPTEN_KEEPALIVE int tinystage_web_music_state() {
 // For tests: how many effects are sounding (playing and not paused).
 EMSCRIPTEN_KEEPALIVE int tinystage_web_effects_sounding() {
     return Mix_Playing(-1) - Mix_Paused(-1);
+}
+
+// For tests and benchmarks: what the last frame painted with WebGL, as "rectangles pixels
+// draws", or an empty string when the game does not draw with WebGL.
+EMSCRIPTEN_KEEPALIVE const char* tinystage_web_paint_stats() {
+    static std::string line;
+    engine::sdl::GlPainter* gl = g_realTime ? g_realTime->glPainter() : nullptr;
+    line = gl ? std::to_string(gl->paintedRects()) + " " + std::to_string(gl->paintedPixels()) +
+                    " " + std::to_string(gl->drawCalls())
+              : std::string();
+    return line.c_str();
 }
 
 // For tests: the quiet lead-in of an effect in milliseconds, as decoded (`raw`) or as the game

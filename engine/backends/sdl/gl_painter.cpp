@@ -337,6 +337,7 @@ void GlPainter::drawRun(const Texture* texture, BlendMode blend, std::size_t fir
         glBlendFunc(GL_ONE, mode == kAdditive ? GL_ONE : GL_ONE_MINUS_SRC_ALPHA);
         blendBound_ = mode;
     }
+    ++drawCalls_;
     glDrawArrays(GL_TRIANGLES, static_cast<GLint>(first * 6), static_cast<GLsizei>(count * 6));
 }
 
@@ -381,6 +382,7 @@ void GlPainter::paintRect(const PixelRect& r) {
 
 void GlPainter::render(const DrawList& frame) {
     paintedPixels_ = 0;
+    drawCalls_ = 0;
     rects_.clear();
     int w = 0;
     int h = 0;
@@ -443,6 +445,8 @@ void GlPainter::render(const DrawList& frame) {
 #else
 
 namespace engine::sdl {
+
+// The desktop build has the declarations only, so that the platform can name the type.
 
 std::unique_ptr<GlPainter> GlPainter::create(const char*, std::string& why) {
     why = "WebGL is the browser's";

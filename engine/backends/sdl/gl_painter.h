@@ -39,6 +39,7 @@ class GlPainter final : public engine::Renderer {
     // rectangles.
     long paintedPixels() const { return paintedPixels_; }
     std::size_t paintedRects() const { return rects_.size(); }
+    long drawCalls() const { return drawCalls_; }
 
   private:
     struct Life;
@@ -96,6 +97,7 @@ class GlPainter final : public engine::Renderer {
     int blendBound_ = -1;
     bool all_ = true;
     long paintedPixels_ = 0;
+    long drawCalls_ = 0;
 };
 
 }  // namespace engine::sdl
