@@ -23,31 +23,44 @@ constexpr const char* kVertexShader = R"(
 attribute vec2 aPos;
 attribute vec2 aUv;
 attribute vec4 aColor;
+attribute vec2 aUnit;
 uniform vec2 uScale;
 varying vec2 vUv;
 varying vec4 vColor;
+varying float vUnit;
 void main() {
     vUv = aUv;
     // Premultiplied, as the textures are: the tint scales the colour and the opacity scales all.
-    vColor = vec4(aColor.rgb * aColor.a, aColor.a);
+    // An added picture leaves what is under it whole: its alpha goes to 0.
+    vColor = vec4(aColor.rgb * aColor.a, aColor.a * aUnit.y);
+    vUnit = aUnit.x;
     gl_Position = vec4(aPos.x * uScale.x - 1.0, 1.0 - aPos.y * uScale.y, 0.0, 1.0);
 }
 )";
 
-constexpr const char* kFragmentShader = R"(
-#ifdef GL_FRAGMENT_PRECISION_HIGH
-precision highp float;
-#else
-precision mediump float;
-#endif
-uniform sampler2D uTex;
-varying vec2 vUv;
-varying vec4 vColor;
-void main() { gl_FragColor = texture2D(uTex, vUv) * vColor; }
-)";
+// The fragment shader for `units` textures: GLSL ES 1.00 indexes samplers by constants only.
+std::string fragmentShader(int units) {
+    std::string s =
+        "#ifdef GL_FRAGMENT_PRECISION_HIGH\nprecision highp float;\n#else\n"
+        "precision mediump float;\n#endif\n"
+        "uniform sampler2D uTex[" +
+        std::to_string(units) +
+        "];\nvarying vec2 vUv;\nvarying vec4 vColor;\nvarying float vUnit;\n"
+        "void main() {\n    vec4 c;\n";
+    for (int i = 0; i < units; ++i) {
+        s += i == 0 ? "    if" : "    else if";
+        s += " (vUnit < " + std::to_string(i) + ".5) c = texture2D(uTex[" + std::to_string(i) +
+             "], vUv);\n";
+    }
+    s += "    gl_FragColor = c * vColor;\n}\n";
+    return s;
+}
 
-enum Attribute : GLuint { kPos = 0, kUv = 1, kColor = 2 };
-enum Blending { kNormal = 1, kAdditive = 2 };
+// Textures one call draws from at most: WebGL guarantees eight, and each is one more branch of
+// the shader for every pixel.
+constexpr int kMaxUnits = 8;
+
+enum Attribute : GLuint { kPos = 0, kUv = 1, kColor = 2, kUnit = 3 };
 
 void logOnce(const std::string& key, const std::string& message) {
     if (Engine* e = Engine::currentOrNull()) {
@@ -99,7 +112,8 @@ std::unique_ptr<GlPainter> GlPainter::create(const char* selector, std::string& 
     attrs.antialias = EM_FALSE;
     // What is not painted again must still be there next frame.
     attrs.preserveDrawingBuffer = EM_TRUE;
-    // A browser drawing WebGL on the processor is still far cheaper with it than without.
+    // A browser that draws WebGL on the processor (no GPU) is still taken: there it costs less
+    // than the 2D canvas, which the browser composites the same way.
     attrs.failIfMajorPerformanceCaveat = EM_FALSE;
     int version = 2;
     EMSCRIPTEN_WEBGL_CONTEXT_HANDLE ctx = 0;
@@ -138,7 +152,11 @@ GlPainter::~GlPainter() {
 bool GlPainter::setUp(std::string& why) {
     const GLuint vs = compile(GL_VERTEX_SHADER, kVertexShader, why);
     if (!vs) return false;
-    const GLuint fs = compile(GL_FRAGMENT_SHADER, kFragmentShader, why);
+    GLint units = 0;
+    glGetIntegerv(GL_MAX_TEXTURE_IMAGE_UNITS, &units);
+    units_ = std::clamp(static_cast<int>(units), 1, kMaxUnits);
+    const std::string fragment = fragmentShader(units_);
+    const GLuint fs = compile(GL_FRAGMENT_SHADER, fragment.c_str(), why);
     if (!fs) {
         glDeleteShader(vs);
         return false;
@@ -149,6 +167,7 @@ bool GlPainter::setUp(std::string& why) {
     glBindAttribLocation(program_, kPos, "aPos");
     glBindAttribLocation(program_, kUv, "aUv");
     glBindAttribLocation(program_, kColor, "aColor");
+    glBindAttribLocation(program_, kUnit, "aUnit");
     glLinkProgram(program_);
     glDeleteShader(vs);
     glDeleteShader(fs);
@@ -160,24 +179,30 @@ bool GlPainter::setUp(std::string& why) {
     }
     glUseProgram(program_);
     scaleUniform_ = glGetUniformLocation(program_, "uScale");
-    glUniform1i(glGetUniformLocation(program_, "uTex"), 0);
+    std::vector<GLint> unitIds(static_cast<std::size_t>(units_));
+    for (int i = 0; i < units_; ++i) unitIds[static_cast<std::size_t>(i)] = i;
+    glUniform1iv(glGetUniformLocation(program_, "uTex"), units_, unitIds.data());
     glGenBuffers(1, &buffer_);
     glBindBuffer(GL_ARRAY_BUFFER, buffer_);
     glEnableVertexAttribArray(kPos);
     glEnableVertexAttribArray(kUv);
     glEnableVertexAttribArray(kColor);
+    glEnableVertexAttribArray(kUnit);
     glVertexAttribPointer(kPos, 2, GL_FLOAT, GL_FALSE, sizeof(Vertex),
                           reinterpret_cast<const void*>(offsetof(Vertex, x)));
     glVertexAttribPointer(kUv, 2, GL_FLOAT, GL_FALSE, sizeof(Vertex),
                           reinterpret_cast<const void*>(offsetof(Vertex, u)));
     glVertexAttribPointer(kColor, 4, GL_UNSIGNED_BYTE, GL_TRUE, sizeof(Vertex),
                           reinterpret_cast<const void*>(offsetof(Vertex, r)));
-    glActiveTexture(GL_TEXTURE0);
+    glVertexAttribPointer(kUnit, 2, GL_UNSIGNED_BYTE, GL_FALSE, sizeof(Vertex),
+                          reinterpret_cast<const void*>(offsetof(Vertex, unit)));
     glDisable(GL_DEPTH_TEST);
     glDisable(GL_CULL_FACE);
     glDisable(GL_DITHER);
     glClearColor(0, 0, 0, 1);
+    // One blending for every quad: premultiplied over, an added quad having an alpha of 0.
     glEnable(GL_BLEND);
+    glBlendFunc(GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
     // The white texel the veil is drawn with.
     auto white = std::make_shared<Texture>();
     white->owner = life_;
@@ -210,7 +235,6 @@ const GlPainter::Texture* GlPainter::checker() {
     t->opaque = true;
     glGenTextures(1, &t->id);
     glBindTexture(GL_TEXTURE_2D, t->id);
-    bound_ = nullptr;
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
@@ -259,7 +283,6 @@ const GlPainter::Texture* GlPainter::textureFor(const Image& image, std::shared_
     t->opaque = alphas == 255;
     glGenTextures(1, &t->id);
     glBindTexture(GL_TEXTURE_2D, t->id);
-    bound_ = nullptr;
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
@@ -283,7 +306,6 @@ void GlPainter::measure(const DrawList& frame) {
     next_.pins.clear();
     next_.veil = frame.veil;
     next_.design = frame.designSize;
-    vertices_.clear();
     const double sx = next_.outW / static_cast<double>(frame.designSize.width);
     const double sy = next_.outH / static_cast<double>(frame.designSize.height);
     const double designH = frame.designSize.height;
@@ -293,90 +315,152 @@ void GlPainter::measure(const DrawList& frame) {
         const Texture* tex = textureFor(*q.image, pin);
         const double w = q.image->width;
         const double h = q.image->height;
+        const Affine& m = q.transform;
         Placed p;
         p.texture = tex;
-        p.blend = q.blend;
-        p.opaque = q.blend == BlendMode::Normal && tex->opaque && q.color.a == 255;
+        p.color = q.color;
+        p.additive = q.blend == BlendMode::Additive;
         // Sampling reaches half a texel past the corners at most; one pixel is room enough.
-        p.box = pixelBounds(q.transform, w, h, frame.designSize, next_.outW, next_.outH, 1);
-        // Picture corners (y up) and their texture places (rows top to bottom), as two triangles.
-        static constexpr int kCorner[6] = {0, 1, 2, 0, 2, 3};
+        p.box = pixelBounds(m, w, h, frame.designSize, next_.outW, next_.outH, 1);
         const double cx[4] = {0, w, w, 0};
         const double cy[4] = {0, 0, h, h};
-        static constexpr float kU[4] = {0, 1, 1, 0};
-        static constexpr float kV[4] = {1, 1, 0, 0};
-        const Affine& m = q.transform;
-        for (int k : kCorner) {
-            const double dx = m.a * cx[k] + m.c * cy[k] + m.tx;
-            const double dy = m.b * cx[k] + m.d * cy[k] + m.ty;
-            vertices_.push_back({static_cast<float>(dx * sx),
-                                 static_cast<float>((designH - dy) * sy), kU[k], kV[k], q.color.r,
-                                 q.color.g, q.color.b, q.color.a});
+        for (int k = 0; k < 4; ++k) {
+            p.x[k] = static_cast<float>((m.a * cx[k] + m.c * cy[k] + m.tx) * sx);
+            p.y[k] = static_cast<float>((designH - (m.b * cx[k] + m.d * cy[k] + m.ty)) * sy);
+        }
+        if (!p.additive && tex->opaque && q.color.a == 255 && m.b == 0 && m.c == 0) {
+            // The pixels whose centres lie inside it, all of whose samples are opaque texels.
+            const float x0 = std::min(p.x[0], p.x[2]), x1 = std::max(p.x[0], p.x[2]);
+            const float y0 = std::min(p.y[0], p.y[2]), y1 = std::max(p.y[0], p.y[2]);
+            p.solid = {
+                static_cast<int>(std::ceil(x0 - 0.5f)), static_cast<int>(std::ceil(y0 - 0.5f)),
+                static_cast<int>(std::floor(x1 - 0.5f)), static_cast<int>(std::floor(y1 - 0.5f))};
         }
         next_.states.push_back({pin.get(), q.transform, q.color, q.blend});
         next_.placed.push_back(p);
         next_.pins.push_back(std::move(pin));
     }
-    // The veil over everything, last.
-    const float W = static_cast<float>(next_.outW), H = static_cast<float>(next_.outH);
-    const Vertex corners[4] = {{0, 0, 0, 0, 0, 0, 0, frame.veil},
-                               {W, 0, 1, 0, 0, 0, 0, frame.veil},
-                               {W, H, 1, 1, 0, 0, 0, frame.veil},
-                               {0, H, 0, 1, 0, 0, 0, frame.veil}};
-    for (int k : {0, 1, 2, 0, 2, 3}) vertices_.push_back(corners[k]);
 }
 
-void GlPainter::drawRun(const Texture* texture, BlendMode blend, std::size_t first,
-                        std::size_t count) {
-    if (texture != bound_) {
-        glBindTexture(GL_TEXTURE_2D, texture->id);
-        bound_ = texture;
+std::uint8_t GlPainter::unitFor(const Texture* t) {
+    if (batches_.empty()) batches_.push_back({vertices_.size(), 0, {}});
+    Batch* b = &batches_.back();
+    for (std::size_t i = 0; i < b->units.size(); ++i)
+        if (b->units[i] == t) return static_cast<std::uint8_t>(i);
+    if (b->units.size() == static_cast<std::size_t>(units_)) {
+        b->count = vertices_.size() - b->first;
+        batches_.push_back({vertices_.size(), 0, {}});
+        b = &batches_.back();
     }
-    const int mode = blend == BlendMode::Additive ? kAdditive : kNormal;
-    if (mode != blendBound_) {
-        glBlendFunc(GL_ONE, mode == kAdditive ? GL_ONE : GL_ONE_MINUS_SRC_ALPHA);
-        blendBound_ = mode;
-    }
-    ++drawCalls_;
-    glDrawArrays(GL_TRIANGLES, static_cast<GLint>(first * 6), static_cast<GLsizei>(count * 6));
+    b->units.push_back(t);
+    return static_cast<std::uint8_t>(b->units.size() - 1);
 }
+
+void GlPainter::emit(const Placed& p, const float* xs, const float* ys, int n) {
+    // Texture places are an affine function of the output place: from the corners (0,0) at
+    // (u 0, v 1), (w,0) at (1, 1) and (0,h) at (0, 0).
+    const float ex = p.x[1] - p.x[0], ey = p.y[1] - p.y[0];
+    const float fx = p.x[3] - p.x[0], fy = p.y[3] - p.y[0];
+    const float det = ex * fy - ey * fx;
+    if (std::abs(det) < 1e-6f) return;
+    const std::uint8_t unit = unitFor(p.texture);
+    const std::uint8_t over = p.additive ? 0 : 1;
+    const auto vertex = [&](int i) {
+        const float dx = xs[i] - p.x[0], dy = ys[i] - p.y[0];
+        const float s = (dx * fy - dy * fx) / det;
+        const float t = (ex * dy - ey * dx) / det;
+        return Vertex{xs[i],     ys[i],     s,    1 - t, p.color.r, p.color.g,
+                      p.color.b, p.color.a, unit, over,  0,         0};
+    };
+    for (int i = 1; i + 1 < n; ++i) {
+        vertices_.push_back(vertex(0));
+        vertices_.push_back(vertex(i));
+        vertices_.push_back(vertex(i + 1));
+    }
+}
+
+void GlPainter::emitRect(const PixelRect& r, const Texture* t, Color4B color) {
+    Placed p;
+    p.texture = t;
+    p.color = color;
+    const float x0 = static_cast<float>(r.x0), x1 = static_cast<float>(r.x1);
+    const float y0 = static_cast<float>(r.y0), y1 = static_cast<float>(r.y1);
+    p.x[0] = x0, p.y[0] = y1, p.x[1] = x1, p.y[1] = y1, p.x[2] = x1, p.y[2] = y0, p.x[3] = x0,
+    p.y[3] = y0;
+    emit(p, p.x, p.y, 4);
+}
+
+namespace {
+
+// Cuts a convex polygon to the half-plane where `inside` holds, `cross` giving the place where an
+// edge leaves it.
+template <class Inside, class Cross>
+int clipEdge(const float* xs, const float* ys, int n, float* ox, float* oy, Inside inside,
+             Cross cross) {
+    int m = 0;
+    for (int i = 0; i < n; ++i) {
+        const int j = (i + 1) % n;
+        const bool a = inside(xs[i], ys[i]);
+        const bool b = inside(xs[j], ys[j]);
+        if (a) ox[m] = xs[i], oy[m++] = ys[i];
+        if (a != b) {
+            cross(xs[i], ys[i], xs[j], ys[j], ox[m], oy[m]);
+            ++m;
+        }
+    }
+    return m;
+}
+
+// The quad `x`, `y` cut to `r`; returns how many corners are left in `ox`, `oy` (room for 8).
+int clipToRect(const float* x, const float* y, const PixelRect& r, float* ox, float* oy) {
+    float ax[8], ay[8], bx[8], by[8];
+    const float x0 = static_cast<float>(r.x0), x1 = static_cast<float>(r.x1);
+    const float y0 = static_cast<float>(r.y0), y1 = static_cast<float>(r.y1);
+    const auto atX = [](float edge) {
+        return [edge](float px, float py, float qx, float qy, float& cx, float& cy) {
+            const float t = (edge - px) / (qx - px);
+            cx = edge;
+            cy = py + (qy - py) * t;
+        };
+    };
+    const auto atY = [](float edge) {
+        return [edge](float px, float py, float qx, float qy, float& cx, float& cy) {
+            const float t = (edge - py) / (qy - py);
+            cx = px + (qx - px) * t;
+            cy = edge;
+        };
+    };
+    int n = clipEdge(
+        x, y, 4, ax, ay, [x0](float px, float) { return px >= x0; }, atX(x0));
+    n = clipEdge(
+        ax, ay, n, bx, by, [x1](float px, float) { return px <= x1; }, atX(x1));
+    n = clipEdge(
+        bx, by, n, ax, ay, [y0](float, float py) { return py >= y0; }, atY(y0));
+    return clipEdge(
+        ax, ay, n, ox, oy, [y1](float, float py) { return py <= y1; }, atY(y1));
+}
+
+}  // namespace
 
 void GlPainter::paintRect(const PixelRect& r) {
     const std::vector<Placed>& placed = next_.placed;
-    glScissor(r.x0, next_.outH - r.y1, r.x1 - r.x0, r.y1 - r.y0);
     // Under the last opaque, unturned picture that covers all of `r`, nothing needs painting.
     std::size_t from = placed.size();
-    while (from > 0) {
-        const Placed& p = placed[from - 1];
-        const QuadState& s = next_.states[from - 1];
-        if (p.opaque && s.transform.b == 0 && s.transform.c == 0) {
-            // Its box less the pixel of room each side: where its texels certainly land.
-            const PixelRect inner{p.box.x0 + 2, p.box.y0 + 2, p.box.x1 - 2, p.box.y1 - 2};
-            if (inner.contains(r)) break;
-        }
-        --from;
-    }
+    while (from > 0 && !placed[from - 1].solid.contains(r)) --from;
     if (from == 0) {
-        glClear(GL_COLOR_BUFFER_BIT);
+        emitRect(r, static_cast<const Texture*>(white_.get()), Color4B{0, 0, 0, 255});
     } else {
         --from;
     }
-    for (std::size_t k = from; k < placed.size();) {
-        if (!placed[k].box.intersects(r)) {
-            ++k;
-            continue;
-        }
-        // Neighbours with the same texture go in one call whether they reach `r` or not: the
-        // scissor keeps them off the rest, and a call costs more than a few clipped triangles.
-        std::size_t end = k + 1;
-        while (end < placed.size() && placed[end].texture == placed[k].texture &&
-               placed[end].blend == placed[k].blend)
-            ++end;
-        drawRun(placed[k].texture, placed[k].blend, k, end - k);
-        k = end;
+    float xs[8], ys[8];
+    for (std::size_t k = from; k < placed.size(); ++k) {
+        const Placed& p = placed[k];
+        if (!p.box.intersects(r)) continue;
+        const int n = clipToRect(p.x, p.y, r, xs, ys);
+        if (n >= 3) emit(p, xs, ys, n);
     }
     if (next_.veil > 0)
-        drawRun(static_cast<const Texture*>(white_.get()), BlendMode::Normal, placed.size(), 1);
+        emitRect(r, static_cast<const Texture*>(white_.get()), Color4B{0, 0, 0, next_.veil});
     paintedPixels_ += r.area();
 }
 
@@ -413,8 +497,8 @@ void GlPainter::render(const DrawList& frame) {
             if (!b.empty()) boxes_.push_back(b);
         }
         // A few boxes are joined where they overlap; many (bursts of particles) are gathered in
-        // tiles, which keeps the number of scissored passes down.
-        constexpr std::size_t kJoinedBoxes = 48;
+        // tiles. Either way the rectangles are disjoint, so each pixel is painted once.
+        constexpr std::size_t kJoinedBoxes = 192;
         if (boxes_.size() <= kJoinedBoxes) {
             rects_ = joinOverlapping(boxes_);
         } else {
@@ -424,16 +508,29 @@ void GlPainter::render(const DrawList& frame) {
         }
     }
     if (!rects_.empty()) {
-        // Emscripten's GL keeps one current context: the page's other canvas users never change it.
+        vertices_.clear();
+        batches_.clear();
+        for (const PixelRect& r : rects_) paintRect(r);
+        if (!batches_.empty()) batches_.back().count = vertices_.size() - batches_.back().first;
         glViewport(0, 0, w, h);
         glUniform2f(scaleUniform_, 2.0f / static_cast<float>(w), 2.0f / static_cast<float>(h));
         glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(vertices_.size() * sizeof(Vertex)),
                      vertices_.data(), GL_STREAM_DRAW);
-        glEnable(GL_SCISSOR_TEST);
-        for (const PixelRect& r : rects_) paintRect(r);
-        glDisable(GL_SCISSOR_TEST);
-        if (const GLenum e = glGetError(); e != GL_NO_ERROR)
-            logOnce("gl-error", "WebGL reported error " + std::to_string(e) + " while painting");
+        for (const Batch& b : batches_) {
+            for (std::size_t i = 0; i < b.units.size(); ++i) {
+                glActiveTexture(static_cast<GLenum>(GL_TEXTURE0 + i));
+                glBindTexture(GL_TEXTURE_2D, b.units[i]->id);
+            }
+            ++drawCalls_;
+            glDrawArrays(GL_TRIANGLES, static_cast<GLint>(b.first), static_cast<GLsizei>(b.count));
+        }
+        // Asking for errors waits for the browser to carry out every call so far: only after a
+        // whole repaint (a new screen, a resize), never in the frames of an idle screen.
+        if (all) {
+            if (const GLenum e = glGetError(); e != GL_NO_ERROR)
+                logOnce("gl-error",
+                        "WebGL reported error " + std::to_string(e) + " while painting");
+        }
     }
     all_ = false;
     std::swap(last_, next_);
