@@ -37,6 +37,8 @@ packages by the generator. To make them again, from the top of the repository:
 (the packages it needs are listed in tools/assetgen/DEPENDS). `manifest.txt`
 lists every file the game loads, one name a line. Picture sizes come from the
 size table in tools/assetgen/sizes.py, which gives the reason for each size.
+`2x/` holds every picture again, drawn with twice the pixels each way under the
+same name, for dense screens (`--no-2x` leaves it out).
 To check the result:
 
     /usr/bin/python3 tests/assets/check_assets.py assets
