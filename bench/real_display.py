@@ -378,7 +378,9 @@ def measure(build, assets, base, row, goal, repeats=3):
     section = "real window (Xvfb, the renderer the player picks here)"
     if not shutil.which("Xvfb") or not shutil.which("xdotool") or not shutil.which("openbox"):
         row(section, "not measured", "Xvfb, xdotool or openbox missing")
-        return
+        return {}
+    # The 1024 x 768 idle figures, for the browser's to be held against.
+    native = {}
     tool = os.path.join(build, "bench/first_frame")
     if os.path.exists(tool):
         ff = first_frames(tool, player, assets, base)
@@ -408,6 +410,8 @@ def measure(build, assets, base, row, goal, repeats=3):
         if not tours:
             continue
         total = {}
+        if w == WIDTH:
+            native = total
         for name in ("MainScreen", "LevelScreen", "PianoView"):
             cpu = [t[name]["game"] + t[name]["game_x"] for t in tours]
             game_only = [t[name]["game"] for t in tours]
@@ -466,6 +470,7 @@ def measure(build, assets, base, row, goal, repeats=3):
                 goal("tap_after_silence_median_ms", statistics.median(v), "ms", 4,
                      statistics.median(v) <= 4)
                 goal("tap_after_silence_p95_ms", pct(v, 95), "ms", 6, pct(v, 95) <= 6)
+    return native
 
 
 def audio_server_latency(build, assets, base):

@@ -149,10 +149,37 @@ bool encodePng(int width, int height, const std::uint8_t* rgba, std::vector<std:
     return true;
 }
 
+bool wantsDensePictures(int width, int height) {
+    const int longer = std::max(width, height);
+    const int shorter = std::min(width, height);
+    // 1.5 x 1024 = 1536 and 1.5 x 768 = 1152, compared in whole numbers.
+    return 2 * longer >= 3 * 1024 && 2 * shorter >= 3 * 768;
+}
+
 std::shared_ptr<const Image> ImageCache::get(const std::string& file) {
     if (auto it = cache_.find(file); it != cache_.end()) return it->second.image;
     auto img = std::make_shared<Image>();
     img->file = file;
+    if (dense_ && files_) {
+        // The dense set is optional, picture by picture: without a readable one (not shipped,
+        // not downloaded, or broken) the 1x picture stands, and nothing is reported.
+        Bytes bytes;
+        std::string why;
+        bool overBudget = false;
+        try {
+            if (files_->read(kDenseFolder + file, kMaxPictureFileBytes, bytes, why) &&
+                decodePng(bytes.data(), bytes.size(), *img, budget_ - std::min(resident_, budget_),
+                          &overBudget)) {
+                img->scale = 2;
+                resident_ += img->rgba.size();
+                cache_.emplace(file, Entry{img, false});
+                return img;
+            }
+        } catch (const std::bad_alloc&) {
+        }
+        *img = Image{};
+        img->file = file;
+    }
     Bytes bytes;
     std::string why;
     bool ok = false;

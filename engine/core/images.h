@@ -24,11 +24,27 @@ struct Image {
     int height = 0;
     std::vector<std::uint8_t> rgba;  // width * height * 4 bytes, straight (not premultiplied) alpha
     bool placeholder = false;        // true when the file was missing or unreadable
+    // Pixels to a design unit along each axis: 2 for a picture of the dense set, whose pixels are
+    // finer but whose size in design units (and so every hit box) is the 1x picture's.
+    int scale = 1;
     // Backends keep their own copy (a GPU texture) here, released with the image.
     mutable std::shared_ptr<void> backendData;
 
-    Size size() const { return {static_cast<float>(width), static_cast<float>(height)}; }
+    // In design units.
+    Size size() const {
+        return {static_cast<float>(width) / static_cast<float>(scale),
+                static_cast<float>(height) / static_cast<float>(scale)};
+    }
 };
+
+// The folder of the dense set: every picture drawn again with twice the pixels each way, under the
+// same name.
+inline constexpr const char* kDenseFolder = "2x/";
+
+// Whether a drawable of `width` x `height` pixels is dense enough for the 2x pictures: at least
+// 1.5 times the design size of 1024 x 768, its longer side against the design's width (the game
+// is landscape; a device turned for a moment does not change the set).
+bool wantsDensePictures(int width, int height);
 
 // Largest side of a picture the engine decodes, in pixels.
 inline constexpr int kMaxPictureSide = 8192;
@@ -58,6 +74,11 @@ class ImageCache {
     // Bytes of decoded pixels the cache may hold; a picture that would go past it is refused.
     void setBudget(std::size_t bytes) { budget_ = bytes; }
     std::size_t budget() const { return budget_; }
+    // When set, a picture is read from the dense set (`2x/<name>`) where there is one, and from
+    // `<name>` otherwise; either way it keeps the name it was asked for. Pictures already read
+    // keep their set until they are dropped.
+    void setDense(bool dense) { dense_ = dense; }
+    bool dense() const { return dense_; }
     std::shared_ptr<const Image> get(const std::string& file);
     // Drops the pictures that nothing but the cache holds any more, and the placeholders of
     // pictures refused for the budget (they are tried again when next asked for).
@@ -75,6 +96,7 @@ class ImageCache {
     MissingHandler onMissing_;
     std::size_t budget_ = kDefaultBudget;
     std::size_t resident_ = 0;
+    bool dense_ = false;
     std::map<std::string, Entry, std::less<>> cache_;
 };
 

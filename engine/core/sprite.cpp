@@ -19,8 +19,11 @@ void Sprite::setTexture(const std::string& file) {
 
 void Sprite::draw(DrawList& out, const Affine& world) {
     if (opacity() == 0) return;
-    out.quads.push_back(
-        {image_.get(), world, Color4B{255, 255, 255, opacity()}, BlendMode::Normal});
+    // A dense picture's pixels are finer than design units: the quad maps them to its size.
+    const Affine m = image_->scale == 1
+                         ? world
+                         : world * Affine::scale(1.0 / image_->scale, 1.0 / image_->scale);
+    out.quads.push_back({image_.get(), m, Color4B{255, 255, 255, opacity()}, BlendMode::Normal});
 }
 
 }  // namespace engine

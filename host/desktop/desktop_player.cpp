@@ -78,6 +78,7 @@ int runDesktop(const Options& options) {
     if (!language.note.empty()) engine.log().write("language", language.note);
 
     engine.log().write("sdl", platform.rendererReport());
+    platform.choosePictures(engine);
     if (options.pictureBudget) engine.images().setBudget(*options.pictureBudget);
     if (options.soundBudget) audio->setDecodeBudget(*options.soundBudget);
 

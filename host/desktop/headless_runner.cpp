@@ -395,6 +395,7 @@ int runHeadless(const Options& options, const HeadlessBackends& backends) {
     if (!language.note.empty()) eng.log().write("language", language.note);
     eng.random().seed(options.seed);
     if (options.pictureBudget) eng.images().setBudget(*options.pictureBudget);
+    eng.images().setDense(backends.densePictures);
     if (options.soundBudget) audio.setDecodeBudget(*options.soundBudget);
 
     applySettings(options);

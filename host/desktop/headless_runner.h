@@ -21,6 +21,8 @@ struct HeadlessBackends {
     // Takes a screenshot line's picture of the frame just drawn in place of the off-screen PNG;
     // returns false when it could not.
     std::function<bool(const engine::DrawList& frame, const std::string& path)> screenshot;
+    // Reads pictures from the dense set where there is one (screenshots on a dense canvas).
+    bool densePictures = false;
 };
 
 // Returns the process exit status: 0, or 2 for a bad script.

@@ -5,7 +5,10 @@
 #include <SDL.h>
 #include <SDL_mixer.h>
 #include <emscripten.h>
+#include <emscripten/html5.h>
 
+#include <algorithm>
+#include <cmath>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -42,6 +45,46 @@ constexpr int kAudioBufferFrames = 1024;
 constexpr int kMaxStepsPerAnimationFrame = 4;
 // Where the page puts the script it fetched.
 constexpr const char* kScriptPath = "/run.script";
+// The canvas's backing store is its CSS size times the device pixel ratio, sharp on every screen,
+// but at most this many pixels (2048 x 2048): a large screen at a high ratio would otherwise
+// paint (and keep) tens of megabytes a frame for a difference no one sees.
+constexpr double kMaxCanvasPixels = 2048.0 * 2048.0;
+constexpr const char* kCanvas = "#canvas";
+
+// Sizes the canvas's backing store to its CSS size times the device pixel ratio (within
+// kMaxCanvasPixels), as the page's layout, a rotation or a zoom leave it; checked every animation
+// frame, which costs three calls to the page. SDL sets the canvas's size itself when the window
+// is resized: that too leaves the canvas cleared, and is put right here. Returns the backing
+// store's size.
+std::pair<int, int> fitCanvas(engine::sdl::GlPainter* gl) {
+    static double lastW = -1, lastH = -1, lastRatio = -1;
+    double cssW = 0, cssH = 0;
+    emscripten_get_element_css_size(kCanvas, &cssW, &cssH);
+    const double ratio = emscripten_get_device_pixel_ratio();
+    int w = std::max(1, static_cast<int>(std::lround(cssW * ratio)));
+    int h = std::max(1, static_cast<int>(std::lround(cssH * ratio)));
+    if (static_cast<double>(w) * h > kMaxCanvasPixels) {
+        const double f = std::sqrt(kMaxCanvasPixels / (static_cast<double>(w) * h));
+        w = std::max(1, static_cast<int>(w * f));
+        h = std::max(1, static_cast<int>(h * f));
+    }
+    int haveW = 0, haveH = 0;
+    emscripten_get_canvas_element_size(kCanvas, &haveW, &haveH);
+    const bool moved = cssW != lastW || cssH != lastH || ratio != lastRatio;
+    if (haveW != w || haveH != h) emscripten_set_canvas_element_size(kCanvas, w, h);
+    if ((moved || haveW != w || haveH != h) && gl) gl->exposed();
+    lastW = cssW;
+    lastH = cssH;
+    lastRatio = ratio;
+    return {w, h};
+}
+
+// The picture set for the canvas as it is now sized (the page downloads the same one).
+void choosePictures(engine::Engine& engine, engine::sdl::GlPainter* gl) {
+    if (!gl) return;  // SDL's 2D canvas keeps the window's size: the 1x set
+    const auto [w, h] = fitCanvas(gl);
+    engine.images().setDense(engine::wantsDensePictures(w, h));
+}
 
 // clang-format off
 EM_JS(int, pageAudioBufferFrames, (int fallback), {
@@ -182,6 +225,7 @@ class RealTime {
         platform_.takeInput(*engine_);
         start_ = platform_.now();
         next_ = start_;
+        choosePictures(*engine_, platform_.glPainter());
         if (!settings_.storeUrl.empty()) appSettings().storeUrl = settings_.storeUrl;
         // Back on the main screen leaves the game running; Escape held ends it.
         engine_->stage().holdEnd(settings_.kiosk);
@@ -196,6 +240,11 @@ class RealTime {
         double t = platform_.now();
         // A display a little faster than 60 Hz must not make two steps of one frame now and then.
         if (t + interval / 2 < next_) return true;
+        if (engine::sdl::GlPainter* gl = platform_.glPainter()) {
+            const auto [w, h] = fitCanvas(gl);
+            // Pictures read from now on follow a canvas grown or shrunk past the threshold.
+            engine_->images().setDense(engine::wantsDensePictures(w, h));
+        }
         for (int n = 0; n < kMaxStepsPerAnimationFrame && t + interval / 2 >= next_; ++n) {
             setTraceTime(t);
             if (!engine::stepFrame(*engine_)) return false;
@@ -226,6 +275,8 @@ class RealTime {
     // Milliseconds of quiet at the start of effect `name`: as SDL2_mixer's decoder gives it
     // (`raw`), or as the game's audio device plays it, read off the mixer's channel. Stops every
     // effect first, so that the one playing is the one measured.
+    engine::sdl::GlPainter* glPainter() { return platform_.glPainter(); }
+
     double effectLeadMs(const std::string& name, bool raw) {
         int rate = 0;
         Uint16 format = 0;
@@ -300,6 +351,10 @@ int runScripted(bool trace, std::uint32_t seed, double until) {
     engine::sdl::SdlPlatform canvas(windowOptions());
     HeadlessBackends backends;
     backends.files = &files();
+    if (engine::sdl::GlPainter* gl = canvas.glPainter()) {
+        const auto [w, h] = fitCanvas(gl);
+        backends.densePictures = engine::wantsDensePictures(w, h);
+    }
     if (canvas.ok()) {
         backends.screenshot = [&canvas](const engine::DrawList& frame, const std::string& path) {
             canvas.renderer()->render(frame);
@@ -365,6 +420,17 @@ EMSCRIPTEN_KEEPALIVE int tinystage_web_music_state() {
 // For tests: how many effects are sounding (playing and not paused).
 EMSCRIPTEN_KEEPALIVE int tinystage_web_effects_sounding() {
     return Mix_Playing(-1) - Mix_Paused(-1);
+}
+
+// For tests and benchmarks: what the last frame painted with WebGL, as "rectangles pixels
+// draws", or an empty string when the game does not draw with WebGL.
+EMSCRIPTEN_KEEPALIVE const char* tinystage_web_paint_stats() {
+    static std::string line;
+    engine::sdl::GlPainter* gl = g_realTime ? g_realTime->glPainter() : nullptr;
+    line = gl ? std::to_string(gl->paintedRects()) + " " + std::to_string(gl->paintedPixels()) +
+                    " " + std::to_string(gl->drawCalls())
+              : std::string();
+    return line.c_str();
 }
 
 // For tests: the quiet lead-in of an effect in milliseconds, as decoded (`raw`) or as the game

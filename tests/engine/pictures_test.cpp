@@ -12,6 +12,7 @@
 #include "engine/backends/recording/files.h"
 #include "engine/core/engine.h"
 #include "engine/core/images.h"
+#include "engine/core/sprite.h"
 
 using namespace engine;
 
@@ -192,4 +193,57 @@ TEST_F(PictureBudget, CompressedDataPastTheRowsIsRefusedWhileInflating) {
                 << log.back();
         }
     }
+}
+
+// The dense set: read first where the drawable is dense, its finer pixels drawn at the 1x size,
+// and optional picture by picture.
+TEST_F(PictureBudget, DensePicturesKeepTheirSizeInDesignUnitsAndFallBackQuietly) {
+    files.add("both.png", picture(30, 20));
+    files.add("2x/both.png", picture(60, 40));
+    files.add("only1x.png", picture(30, 20));
+    files.add("2x/broken.png", Bytes{1, 2, 3});
+    files.add("broken.png", picture(8, 8));
+    ImageCache& images = eng->images();
+    images.setDense(true);
+
+    const auto both = images.get("both.png");
+    EXPECT_EQ(both->file, "both.png") << "named by its 1x name";
+    EXPECT_EQ(both->scale, 2);
+    EXPECT_EQ(both->width, 60);
+    EXPECT_EQ(both->size().width, 30);
+    EXPECT_EQ(both->size().height, 20);
+    const auto only1x = images.get("only1x.png");
+    EXPECT_EQ(only1x->scale, 1);
+    EXPECT_EQ(only1x->size().width, 30);
+    const auto broken = images.get("broken.png");
+    EXPECT_FALSE(broken->placeholder);
+    EXPECT_EQ(broken->scale, 1);
+    EXPECT_TRUE(log.empty()) << log.front();
+    EXPECT_EQ(images.residentBytes(), (60u * 40 + 30 * 20 + 8 * 8) * 4);
+
+    // A sprite's quad maps the picture's pixels to its size, whichever set it came from.
+    Sprite sprite("both.png");
+    EXPECT_EQ(sprite.contentSize().width, 30);
+    DrawList list;
+    sprite.visit(list, Affine{});
+    ASSERT_EQ(list.quads.size(), 1u);
+    const Image& drawn = *list.quads[0].image;
+    const Rect box = list.quads[0].transform.boxOf(
+        Size{static_cast<float>(drawn.width), static_cast<float>(drawn.height)});
+    EXPECT_FLOAT_EQ(box.maxX - box.minX, 30);
+    EXPECT_FLOAT_EQ(box.maxY - box.minY, 20);
+}
+
+TEST(DensePictures, TheDrawableMustBeHalfAgainTheDesignEachWay) {
+    struct Case {
+        int w, h;
+        bool dense;
+    };
+    const Case cases[] = {
+        {1024, 768, false}, {1536, 1152, true}, {1535, 1152, false}, {1536, 1151, false},
+        {2048, 1536, true}, {1152, 1536, true}, {1920, 1080, false}, {2532, 1170, true},
+        {1170, 2532, true}, {0, 0, false},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(wantsDensePictures(c.w, c.h), c.dense) << c.w << " x " << c.h;
 }

@@ -171,6 +171,9 @@ def make_folder(assets, workdir, long_jingle):
         if (name.endswith(".png") or os.path.exists(os.path.join(folder, name))
                 or os.path.isdir(os.path.join(assets, name))):
             continue
+        # The 2x folder is left out: a game at 1024 x 768 reads the 1x pictures only.
+        if os.path.isdir(os.path.join(assets, name)):
+            continue
         try:
             os.link(os.path.join(assets, name), os.path.join(folder, name))
         except OSError:

@@ -105,7 +105,8 @@ class BrokenAssetTest : public ReliabilityFixture,
         fs::create_directories(folder);
         const fs::path source = TINYSTAGE_ASSETS;
         for (const auto& entry : fs::directory_iterator(source)) {
-            // The other languages' folders are left out: the game plays English here.
+            // The other languages' folders and the 2x folder are left out: the game plays
+            // English at 1024 x 768 here.
             if (entry.path().filename() == c.file || entry.is_directory()) continue;
             // Not a symbolic link: the game refuses links that lead out of its asset folder.
             std::error_code ec;

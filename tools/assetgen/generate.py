@@ -38,6 +38,8 @@ packages by the generator. To make them again, from the top of the repository:
 (the packages it needs are listed in tools/assetgen/DEPENDS). `manifest.txt`
 lists every file the game loads, one name a line. Picture sizes come from the
 size table in tools/assetgen/sizes.py, which gives the reason for each size.
+`2x/` holds every picture again, drawn with twice the pixels each way under the
+same name, for dense screens (`--no-2x` leaves it out).
 To check the result:
 
     /usr/bin/python3 tests/assets/check_assets.py assets
@@ -148,6 +150,18 @@ def language_picture_jobs(wanted):
             if wanted is None or languages.path(lang, name) in wanted]
 
 
+# Dense screens (twice the design's pixels or more) load these instead: the same drawing with
+# twice the pixels each way, so a picture's size in design units, and its hit box, stay the same.
+DENSE_FOLDER = "2x"
+
+
+def make_picture_2x(out, name):
+    import pictures
+    surf = pictures.make(name, sizes.SIZES[name], scale=2)
+    png.write(surf, os.path.join(out, DENSE_FOLDER, name))
+    return name
+
+
 SOUND_JOBS = {name: (fn, args) for name, fn, args in sounds.jobs() + sounds.language_jobs()}
 
 
@@ -203,6 +217,7 @@ def main(argv=None):
     ap.add_argument("--only", nargs="*", help="make only these files")
     ap.add_argument("--jobs", type=int, default=os.cpu_count() or 2)
     ap.add_argument("--no-contact-sheet", action="store_true")
+    ap.add_argument("--no-2x", action="store_true", help="leave out the 2x pictures")
     args = ap.parse_args(argv)
     out = os.path.abspath(args.out)
     os.makedirs(out, exist_ok=True)
@@ -219,6 +234,9 @@ def main(argv=None):
     with ProcessPoolExecutor(max_workers=args.jobs) as pool:
         futs = [pool.submit(make_sound, out, n) for n in snds] + [pool.submit(make_picture, out, n) for n in pics]
         futs += [pool.submit(make_language_picture, out, *job) for job in lang_pics]
+        if not args.no_2x:
+            os.makedirs(os.path.join(out, DENSE_FOLDER), exist_ok=True)
+            futs += [pool.submit(make_picture_2x, out, n) for n in pics]
         for f in futs:
             f.result()
     make_particles(out)

@@ -272,6 +272,19 @@ SdlPlatform::SdlPlatform(const WindowOptions& options) : options_(options) {
         error_ = SDL_GetError();
         return;
     }
+#if defined(__EMSCRIPTEN__)
+    // The page's canvas takes one kind of context for good, so the choice is made here, once:
+    // WebGL where the browser has it, else SDL's software renderer on a 2D context.
+    if (const char* forced = SDL_getenv("TINYSTAGE_RENDERER");
+        !forced || SDL_strcasecmp(forced, "software") != 0) {
+        std::string why;
+        gl_ = GlPainter::create("#canvas", why);
+        std::fprintf(stderr, "tinystage: drawing with %s\n",
+                     gl_ ? gl_->description().c_str()
+                         : ("SDL's software renderer on a 2D canvas: " + why).c_str());
+        if (gl_) return;
+    }
+#endif
     // No vsync: the loop paces its own frames, and a present that blocks until the next vertical
     // blank (or SDL's simulated one on the software renderer) would hold back every tap that
     // arrives meanwhile by up to a whole frame.
@@ -321,6 +334,13 @@ SdlPlatform::~SdlPlatform() {
     }
     // Also closes what SDL opened on the side (its session-bus link, for one).
     SDL_Quit();
+}
+
+void SdlPlatform::choosePictures(engine::Engine& engine) const {
+    int w = 0;
+    int h = 0;
+    if (window_) SDL_GetWindowSizeInPixels(window_, &w, &h);
+    engine.images().setDense(engine::wantsDensePictures(w, h));
 }
 
 std::string SdlPlatform::rendererDescription() const {
@@ -670,6 +690,7 @@ void SdlPlatform::handle(engine::Engine& engine, const SDL_Event& e) {
                     // The display lost what the window showed, and an unchanged frame sends
                     // nothing: show it all again. A stopped loop draws nothing by itself.
                     if (painter_) painter_->exposed();
+                    if (!gl_) choosePictures(engine);
                     if (!engine.stage().isAnimating() && painter_)
                         painter_->render(engine.stage().drawList());
                     break;

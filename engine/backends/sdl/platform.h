@@ -12,6 +12,7 @@
 #include <optional>
 #include <string>
 
+#include "engine/backends/sdl/gl_painter.h"
 #include "engine/backends/sdl/renderer.h"
 #include "engine/core/input.h"
 #include "engine/core/platform.h"
@@ -106,9 +107,14 @@ class SdlPlatform final : public engine::Platform {
     void requestQuit() override { endBecause("the player asked"); }
     bool openURL(const std::string& url) override;
 
-    bool ok() const { return window_ != nullptr && renderer_ != nullptr; }
+    bool ok() const { return window_ != nullptr && (renderer_ != nullptr || gl_ != nullptr); }
     const std::string& error() const { return error_; }
-    engine::Renderer* renderer() { return painter_.get(); }
+    engine::Renderer* renderer() {
+        return gl_ ? static_cast<engine::Renderer*>(gl_.get()) : painter_.get();
+    }
+    // The WebGL painter, when the browser build draws with it (null on the desktop, and in a
+    // browser without WebGL, where SDL's software renderer draws on a 2D canvas).
+    GlPainter* glPainter() { return gl_.get(); }
     SDL_Window* window() const { return window_; }
     // "accelerated" or "software", and SDL's name for the driver.
     std::string rendererDescription() const;
@@ -117,6 +123,9 @@ class SdlPlatform final : public engine::Platform {
     // The window's size in screen points (the frame size the game is told about).
     engine::Size windowSize() const;
     void toggleFullscreen();
+    // Reads pictures from the dense set from now on when the window's drawable is dense enough
+    // (a large window, full screen), from the 1x set otherwise; the window's resizes keep it so.
+    void choosePictures(engine::Engine& engine) const;
 
     // When set, each left-button press arms the device's probe and the delay from taking the
     // press off the event queue to the first audible sample is written to standard error, or
@@ -177,6 +186,7 @@ class SdlPlatform final : public engine::Platform {
     SDL_Window* window_ = nullptr;
     SDL_Renderer* renderer_ = nullptr;
     std::unique_ptr<SdlRenderer> painter_;
+    std::unique_ptr<GlPainter> gl_;
     WindowOptions options_;
     RendererPick pick_;
     bool quit_ = false;
