@@ -160,6 +160,14 @@
     arrived.clear();
   }
 
+  // A picture's dense copy: 2x/NAME, or lang/CODE/2x/NAME for a language's own (as the build
+  // lays them out, and as the engine's language lookup asks for them).
+  function densePath(name) {
+    const parts = name.split('/');
+    if (parts.length > 2 && parts[0] === 'lang') return [parts[0], parts[1], '2x', ...parts.slice(2)].join('/');
+    return '2x/' + name;
+  }
+
   // The name the module knows an asset by, and where the page fetches it.
   function fileOf(entry) {
     return page.pictureSet === '2x' && entry.size2x !== undefined ? densePath(entry.name) : entry.name;

@@ -215,6 +215,7 @@ class Page:
 
     def screenshot(self, path):
         data = self.send("Page.captureScreenshot", format="png")["data"]
+        os.makedirs(os.path.dirname(os.path.abspath(path)), exist_ok=True)
         with open(path, "wb") as f:
             f.write(base64.b64decode(data))
         return path

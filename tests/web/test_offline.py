@@ -44,7 +44,7 @@ def built_worker():
     version = re.search(r"const VERSION = \"([0-9a-f]+)\";", text).group(1)
     files = json.loads(re.search(r"const FILES = (\[.*?\]);", text, re.S).group(1))
     # The browser here speaks English: no other language's files are kept.
-    files = [f for f in files if not f.startswith("assets/lang/")]
+    files = [f for f in files if not f["path"].startswith("assets/lang/")]
     return text, version, files
 
 
