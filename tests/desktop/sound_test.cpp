@@ -236,7 +236,14 @@ TEST_F(DiskAudio, WithNothingToHearTheMixerRestsAndTheNextSoundWakesIt) {
     device.resumeAllEffects();
     std::this_thread::sleep_for(std::chrono::milliseconds(300));
     EXPECT_NEAR(peaks(paused, SIZE_MAX).left, 0.5, 0.01) << "resumed, the loop sounds again";
+    // Stopped while it rests, paused sound stays stopped when the mixer wakes.
+    device.pauseAllEffects();
+    ASSERT_TRUE(restsWithin(3));
     device.stopAllEffects();
+    const auto stopped = written();
+    device.resumeAllEffects();
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    EXPECT_LT(peaks(stopped, SIZE_MAX).left, 0.01) << "stopped, the loop does not resume";
 
     // Music (looping, so it has no end of its own) keeps the mixer awake for as long as it plays.
     ASSERT_TRUE(device.playMusic(wav_, true));

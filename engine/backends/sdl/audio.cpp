@@ -9,6 +9,7 @@
 #include <cstdio>
 #include <cstring>
 #include <new>
+#include <utility>
 
 #if defined(TINYSTAGE_MPG123)
 #include <mpg123.h>
@@ -238,8 +239,11 @@ void SdlAudioDevice::watch(int, void*, int len, void* self) {
     }
     std::vector<Start> starts;
     starts.swap(d->starts_);
+    const bool halt = std::exchange(d->haltAll_, false);
     lock.unlock();
     // Before the effects' channels are mixed, so they sound in this buffer.
+    if (halt)
+        for (int i = 1; i <= kChannels; ++i) Mix_HaltChannel(i);
     for (const Start& s : starts) d->start(s);
 }
 
@@ -600,7 +604,7 @@ bool SdlAudioDevice::playEffect(const std::string& path, bool loop, float pitch,
                 for (int i = 1; i <= kChannels && !s.channel; ++i) {
                     const bool taken = std::any_of(starts_.begin(), starts_.end(),
                                                    [i](const Start& o) { return o.channel == i; });
-                    if (!taken && !Mix_Playing(i)) s.channel = i;
+                    if (!taken && (haltAll_ || !Mix_Playing(i))) s.channel = i;
                 }
                 if (!s.channel) return true;
                 if (probeArmed_.load() && probeChannel_ < 0) {
@@ -640,11 +644,23 @@ bool SdlAudioDevice::playEffect(const std::string& path, bool loop, float pitch,
 
 // The effects' channels only: the watch's sound plays on.
 void SdlAudioDevice::stopAllEffects() {
+    if (!open_ || lost_) return;
+    {
+        // Resting, nothing is heard: the halt (of sounds paused, if any) waits for the wake, and
+        // a tap that stops the last note before it plays its own still sounds in one buffer.
+        std::lock_guard<std::mutex> lock(restLock_);
+        if (resting_) {
+            haltAll_ = true;
+            starts_.clear();
+            return;
+        }
+    }
     if (!live()) return;
     for (int i = 1; i <= kChannels; ++i) Mix_HaltChannel(i);
 }
 
 void SdlAudioDevice::pauseAllEffects() {
+    if (!open_ || lost_ || resting()) return;  // resting, nothing plays to be paused
     if (!live()) return;
     for (int i = 1; i <= kChannels; ++i) Mix_Pause(i);
 }

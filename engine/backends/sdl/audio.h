@@ -165,6 +165,7 @@ class SdlAudioDevice final : public engine::AudioDevice {
     long quietFrames_ = 0;
     bool resting_ = false;
     std::vector<Start> starts_;
+    bool haltAll_ = false;  // the effects' channels are to be halted on waking, before any start
     std::vector<std::int16_t> silence_;
     Mix_Chunk* silent_ = nullptr;  // what the watch channel plays
 };

@@ -791,20 +791,34 @@ void SdlPlatform::run(engine::Engine& engine) {
         const double interval = stage.animationInterval();
         const double t = now();
         if (stage.isAnimating() && t >= next) {
+            const bool resting = stillFrames_ >= kRestFrames;
             // The step takes the input first, so a late frame never leaves input waiting.
             const bool goOn = engine::stepFrame(engine);
             if (frameHook_) frameHook_();
             if (!goOn) break;
             next += interval;
-            // Far behind (a slow frame, a debugger): start afresh rather than race to catch up.
-            if (t > next + 4 * interval) next = t + interval;
+            const bool still = painter_ && painter_->paintedPixels() == 0 &&
+                               (!audio_ || audio_->resting() || audio_->outputLost());
+            stillFrames_ = still && !oncePerFrame ? stillFrames_ + 1 : 0;
+            if (resting && still) {
+                // Catching up the steps owed for the rest, back to back: they show nothing.
+            } else if (resting || t > next + 4 * interval) {
+                // Something moved or sounded as the rest ended, or the loop is far behind (a
+                // slow frame, a debugger): on from here rather than race through what is owed.
+                next = t + interval;
+            }
             reportLatency();
             continue;
         }
-        // Sleep until the next frame is due or an event comes; a stopped loop only waits.
+        // Sleep until the next frame is due or an event comes; a stopped loop only waits. A
+        // screen where nothing has moved or sounded for a while is looked at a few times a
+        // second (its timers then fire a little late), and at once on input.
         int timeoutMs = 100;
+        const bool resting = stillFrames_ >= kRestFrames;
         if (stage.isAnimating()) {
-            timeoutMs = std::max(0, static_cast<int>(std::ceil((next - t) * 1000.0)));
+            timeoutMs = std::max(
+                0, static_cast<int>(std::ceil(
+                       ((resting ? next - interval + kRestWaitSeconds : next) - t) * 1000.0)));
         }
         if (oncePerFrame && stage.isAnimating()) {
             // Events wait in SDL's queue until the step takes them.
@@ -813,6 +827,11 @@ void SdlPlatform::run(engine::Engine& engine) {
         }
         SDL_Event event;
         if (waitEvent(event, timeoutMs)) {
+            if (resting) {
+                // Input ends the rest: the next step comes at once, with what is owed let go.
+                stillFrames_ = 0;
+                next = now();
+            }
             handle(engine, event);
             takeInput(engine);
         } else {

@@ -218,6 +218,11 @@ class SdlPlatform final : public engine::Platform {
     LatencyReport probeReport_;
     InputTiming inputTiming_ = InputTiming::AsItArrives;
     std::function<void()> frameHook_;
+    // Frames in a row that painted nothing while the sound rested: past kRestFrames the loop
+    // waits kRestWaitSeconds (or for input) at a time and then runs the steps it owes at once.
+    static constexpr int kRestFrames = 30;
+    static constexpr double kRestWaitSeconds = 0.25;
+    int stillFrames_ = 0;
     std::uint64_t probeStart_ = 0;
     std::uint32_t probeQueued_ =
         0;  // ms between SDL taking the press from the system and us taking it from SDL
