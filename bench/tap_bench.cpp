@@ -128,8 +128,13 @@ int main(int argc, char** argv) {
     // as the loop's pacing.
     std::vector<std::uint64_t> stepTicks;
     stepTicks.reserve(1 << 16);
+    long restingSteps = 0;
     platform.setFrameHook([&] {
-        stepTicks.push_back(SDL_GetPerformanceCounter());
+        // A step run while the loop rests shows nothing (a still, silent screen is looked at a
+        // few times a second, by design): it and the step after it are not the loop's pacing.
+        const bool resting = platform.resting();
+        restingSteps += resting ? 1 : 0;
+        stepTicks.push_back(resting ? 0 : SDL_GetPerformanceCounter());
         engine::Stage& stage = engine.stage();
         if (done.load()) {
             stage.end();
@@ -246,11 +251,22 @@ int main(int argc, char** argv) {
         maxGapMs = std::max(maxGapMs,
                             static_cast<double>(stepTicks[i] - stepTicks[i - 1]) * 1000.0 / freq);
     }
+    // Steps of the rest count as steps (they are run, in batches), over the time from the first
+    // timed step to the last.
+    std::uint64_t firstTick = 0, lastTick = 0;
+    for (const std::uint64_t t : stepTicks) {
+        if (t == 0) continue;
+        if (firstTick == 0) firstTick = t;
+        lastTick = t;
+    }
+    steps += static_cast<std::size_t>(restingSteps);
     const double stepsPerSecond =
-        steps > 0 ? static_cast<double>(steps) * freq /
-                        static_cast<double>(stepTicks.back() - stepTicks.front())
-                  : 0.0;
-    std::printf("],\"steps_per_s\":%.3f,\"max_step_gap_ms\":%.3f,\"not_resting\":%d}\n",
-                stepsPerSecond, maxGapMs, restless.load());
+        steps > 0 && lastTick > firstTick
+            ? static_cast<double>(steps) * freq / static_cast<double>(lastTick - firstTick)
+            : 0.0;
+    std::printf(
+        "],\"steps_per_s\":%.3f,\"max_step_gap_ms\":%.3f,\"resting_steps\":%ld,"
+        "\"not_resting\":%d}\n",
+        stepsPerSecond, maxGapMs, restingSteps, restless.load());
     return 0;
 }

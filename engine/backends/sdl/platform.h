@@ -143,6 +143,9 @@ class SdlPlatform final : public engine::Platform {
 
     // Called after every frame the loop runs (start-up measurements).
     void setFrameHook(std::function<void()> hook) { frameHook_ = std::move(hook); }
+    // True while the loop rests on a still, silent screen (steps come a few times a second, in
+    // batches): a benchmark of the loop's pacing leaves those steps out.
+    bool resting() const { return stillFrames_ >= kRestFrames; }
 
     // The sound device to tell when the system's sound output goes away or comes back; it plays
     // on silently meanwhile. Each change is one line in the engine's log.
