@@ -154,7 +154,8 @@ def check_held(tinystage, assets):
                 act(display, window)
                 time.sleep(2.0)  # a close request's bar runs out; a lost full screen comes back
                 if game.poll() is not None:
-                    fail(f"{name} ended the game ({game.returncode}); it said {said(log)}")
+                    log.seek(0)
+                    fail(f"{name} ended the game ({game.returncode}); it said:\n{log.read()[-4000:]}")
                 now = state(display, window)
                 print(f"{name:20} full screen {now[0]}, {now[1]}x{now[2]}, active {'game' if now[3] == window else now[3]}")
                 if now != first:

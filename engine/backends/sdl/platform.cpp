@@ -182,14 +182,35 @@ extern "C" int onDisplayLost(Display*) {
     [[maybe_unused]] const ssize_t n = ::write(STDERR_FILENO, line, sizeof line - 1);
     ::_exit(kDisplayLostStatus);
 }
+
+// A request the X server refuses (a window the window manager has just unmapped or replaced, a
+// focus on a window not yet viewable) ends the program in Xlib's own handler, and in the one SDL
+// puts before it. The connection is still good and the next frame asks again, so a child-safe
+// game goes on: the first few are said, the rest pass in silence.
+extern "C" int onRequestRefused(Display*, XErrorEvent* e) {
+    static int said = 0;
+    if (said >= 5) return 0;
+    ++said;
+    char line[128];
+    const int n = std::snprintf(line, sizeof line,
+                                "tinystage: the X server refused a request (error %d, request "
+                                "%d.%d); the game goes on\n",
+                                e->error_code, e->request_code, e->minor_code);
+    if (n <= 0) return 0;
+    [[maybe_unused]] const ssize_t w =
+        ::write(STDERR_FILENO, line, std::min(sizeof line - 1, static_cast<std::size_t>(n)));
+    return 0;
+}
 #endif
 
 void watchForLostDisplay([[maybe_unused]] SDL_Window* window) {
 #if defined(SDL_VIDEO_DRIVER_X11) && defined(TINYSTAGE_XLIB)
     SDL_SysWMinfo wm;
     SDL_VERSION(&wm.version);
-    if (SDL_GetWindowWMInfo(window, &wm) && wm.subsystem == SDL_SYSWM_X11)
+    if (SDL_GetWindowWMInfo(window, &wm) && wm.subsystem == SDL_SYSWM_X11) {
         XSetIOErrorHandler(onDisplayLost);
+        XSetErrorHandler(onRequestRefused);
+    }
 #endif
 }
 
