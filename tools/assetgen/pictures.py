@@ -323,33 +323,77 @@ def loading_dot(ctx, w, h):
 
 # --- main screen --------------------------------------------------------------------
 
+# The title and the dancing animals are the scene the three buttons stand in, and nothing
+# answers a tap on them: they carry none of what marks a button here (the dark ink outline, a
+# plate, a lip, gloss). Each shape is edged in a deeper shade of its own colour instead, the
+# colours are a little washed, and the animals stand in the meadow's grass or sit on a cloud.
+def scenery_edge(colour):
+    return darker(colour, 0.45)
+
+
 @maker("MainScreen_Title_1.png")
 def main_title(ctx, w, h):
-    cx, cy = ribbon(ctx, 6, 10, w - 12, h - 16, PURPLE, line=5)
-    title_words(ctx, cx, cy, 46, w - 110)
+    cx, cy = ribbon(ctx, 6, 10, w - 12, h - 16, PURPLE, line=4, outline=scenery_edge(PURPLE))
+    text(ctx, "Tiny Stage", cx, cy, 46, fill=YELLOW, outline=scenery_edge(PURPLE), line=4.6,
+         max_w=w - 110)
 
 
 @maker("MainScreen_Title_2.png", "MainScreen_Title_3.png", "MainScreen_Title_4.png", "MainScreen_Title_5.png")
 def main_badge(ctx, w, h, name):
-    """A bare coloured note with a twinkle: decoration that nothing answers, so it has no
-    button's disc, lip or gloss."""
+    """A bare coloured note with a twinkle, part of the title: no button's disc, lip, gloss or
+    ink outline."""
     i = int(name.split("_")[2].split(".")[0])
-    col = [RED, ORANGE, GREEN, BLUE][i - 2]
-    note_icon(ctx, w / 2 + 2, h / 2 + 2, w * 0.86, col, double=i % 2 == 1, line=w * 0.045)
+    col = mix([RED, ORANGE, GREEN, BLUE][i - 2], WHITE, 0.12)
+    note_icon(ctx, w / 2 + 2, h / 2 + 2, w * 0.86, col, double=i % 2 == 1, line=w * 0.022,
+              outline=scenery_edge(col))
     for x, y, r in ((w * 0.16, h * 0.2, 9), (w * 0.86, h * 0.84, 7)):
-        sparkle_glint(ctx, x, y, r + 2, INK)
-        sparkle_glint(ctx, x, y, r, YELLOW)
+        sparkle_glint(ctx, x, y, r, lighter(YELLOW, 0.2), 0.9)
+
+
+# The meadow's green where the animals stand, and the animals the screen sets above the hills.
+MEADOW_GRASS = (0.4, 0.73, 0.3)
+SKY_ANIMALS = {"lion", "elephant", "pig", "frog"}
+
+
+def grass_tuft(ctx, cx, y, half, seed):
+    rnd = random.Random(seed)
+    ctx.new_path()
+    n = 9
+    for k in range(n):
+        x = cx - half + 2 * half * (k + 0.5) / n + rnd.uniform(-2, 2)
+        tall = half * rnd.uniform(0.2, 0.34)
+        lean = rnd.uniform(-0.35, 0.35) * tall
+        ctx.move_to(x - half * 0.09, y)
+        ctx.curve_to(x - half * 0.04, y - tall * 0.5, x + lean * 0.6, y - tall * 0.8, x + lean, y - tall)
+        ctx.curve_to(x + lean * 0.5, y - tall * 0.6, x + half * 0.06, y - tall * 0.3, x + half * 0.09, y)
+        ctx.close_path()
+    ellipse(ctx, cx, y, half, half * 0.1)
+    rgb(ctx, MEADOW_GRASS)
+    ctx.fill()
 
 
 def menu_animal(ctx, w, h, kind, frame):
     r = w * 0.25
     cx, cy = w / 2, h * 0.34
     bob = 0 if frame == 1 else -h * 0.035
-    animals.body(ctx, cx, cy + bob * 0.3, r, kind)
-    animals.face(ctx, cx, cy + bob, r, kind, mood="happy" if frame == 1 else "joy",
-                 tilt=0 if frame == 1 else 0.12)
+    with animals.scenery():
+        animals.body(ctx, cx, cy + bob * 0.3, r, kind)
+        animals.face(ctx, cx, cy + bob, r, kind, mood="happy" if frame == 1 else "joy",
+                     tilt=0 if frame == 1 else 0.12)
+    feet = cy + r * 2.1 + r * 0.12
+    if kind in SKY_ANIMALS:  # a flattened cloud, its bottom just inside the picture
+        s = r * 1.2
+        ctx.save()
+        ctx.translate(cx + r * 0.05, h - s * 0.36 - 1.5)
+        ctx.scale(1, 0.6)
+        cloud(ctx, 0, 0, s, 0.97)
+        ctx.restore()
+    else:
+        grass_tuft(ctx, cx, feet + r * 0.08, r * 1.0, len(kind))
     if frame == 2:
-        note_icon(ctx, w * 0.86, h * 0.14, w * 0.24, PINK)
+        col = mix(PINK, WHITE, 0.12)
+        note_icon(ctx, w * 0.86, h * 0.14, w * 0.24, col, line=w * 0.24 * 0.035,
+                  outline=scenery_edge(col))
 
 
 for _i, _kind in enumerate(animals.MENU_ANIMALS, 1):
