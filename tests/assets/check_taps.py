@@ -19,6 +19,7 @@ import argparse
 import fnmatch
 import json
 import os
+import re
 import subprocess
 import sys
 import tempfile
@@ -158,7 +159,7 @@ def piano_taps(tinystage, assets, work, dump):
 # Screens whose decorations must not share the buttons' mark, the dark ink edge: the share of
 # a picture's silhouette edge (its outer 3 px) drawn dark, at most for a decoration and at
 # least for a control.
-SCENERY_SCREENS = ["MainScreen"]
+SCENERY_SCREENS = ["MainScreen", "LevelScreen*"]
 EDGE_DARK = 0.25          # luminance under which an edge pixel reads as ink
 DECORATION_EDGE_MAX = 0.1
 CONTROL_EDGE_MIN = 0.6
@@ -177,20 +178,25 @@ def dark_edge(rgba):
     return float((lum[ring] < EDGE_DARK).mean()) if ring.any() else 0.0
 
 
-def scenery_looks(stem, dump, assets):
+def scenery_looks(stem, dump, assets, seen):
     """-> problems: a decoration edged like a button, or a button that is not (the measure no
-    longer tells them apart)."""
-    problems, seen = [], set()
+    longer tells them apart). Each picture once (`seen`), with its dense and languages' copies."""
+    problems = []
+    langs = sorted(os.listdir(os.path.join(assets, "lang"))) if os.path.isdir(os.path.join(assets, "lang")) else []
+    folders = ["", "2x"] + [os.path.join("lang", c, d) for c in langs for d in ("", "2x")]
     for item in scene_dumps.sprites(dump):
         if item.image in seen or item.area <= 0 or fnmatch.fnmatchcase(item.image, "*Bg.png"):
             continue
         seen.add(item.image)
-        # an animation's other frame (the dump holds the one on screen then)
-        frames = [item.image] + [n for n in (item.image[:-len("_1.png")] + "_2.png",)
-                                 if item.image.endswith("_1.png") and n not in seen
-                                 and os.path.exists(os.path.join(assets, n))]
-        for folder, image in ((f, i) for f in ("", "2x") for i in frames):
-            share = dark_edge(ca.png_rgba(os.path.join(assets, folder, image)))
+        # an animation's other frame (the dump holds the one on screen then): NAME_<i>_<frame>.png
+        frames = [item.image]
+        if re.search(r"_\d+_1\.png$", item.image):
+            frames.append(item.image[:-len("1.png")] + "2.png")
+        for folder, image in ((f, i) for f in folders for i in frames):
+            path = os.path.join(assets, folder, image)
+            if folder.startswith("lang") and not os.path.exists(path):
+                continue  # a picture with no words has no copy in a language's folder
+            share = dark_edge(ca.png_rgba(path))
             name = os.path.join(folder, image)
             if is_decoration(item.image) and share > DECORATION_EDGE_MAX:
                 problems.append("%s: the decoration %s is edged in ink like a button (%.0f%% of "
@@ -308,14 +314,15 @@ def main(argv=None):
         pictures = Pictures(assets)
         problems = []
         piano = main = None
+        looked = set()
         for path in paths:
             stem = os.path.basename(path)[:-len(".json")]
             if stem == "PianoView":
                 piano = scene_dumps.load(path)
             if stem == "MainScreen":
                 main = scene_dumps.load(path)
-            if stem in SCENERY_SCREENS:
-                problems += scenery_looks(stem, scene_dumps.load(path), assets)
+            if any(fnmatch.fnmatchcase(stem, p) for p in SCENERY_SCREENS):
+                problems += scenery_looks(stem, scene_dumps.load(path), assets, looked)
             if any(fnmatch.fnmatchcase(stem, p) for p in SKIPPED_DUMPS):
                 continue
             found = covered(scene_dumps.load(path), pictures)

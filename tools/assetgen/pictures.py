@@ -508,10 +508,14 @@ def level_tile(ctx, w, h, name):
     text(ctx, tr(label), w / 2, h - 40, 36, fill=WHITE, line=4.5, max_w=w - 72)
 
 
+# The title, the little animals and the notes round the tiles are scenery as on the main screen
+# (nothing answers them), and "Let's play!" beside the tiles reads as one more thing to press if
+# it is edged like them: all drawn with the main screen's scenery edges.
 @maker("Level_Title.png")
 def level_title(ctx, w, h):
-    cx, cy = ribbon(ctx, 6, 14, w - 12, h - 22, ORANGE)
-    text(ctx, tr("Let's play!"), cx, cy, 62, fill=WHITE, line=6, max_w=w - 200)
+    cx, cy = ribbon(ctx, 6, 14, w - 12, h - 22, ORANGE, line=5, outline=scenery_edge(ORANGE))
+    text(ctx, tr("Let's play!"), cx, cy, 62, fill=WHITE, outline=scenery_edge(ORANGE), line=5,
+         max_w=w - 200)
 
 
 @maker(*["Level_Animal_%d.png" % n for n in range(1, 5)])
@@ -519,14 +523,17 @@ def level_animal(ctx, w, h, name):
     # a little small for its box: the boxes reach over the tiles' edges, and a face drawn there
     # would be a decoration that a tap passes through to the tile under it
     kind = animals.LEVEL_ANIMALS[int(name[13:-4]) - 1]
-    animals.face(ctx, w / 2, h * 0.54, w * 0.28, kind)
+    with animals.scenery():
+        animals.face(ctx, w / 2, h * 0.54, w * 0.28, kind)
 
 
 @maker(*["Level_Music_Notes_%d.png" % n for n in range(1, 6)])
 def level_note(ctx, w, h, name):
     n = int(name[18:-4])
     # small inside its box, so that it stays off the tiles it sits between (see level_animal)
-    note_icon(ctx, w / 2, h / 2, min(w, h) * 0.8, RAINBOW[n % len(RAINBOW)], double=n % 2 == 0)
+    col = mix(RAINBOW[n % len(RAINBOW)], WHITE, 0.12)
+    s = min(w, h) * 0.8
+    note_icon(ctx, w / 2, h / 2, s, col, double=n % 2 == 0, line=s * 0.035, outline=scenery_edge(col))
 
 
 def arrow(ctx, cx, cy, s, direction, colour=WHITE):
