@@ -159,7 +159,7 @@ def piano_taps(tinystage, assets, work, dump):
 # Screens whose decorations must not share the buttons' mark, the dark ink edge: the share of
 # a picture's silhouette edge (its outer 3 px) drawn dark, at most for a decoration and at
 # least for a control.
-SCENERY_SCREENS = ["MainScreen", "LevelScreen*"]
+SCENERY_SCREENS = ["LoadingScreen", "MainScreen", "LevelScreen*"]
 EDGE_DARK = 0.25          # luminance under which an edge pixel reads as ink
 DECORATION_EDGE_MAX = 0.1
 CONTROL_EDGE_MIN = 0.6

@@ -296,29 +296,33 @@ def curtain(ctx, w, h, name):
 
 # --- loading screen ---------------------------------------------------------------
 
-def title_words(ctx, cx, cy, size, max_w):
-    text(ctx, "Tiny Stage", cx, cy, size, fill=YELLOW, line=size * 0.1, max_w=max_w)
-
-
+# Nothing on the loading screen answers a tap for its 6 s, so nothing there is drawn as a
+# button: a glossy plate with a lip round the name was the biggest button of the game. The name
+# is a cloth banner as on the main screen, and the banner, the caption and the dots are edged
+# in deeper shades of their own colours, not in ink.
 @maker("Loading_Landscape_Title.png")
 def loading_title(ctx, w, h):
-    button(ctx, 20, 30, w - 40, h - 60, PURPLE, r=70)
-    title_words(ctx, w / 2, h / 2 - 8, 110, w - 120)
-    note_icon(ctx, 40, 40, 70, PINK, double=True)
-    note_icon(ctx, w - 45, h - 50, 64, TEAL)
-    star_path(ctx, w - 50, 45, 34, 15)
-    paint(ctx, YELLOW, 5)
+    edge = scenery_edge(PURPLE)
+    # the band's tails end 20 px over the caption under it
+    cx, cy = ribbon(ctx, 14, 40, w - 28, h - 90, PURPLE, line=5, outline=edge)
+    text(ctx, "Tiny Stage", cx, cy, 100, fill=YELLOW, outline=edge, line=8, max_w=w - 206)
+    for x, y, s, c, double in ((46, 46, 66, PINK, True), (w - 40, h - 66, 54, TEAL, False)):
+        c = mix(c, WHITE, 0.12)
+        note_icon(ctx, x, y, s, c, double=double, line=s * 0.035, outline=scenery_edge(c))
+    star_path(ctx, w - 48, 40, 32, 14)
+    paint(ctx, YELLOW, 3, outline=scenery_edge(GOLD))
 
 
 @maker("Loading_loading.png")
 def loading_caption(ctx, w, h):
-    text(ctx, tr("Loading"), w / 2, h / 2, 62, fill=WHITE, line=7, max_w=w - 12)
+    text(ctx, tr("Loading"), w / 2, h / 2, 62, fill=WHITE, outline=scenery_edge(BLUE), line=6,
+         max_w=w - 12)
 
 
 @maker("Loading_dot_animation.png")
 def loading_dot(ctx, w, h):
-    ellipse(ctx, w / 2, h / 2, w / 2 - 2.5, h / 2 - 2.5)
-    paint(ctx, ORANGE, 3, shine=True)
+    ellipse(ctx, w / 2, h / 2, w / 2 - 2, h / 2 - 2)
+    paint(ctx, ORANGE, 2, outline=darker(ORANGE, 0.3))
 
 
 # --- main screen --------------------------------------------------------------------
@@ -853,9 +857,12 @@ def guitar_big(ctx, w, h):
     rgb(ctx, (0.62, 0.35, 0.15))
     ctx.set_line_width(6)
     ctx.stroke()
+    # painted into the wood, not stuck on: ink-edged, these stars beside Mi and Fa read as little
+    # buttons of their own, and a star on a button here marks the high Do
     for a, c in ((0.0, PINK), (2.1, YELLOW), (4.2, GREEN)):
         star_path(ctx, 120 + 40 * math.cos(a), 300 + 20 * math.sin(a), 16, 7)
-        paint(ctx, c, 3)
+        tint = mix(c, body, 0.45)
+        paint(ctx, tint, 2, outline=darker(tint, 0.18))
     # the fingerboard runs from the nut over the upper bout to the head, wide enough at the nut
     # for the four strings the screen lays over the body, narrowing towards the head
     top0, bot0 = GUITAR_STRING_YS[0] - 18, GUITAR_STRING_YS[-1] + 18
