@@ -9,9 +9,10 @@
    below with their reasons.
 3. On the piano, played: taps on the board and on the dark body between it and the keys give no
    sound, and a tap on the top of every key, just under the board, plays that key.
-4. On the main screen: the dancing animals and the title's pieces are not drawn like its
-   buttons (the silhouette of every button there is edged in dark ink, of no decoration), and,
-   played, a tap on each of them gives nothing while the buttons beside them give theirs.
+4. On the loading, main and level screens the decorations are not drawn like the buttons (the
+   silhouette of every button there is edged in dark ink, of no decoration: not the title, the
+   dancing animals, the notes or the caption); and on the main screen, played, a tap on each
+   animal and title piece gives nothing while the buttons beside them give theirs.
 
 usage: /usr/bin/python3 tests/assets/check_taps.py --tinystage BIN [--assets DIR] [--work DIR]
 """
