@@ -670,9 +670,11 @@ def piano_back(ctx, w, h):
     button(ctx, 6, 6, w - 12, h - 12, PIANO_RED, r=60, line=7, depth=18)
     rrect(ctx, 34, 60, w - 68, h - 110, 30)
     paint(ctx, darker(PIANO_RED, 0.45), 6)
+    # brass studs set into the rail, not ink-edged knobs: gold pills with the buttons' outline
+    # read as two pedals to press, and nothing answers there
     for x in (60, w - 60):
-        ellipse(ctx, x, h - 30, 22, 12)
-        paint(ctx, GOLD, 4)
+        ellipse(ctx, x, h - 30, 18, 8)
+        paint(ctx, mix(GOLD, PIANO_RED, 0.25), 2, outline=darker(PIANO_RED, 0.25))
 
 
 PIANO_FRONT_CENTRE_Y = 455  # where the piano screen puts the board (design units, y up)
