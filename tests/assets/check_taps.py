@@ -9,6 +9,10 @@
    below with their reasons.
 3. On the piano, played: taps on the board and on the dark body between it and the keys give no
    sound, and a tap on the top of every key, just under the board, plays that key.
+4. On the loading, main and level screens the decorations are not drawn like the buttons (the
+   silhouette of every button there is edged in dark ink, of no decoration: not the title, the
+   dancing animals, the notes or the caption); and on the main screen, played, a tap on each
+   animal and title piece gives nothing while the buttons beside them give theirs.
 
 usage: /usr/bin/python3 tests/assets/check_taps.py --tinystage BIN [--assets DIR] [--work DIR]
 """
@@ -16,6 +20,7 @@ import argparse
 import fnmatch
 import json
 import os
+import re
 import subprocess
 import sys
 import tempfile
@@ -152,6 +157,131 @@ def piano_taps(tinystage, assets, work, dump):
     return problems
 
 
+# Screens whose decorations must not share the buttons' mark, the dark ink edge: the share of
+# a picture's silhouette edge (its outer 3 px) drawn dark, at most for a decoration and at
+# least for a control.
+SCENERY_SCREENS = ["LoadingScreen", "MainScreen", "LevelScreen*"]
+EDGE_DARK = 0.25          # luminance under which an edge pixel reads as ink
+DECORATION_EDGE_MAX = 0.1
+CONTROL_EDGE_MIN = 0.6
+
+
+def dark_edge(rgba):
+    """The share of the picture's silhouette edge (its opaque pixels within 3 px of a clear one)
+    that is dark."""
+    seen = rgba[:, :, 3] >= OPAQUE
+    clear = ~seen
+    for _ in range(3):
+        p = np.pad(clear, 1, constant_values=True)
+        clear = clear | p[:-2, 1:-1] | p[2:, 1:-1] | p[1:-1, :-2] | p[1:-1, 2:]
+    ring = seen & clear
+    lum = rgba[:, :, :3].astype(float) @ [0.2126, 0.7152, 0.0722] / 255
+    return float((lum[ring] < EDGE_DARK).mean()) if ring.any() else 0.0
+
+
+def scenery_looks(stem, dump, assets, seen):
+    """-> problems: a decoration edged like a button, or a button that is not (the measure no
+    longer tells them apart). Each picture once (`seen`), with its dense and languages' copies."""
+    problems = []
+    langs = sorted(os.listdir(os.path.join(assets, "lang"))) if os.path.isdir(os.path.join(assets, "lang")) else []
+    folders = ["", "2x"] + [os.path.join("lang", c, d) for c in langs for d in ("", "2x")]
+    for item in scene_dumps.sprites(dump):
+        if item.image in seen or item.area <= 0 or fnmatch.fnmatchcase(item.image, "*Bg.png"):
+            continue
+        seen.add(item.image)
+        # an animation's other frame (the dump holds the one on screen then): NAME_<i>_<frame>.png
+        frames = [item.image]
+        if re.search(r"_\d+_1\.png$", item.image):
+            frames.append(item.image[:-len("1.png")] + "2.png")
+        for folder, image in ((f, i) for f in folders for i in frames):
+            path = os.path.join(assets, folder, image)
+            if folder.startswith("lang") and not os.path.exists(path):
+                continue  # a picture with no words has no copy in a language's folder
+            share = dark_edge(ca.png_rgba(path))
+            name = os.path.join(folder, image)
+            if is_decoration(item.image) and share > DECORATION_EDGE_MAX:
+                problems.append("%s: the decoration %s is edged in ink like a button (%.0f%% of "
+                                "its edge dark, at most %.0f%%)" % (stem, name, 100 * share,
+                                                                    100 * DECORATION_EDGE_MAX))
+            if not is_decoration(item.image) and share < CONTROL_EDGE_MIN:
+                problems.append("%s: the button %s has %.0f%% of its edge dark, under %.0f%%: "
+                                "the check no longer tells buttons from scenery" %
+                                (stem, name, 100 * share, 100 * CONTROL_EDGE_MIN))
+    return problems
+
+
+def seen_point(item, alpha, avoid, others):
+    """A stage point where the item is seen on top and no box in `avoid` reaches, nearest its
+    centre; None if there is none."""
+    x0, y0, x1, y1 = item.box
+    cx, cy = (x0 + x1) / 2, (y0 + y1) / 2
+    points = sorted(((x, y) for x in np.arange(x0 + 1, x1, 2.0) for y in np.arange(y0 + 1, y1, 2.0)),
+                    key=lambda p: (p[0] - cx) ** 2 + (p[1] - cy) ** 2)
+    for x, y in points:
+        if any(b[0] <= x <= b[2] and b[1] <= y <= b[3] for b in avoid):
+            continue
+        if seen_at(item, alpha, x, y) and not any(seen_at(o, a, x, y) for o, a in others):
+            return float(x), float(y)
+    return None
+
+
+# The main screen, settled (it starts at 6.0 s and fades in by 6.5 s).
+MAIN_START, MAIN_STEP = 7.0, 0.3
+# What each button gives when tapped: more apps and video click, Play sends its burst.
+MAIN_BUTTONS = [("more-apps.png", "effect", "buttons.mp3"), ("videoBtn.png", "effect", "buttons.mp3"),
+                ("MainScreen_PlayBtn.png", "particles", "mapSelection.plist")]
+# A button's hit box reaches, as it pulses and turns, at most this far from its place times its
+# picture's half diagonal (Play grows to 1.2 and turns a full circle).
+MAIN_REACH = 1.2
+
+
+def main_taps(tinystage, assets, work, dump, pictures):
+    """-> problems: a decoration that answers a tap, or a button beside them that does not."""
+    items = [i for i in scene_dumps.sprites(dump) if i.area > 0 and i.opacity >= OPAQUE]
+    buttons = {i.image: i for i in items if not is_decoration(i.image)}
+    avoid = []
+    for b in buttons.values():
+        h, w = pictures.alpha(b.image).shape
+        reach = MAIN_REACH * np.hypot(w, h) / 2
+        avoid.append((b.at[0] - reach, b.at[1] - reach, b.at[0] + reach, b.at[1] + reach))
+    problems, taps, t = [], [], MAIN_START
+    for k, item in enumerate(items):
+        if not is_decoration(item.image) or fnmatch.fnmatchcase(item.image, "*Bg.png"):
+            continue
+        above = [(o, pictures.alpha(o.image)) for o in items[k + 1:]]
+        point = seen_point(item, pictures.alpha(item.image), avoid, above)
+        if point is None:
+            problems.append("MainScreen: %s is nowhere seen clear of the buttons" % item.label())
+            continue
+        taps.append((t, point, item.image, None))
+        t += MAIN_STEP
+    t += 0.5
+    for image, ev, what in MAIN_BUTTONS:
+        if image not in buttons:
+            problems.append("MainScreen: the dump has no %s" % image)
+            continue
+        taps.append((t, buttons[image].at, image, (ev, what)))
+        t += 1.0  # past the button's 0.8 s press, with input back on
+    script = "".join("%.1f tap %g %g\n" % (s, x, y) for s, (x, y), _, _ in taps) + "%.1f quit\n" % t
+    path = os.path.join(work, "main_taps.script")
+    with open(path, "w", encoding="utf-8") as f:
+        f.write(script)
+    r = subprocess.run([tinystage, "--headless", "--script", path, "--trace", "-", "--seed", "1",
+                        "--assets", assets], cwd=work, capture_output=True, text=True, check=True)
+    events = [json.loads(line) for line in r.stdout.splitlines()]
+    for s, (x, y), image, want in taps:
+        got = [e for e in events if abs(e["t"] - s) < 1e-6]
+        print("main screen tap (%s, %s) on %s: %s" % (scene_dumps.units(x), scene_dumps.units(y), image,
+                                                      ", ".join(e["ev"] for e in got) or "nothing"))
+        if want is None and got:
+            problems.append("MainScreen: a tap at (%s, %s) on the decoration %s gives %s" % (
+                scene_dumps.units(x), scene_dumps.units(y), image, ", ".join(json.dumps(e) for e in got)))
+        if want is not None and not any(e["ev"] == want[0] and e.get("file") == want[1] for e in got):
+            problems.append("MainScreen: a tap at (%s, %s) on %s gives no %s of %s" % (
+                scene_dumps.units(x), scene_dumps.units(y), image, want[0], want[1]))
+    return problems
+
+
 def too_close(stem, dump):
     """[(control, control, gap)] for tappable boxes nearer than MIN_GAP (a negative gap: they
     overlap)."""
@@ -184,11 +314,16 @@ def main(argv=None):
         paths = scene_dumps.run_tour(tinystage, assets, work)
         pictures = Pictures(assets)
         problems = []
-        piano = None
+        piano = main = None
+        looked = set()
         for path in paths:
             stem = os.path.basename(path)[:-len(".json")]
             if stem == "PianoView":
                 piano = scene_dumps.load(path)
+            if stem == "MainScreen":
+                main = scene_dumps.load(path)
+            if any(fnmatch.fnmatchcase(stem, p) for p in SCENERY_SCREENS):
+                problems += scenery_looks(stem, scene_dumps.load(path), assets, looked)
             if any(fnmatch.fnmatchcase(stem, p) for p in SKIPPED_DUMPS):
                 continue
             found = covered(scene_dumps.load(path), pictures)
@@ -204,6 +339,10 @@ def main(argv=None):
             problems.append("the tour has no PianoView dump")
         else:
             problems += piano_taps(tinystage, assets, work, piano)
+        if main is None:
+            problems.append("the tour has no MainScreen dump")
+        else:
+            problems += main_taps(tinystage, assets, work, main, pictures)
     for p in problems:
         print("FAIL " + p)
     print("%d problems" % len(problems))

@@ -1,9 +1,11 @@
 """Animal faces and bodies built from a small kit of parts; each animal is data."""
+import contextlib
 import math
 
 import calls
+import draw
 from draw import (INK, WHITE, RED, ORANGE, YELLOW, GREEN, BLUE, PINK, BROWN, GOLD, GREY,
-                  ellipse, paint, rgb, lighter, darker, star_path)
+                  ellipse, rgb, lighter, darker, mix, star_path)
 
 CREAM = (1.0, 0.93, 0.78)
 TAN = (0.93, 0.75, 0.52)
@@ -24,7 +26,7 @@ ANIMALS = {
     # white, with a broad flat bill reaching past its cheeks: a round yellow head with a tuft and
     # a small bill read as a chick
     "duck": dict(name="Duck", head=(0.99, 0.99, 0.97), shape=(1.0, 0.95), ears=None, muzzle="duck",
-                 mcol=ORANGE),
+                 mcol=ORANGE, feet=ORANGE, wings=True),
     "horse": dict(name="Horse", head=(0.72, 0.46, 0.26), shape=(0.82, 1.05), ears="pointy", ear=(0.72, 0.46, 0.26),
                   inner=(0.5, 0.3, 0.18), muzzle="horse", mcol=(0.88, 0.68, 0.5), extras=["forelock"]),
     "rooster": dict(name="Rooster", head=(0.99, 0.97, 0.93), shape=(0.92, 0.95), ears=None, muzzle="beak",
@@ -59,6 +61,41 @@ BAND_ANIMALS = [("bear", "piano"), ("monkey", "drum"), ("dog", "guitar"), ("elep
                 ("lion", "banjo")]
 MENU_ANIMALS = ["cow", "pig", "lion", "elephant", "rabbit", "duck", "frog"]
 LEVEL_ANIMALS = ["bear", "cat", "dog", "monkey"]
+
+
+# An animal drawn as scenery (the main screen's dancers, which no tap is meant for) keeps its
+# shapes and colours, so it is still the same animal, but loses what the game's buttons share:
+# the dark ink outline and the shine. Each shape is edged thinly in a deeper shade of its own
+# colour, the colours are washed a little towards the sky, and the features are drawn in a
+# softer ink.
+_SCENERY = {"on": False}
+SCENERY_WASH = ((0.9, 0.95, 1.0), 0.08)
+SCENERY_INK = (0.36, 0.3, 0.4)
+
+
+@contextlib.contextmanager
+def scenery():
+    _SCENERY["on"] = True
+    try:
+        yield
+    finally:
+        _SCENERY["on"] = False
+
+
+def paint(ctx, fill, line=None, outline=INK, shine=False):
+    if not _SCENERY["on"]:
+        draw.paint(ctx, fill, line, outline, shine)
+        return
+    fill = mix(fill, *SCENERY_WASH)
+    draw.paint(ctx, fill, line * 0.5 if line else None, darker(fill, 0.28), False)
+
+
+def _ink():
+    return SCENERY_INK if _SCENERY["on"] else INK
+
+
+def _black():
+    return mix(BLACK, *SCENERY_WASH) if _SCENERY["on"] else BLACK
 
 
 def _outline(r):
@@ -110,7 +147,7 @@ def face(ctx, cx, cy, r, kind, mood="happy", tilt=0.0):
             ctx.new_path()
             ctx.move_to(s * rx * 0.3, -ry * 0.8)
             ctx.curve_to(s * rx * 0.35, -ry * 1.2, s * rx * 0.55, -ry * 1.3, s * rx * 0.6, -ry * 1.3)
-            rgb(ctx, INK)
+            rgb(ctx, _ink())
             ctx.set_line_width(lw * 1.4)
             ctx.stroke()
             ellipse(ctx, s * rx * 0.6, -ry * 1.3, r * 0.13, r * 0.13)
@@ -120,7 +157,7 @@ def face(ctx, cx, cy, r, kind, mood="happy", tilt=0.0):
             ctx.new_path()
             ctx.move_to(0, -ry * 0.9)
             ctx.curve_to(dx * r, -ry * 1.05, dx * r * 1.6, -ry * h, dx * r * 2.2, -ry * h)
-            rgb(ctx, INK)
+            rgb(ctx, _ink())
             ctx.set_line_width(lw * 1.2)
             ctx.stroke()
     # the head itself
@@ -132,7 +169,7 @@ def face(ctx, cx, cy, r, kind, mood="happy", tilt=0.0):
         ctx.clip()
         for (sx, sy, sr) in ((-0.62, -0.45, 0.36), (0.7, -0.2, 0.28), (0.25, -0.85, 0.22)):
             ellipse(ctx, sx * rx, sy * ry, sr * r, sr * r * 0.85, 0.4)
-            rgb(ctx, BLACK)
+            rgb(ctx, _black())
             ctx.fill()
         ctx.restore()
     if "stripes" in ex:
@@ -149,7 +186,7 @@ def face(ctx, cx, cy, r, kind, mood="happy", tilt=0.0):
         ctx.clip()
         for y in (-0.62, 0.72):
             ctx.rectangle(-rx, y * ry - r * 0.12, 2 * rx, r * 0.24)
-            rgb(ctx, BLACK)
+            rgb(ctx, _black())
             ctx.fill()
         ctx.restore()
     if "belly" in ex:
@@ -164,7 +201,7 @@ def face(ctx, cx, cy, r, kind, mood="happy", tilt=0.0):
     _eyes(ctx, a, r, rx, ry, lw, mood)
     _muzzle(ctx, a, r, rx, ry, lw, mood)
     if "whiskers" in ex:
-        rgb(ctx, INK)
+        rgb(ctx, _ink())
         ctx.set_line_width(lw * 0.6)
         my = ry * 0.38
         for s in (-1, 1):
@@ -259,7 +296,7 @@ def _eyes(ctx, a, r, rx, ry, lw, mood):
         if mood == "joy":  # closed, smiling eyes
             ctx.new_path()
             ctx.arc(x, ey + r * 0.06, r * 0.12, math.pi * 1.1, math.pi * 1.9)
-            rgb(ctx, INK)
+            rgb(ctx, _ink())
             ctx.set_line_width(lw * 1.2)
             ctx.stroke()
             continue
@@ -267,7 +304,7 @@ def _eyes(ctx, a, r, rx, ry, lw, mood):
         ellipse(ctx, x, ey, er * 0.85, er)
         paint(ctx, WHITE, lw * 0.8)
         ellipse(ctx, x + r * 0.02, ey + r * 0.02, er * 0.55, er * 0.65)
-        rgb(ctx, INK)
+        rgb(ctx, _ink())
         ctx.fill()
         ellipse(ctx, x - er * 0.15, ey - er * 0.3, er * 0.22, er * 0.22)
         rgb(ctx, WHITE)
@@ -288,7 +325,7 @@ def _smile(ctx, cx, cy, w, lw, open_mouth):
         ctx.new_path()
         ctx.move_to(cx - w, cy)
         ctx.curve_to(cx - w * 0.5, cy + w * 0.7, cx + w * 0.5, cy + w * 0.7, cx + w, cy)
-        rgb(ctx, INK)
+        rgb(ctx, _ink())
         ctx.set_line_width(lw)
         ctx.stroke()
 
@@ -339,7 +376,7 @@ def _muzzle(ctx, a, r, rx, ry, lw, mood):
         ctx.new_path()
         ctx.move_to(-rx * 0.62, ry * 0.44)
         ctx.line_to(rx * 0.62, ry * 0.44)
-        rgb(ctx, INK)
+        rgb(ctx, _ink())
         ctx.set_line_width(lw * 0.7)
         ctx.stroke()
     elif kind in ("beak", "beak_small"):
@@ -381,9 +418,13 @@ def body(ctx, cx, cy, r, kind):
     paint(ctx, col, lw, shine=True)
     ellipse(ctx, cx, cy + r * 1.55, r * 0.5, r * 0.45)
     paint(ctx, lighter(col, 0.45))
+    if a.get("wings"):  # folded at its sides, tips up and out
+        for s in (-1, 1):
+            ellipse(ctx, cx + s * r * 0.7, cy + r * 1.38, r * 0.2, r * 0.4, -s * 0.55)
+            paint(ctx, darker(col, 0.07), lw)
     for s in (-1, 1):
         ellipse(ctx, cx + s * r * 0.42, cy + r * 2.1, r * 0.3, r * 0.18)
-        paint(ctx, darker(col, 0.12), lw)
+        paint(ctx, a.get("feet", darker(col, 0.12)), lw)
 
 
 def hand(ctx, x, y, r, kind):
@@ -395,7 +436,7 @@ def arm(ctx, x0, y0, x1, y1, r, kind):
     ctx.new_path()
     ctx.move_to(x0, y0)
     ctx.line_to(x1, y1)
-    rgb(ctx, INK)
+    rgb(ctx, _ink())
     ctx.set_line_width(r * 0.34 + 2 * _outline(r))
     ctx.stroke()
     ctx.new_path()

@@ -180,7 +180,7 @@ def text(ctx, s, cx, cy, size, fill=WHITE, outline=INK, line=None, weight="Bold"
 
 # --- little icons (drawn inside a box centred on cx, cy of size s) ---------------
 
-def note_icon(ctx, cx, cy, s, colour, double=False, line=None):
+def note_icon(ctx, cx, cy, s, colour, double=False, line=None, outline=INK):
     """A musical note: head(s), stem(s), flag or beam."""
     line = s * 0.07 if line is None else line
     hr = s * 0.17
@@ -208,7 +208,7 @@ def note_icon(ctx, cx, cy, s, colour, double=False, line=None):
         ctx.close_path()
     for hx, hy in heads:
         ellipse(ctx, hx, hy, hr * 1.15, hr * 0.85, -0.35)
-    rgb(ctx, INK)
+    rgb(ctx, outline)
     ctx.set_line_width(line * 2)
     ctx.stroke_preserve()
     rgb(ctx, colour)
@@ -256,7 +256,7 @@ def sparkle_glint(ctx, cx, cy, r, colour=WHITE, alpha=1.0):
     ctx.fill()
 
 
-def ribbon(ctx, x, y, w, h, colour, line=6, tail=None):
+def ribbon(ctx, x, y, w, h, colour, line=6, tail=None, outline=INK):
     """A flat cloth banner with folded, notched tails: a sign to read, not a thing to press (no
     lip, no gloss), so a child does not take it for a button."""
     tail = h * 0.42 if tail is None else tail
@@ -271,7 +271,7 @@ def ribbon(ctx, x, y, w, h, colour, line=6, tail=None):
         ctx.line_to(x0, y + h)
         ctx.line_to(xi, y + h)
         ctx.close_path()
-        paint(ctx, darker(colour, 0.22), line)
+        paint(ctx, darker(colour, 0.22), line, outline)
     bx, bw = x + tail, w - 2 * tail
     ctx.new_path()
     ctx.move_to(bx, y)
@@ -279,7 +279,7 @@ def ribbon(ctx, x, y, w, h, colour, line=6, tail=None):
     ctx.line_to(bx + bw, y + h - drop)
     ctx.curve_to(bx + bw * 0.7, y + h - drop - h * 0.06, bx + bw * 0.3, y + h - drop - h * 0.06, bx, y + h - drop)
     ctx.close_path()
-    paint(ctx, colour, line)
+    paint(ctx, colour, line, outline)
     # stitching along the band's edges
     ctx.save()
     ctx.set_dash([h * 0.08, h * 0.07])

@@ -296,60 +296,108 @@ def curtain(ctx, w, h, name):
 
 # --- loading screen ---------------------------------------------------------------
 
-def title_words(ctx, cx, cy, size, max_w):
-    text(ctx, "Tiny Stage", cx, cy, size, fill=YELLOW, line=size * 0.1, max_w=max_w)
-
-
+# Nothing on the loading screen answers a tap for its 6 s, so nothing there is drawn as a
+# button: a glossy plate with a lip round the name was the biggest button of the game. The name
+# is a cloth banner as on the main screen, and the banner, the caption and the dots are edged
+# in deeper shades of their own colours, not in ink.
 @maker("Loading_Landscape_Title.png")
 def loading_title(ctx, w, h):
-    button(ctx, 20, 30, w - 40, h - 60, PURPLE, r=70)
-    title_words(ctx, w / 2, h / 2 - 8, 110, w - 120)
-    note_icon(ctx, 40, 40, 70, PINK, double=True)
-    note_icon(ctx, w - 45, h - 50, 64, TEAL)
-    star_path(ctx, w - 50, 45, 34, 15)
-    paint(ctx, YELLOW, 5)
+    edge = scenery_edge(PURPLE)
+    # the band's tails end 20 px over the caption under it
+    cx, cy = ribbon(ctx, 14, 40, w - 28, h - 90, PURPLE, line=5, outline=edge)
+    text(ctx, "Tiny Stage", cx, cy, 100, fill=YELLOW, outline=edge, line=8, max_w=w - 206)
+    for x, y, s, c, double in ((46, 46, 66, PINK, True), (w - 40, h - 66, 54, TEAL, False)):
+        c = mix(c, WHITE, 0.12)
+        note_icon(ctx, x, y, s, c, double=double, line=s * 0.035, outline=scenery_edge(c))
+    star_path(ctx, w - 48, 40, 32, 14)
+    paint(ctx, YELLOW, 3, outline=scenery_edge(GOLD))
 
 
 @maker("Loading_loading.png")
 def loading_caption(ctx, w, h):
-    text(ctx, tr("Loading"), w / 2, h / 2, 62, fill=WHITE, line=7, max_w=w - 12)
+    text(ctx, tr("Loading"), w / 2, h / 2, 62, fill=WHITE, outline=scenery_edge(BLUE), line=6,
+         max_w=w - 12)
 
 
 @maker("Loading_dot_animation.png")
 def loading_dot(ctx, w, h):
-    ellipse(ctx, w / 2, h / 2, w / 2 - 2.5, h / 2 - 2.5)
-    paint(ctx, ORANGE, 3, shine=True)
+    ellipse(ctx, w / 2, h / 2, w / 2 - 2, h / 2 - 2)
+    paint(ctx, ORANGE, 2, outline=darker(ORANGE, 0.3))
 
 
 # --- main screen --------------------------------------------------------------------
 
+# The title and the dancing animals are the scene the three buttons stand in, and nothing
+# answers a tap on them: they carry none of what marks a button here (the dark ink outline, a
+# plate, a lip, gloss). Each shape is edged in a deeper shade of its own colour instead, the
+# colours are a little washed, and the animals stand in the meadow's grass or sit on a cloud.
+def scenery_edge(colour):
+    return darker(colour, 0.45)
+
+
 @maker("MainScreen_Title_1.png")
 def main_title(ctx, w, h):
-    cx, cy = ribbon(ctx, 6, 10, w - 12, h - 16, PURPLE, line=5)
-    title_words(ctx, cx, cy, 46, w - 110)
+    cx, cy = ribbon(ctx, 6, 10, w - 12, h - 16, PURPLE, line=4, outline=scenery_edge(PURPLE))
+    text(ctx, "Tiny Stage", cx, cy, 46, fill=YELLOW, outline=scenery_edge(PURPLE), line=4.6,
+         max_w=w - 110)
 
 
 @maker("MainScreen_Title_2.png", "MainScreen_Title_3.png", "MainScreen_Title_4.png", "MainScreen_Title_5.png")
 def main_badge(ctx, w, h, name):
-    """A bare coloured note with a twinkle: decoration that nothing answers, so it has no
-    button's disc, lip or gloss."""
+    """A bare coloured note with a twinkle, part of the title: no button's disc, lip, gloss or
+    ink outline."""
     i = int(name.split("_")[2].split(".")[0])
-    col = [RED, ORANGE, GREEN, BLUE][i - 2]
-    note_icon(ctx, w / 2 + 2, h / 2 + 2, w * 0.86, col, double=i % 2 == 1, line=w * 0.045)
+    col = mix([RED, ORANGE, GREEN, BLUE][i - 2], WHITE, 0.12)
+    note_icon(ctx, w / 2 + 2, h / 2 + 2, w * 0.86, col, double=i % 2 == 1, line=w * 0.022,
+              outline=scenery_edge(col))
     for x, y, r in ((w * 0.16, h * 0.2, 9), (w * 0.86, h * 0.84, 7)):
-        sparkle_glint(ctx, x, y, r + 2, INK)
-        sparkle_glint(ctx, x, y, r, YELLOW)
+        sparkle_glint(ctx, x, y, r, lighter(YELLOW, 0.2), 0.9)
+
+
+# The meadow's green where the animals stand, and the animals the screen sets above the hills.
+MEADOW_GRASS = (0.4, 0.73, 0.3)
+SKY_ANIMALS = {"lion", "elephant", "pig", "frog"}
+
+
+def grass_tuft(ctx, cx, y, half, seed):
+    rnd = random.Random(seed)
+    ctx.new_path()
+    n = 9
+    for k in range(n):
+        x = cx - half + 2 * half * (k + 0.5) / n + rnd.uniform(-2, 2)
+        tall = half * rnd.uniform(0.2, 0.34)
+        lean = rnd.uniform(-0.35, 0.35) * tall
+        ctx.move_to(x - half * 0.09, y)
+        ctx.curve_to(x - half * 0.04, y - tall * 0.5, x + lean * 0.6, y - tall * 0.8, x + lean, y - tall)
+        ctx.curve_to(x + lean * 0.5, y - tall * 0.6, x + half * 0.06, y - tall * 0.3, x + half * 0.09, y)
+        ctx.close_path()
+    ellipse(ctx, cx, y, half, half * 0.1)
+    rgb(ctx, MEADOW_GRASS)
+    ctx.fill()
 
 
 def menu_animal(ctx, w, h, kind, frame):
     r = w * 0.25
     cx, cy = w / 2, h * 0.34
     bob = 0 if frame == 1 else -h * 0.035
-    animals.body(ctx, cx, cy + bob * 0.3, r, kind)
-    animals.face(ctx, cx, cy + bob, r, kind, mood="happy" if frame == 1 else "joy",
-                 tilt=0 if frame == 1 else 0.12)
+    with animals.scenery():
+        animals.body(ctx, cx, cy + bob * 0.3, r, kind)
+        animals.face(ctx, cx, cy + bob, r, kind, mood="happy" if frame == 1 else "joy",
+                     tilt=0 if frame == 1 else 0.12)
+    feet = cy + r * 2.1 + r * 0.12
+    if kind in SKY_ANIMALS:  # a flattened cloud, its bottom just inside the picture
+        s = r * 1.2
+        ctx.save()
+        ctx.translate(cx + r * 0.05, h - s * 0.36 - 1.5)
+        ctx.scale(1, 0.6)
+        cloud(ctx, 0, 0, s, 0.97)
+        ctx.restore()
+    else:
+        grass_tuft(ctx, cx, feet + r * 0.08, r * 1.0, len(kind))
     if frame == 2:
-        note_icon(ctx, w * 0.86, h * 0.14, w * 0.24, PINK)
+        col = mix(PINK, WHITE, 0.12)
+        note_icon(ctx, w * 0.86, h * 0.14, w * 0.24, col, line=w * 0.24 * 0.035,
+                  outline=scenery_edge(col))
 
 
 for _i, _kind in enumerate(animals.MENU_ANIMALS, 1):
@@ -464,10 +512,14 @@ def level_tile(ctx, w, h, name):
     text(ctx, tr(label), w / 2, h - 40, 36, fill=WHITE, line=4.5, max_w=w - 72)
 
 
+# The title, the little animals and the notes round the tiles are scenery as on the main screen
+# (nothing answers them), and "Let's play!" beside the tiles reads as one more thing to press if
+# it is edged like them: all drawn with the main screen's scenery edges.
 @maker("Level_Title.png")
 def level_title(ctx, w, h):
-    cx, cy = ribbon(ctx, 6, 14, w - 12, h - 22, ORANGE)
-    text(ctx, tr("Let's play!"), cx, cy, 62, fill=WHITE, line=6, max_w=w - 200)
+    cx, cy = ribbon(ctx, 6, 14, w - 12, h - 22, ORANGE, line=5, outline=scenery_edge(ORANGE))
+    text(ctx, tr("Let's play!"), cx, cy, 62, fill=WHITE, outline=scenery_edge(ORANGE), line=5,
+         max_w=w - 200)
 
 
 @maker(*["Level_Animal_%d.png" % n for n in range(1, 5)])
@@ -475,14 +527,17 @@ def level_animal(ctx, w, h, name):
     # a little small for its box: the boxes reach over the tiles' edges, and a face drawn there
     # would be a decoration that a tap passes through to the tile under it
     kind = animals.LEVEL_ANIMALS[int(name[13:-4]) - 1]
-    animals.face(ctx, w / 2, h * 0.54, w * 0.28, kind)
+    with animals.scenery():
+        animals.face(ctx, w / 2, h * 0.54, w * 0.28, kind)
 
 
 @maker(*["Level_Music_Notes_%d.png" % n for n in range(1, 6)])
 def level_note(ctx, w, h, name):
     n = int(name[18:-4])
     # small inside its box, so that it stays off the tiles it sits between (see level_animal)
-    note_icon(ctx, w / 2, h / 2, min(w, h) * 0.8, RAINBOW[n % len(RAINBOW)], double=n % 2 == 0)
+    col = mix(RAINBOW[n % len(RAINBOW)], WHITE, 0.12)
+    s = min(w, h) * 0.8
+    note_icon(ctx, w / 2, h / 2, s, col, double=n % 2 == 0, line=s * 0.035, outline=scenery_edge(col))
 
 
 def arrow(ctx, cx, cy, s, direction, colour=WHITE):
@@ -615,9 +670,11 @@ def piano_back(ctx, w, h):
     button(ctx, 6, 6, w - 12, h - 12, PIANO_RED, r=60, line=7, depth=18)
     rrect(ctx, 34, 60, w - 68, h - 110, 30)
     paint(ctx, darker(PIANO_RED, 0.45), 6)
+    # brass studs set into the rail, not ink-edged knobs: gold pills with the buttons' outline
+    # read as two pedals to press, and nothing answers there
     for x in (60, w - 60):
-        ellipse(ctx, x, h - 30, 22, 12)
-        paint(ctx, GOLD, 4)
+        ellipse(ctx, x, h - 30, 18, 8)
+        paint(ctx, mix(GOLD, PIANO_RED, 0.25), 2, outline=darker(PIANO_RED, 0.25))
 
 
 PIANO_FRONT_CENTRE_Y = 455  # where the piano screen puts the board (design units, y up)
@@ -802,9 +859,12 @@ def guitar_big(ctx, w, h):
     rgb(ctx, (0.62, 0.35, 0.15))
     ctx.set_line_width(6)
     ctx.stroke()
+    # painted into the wood, not stuck on: ink-edged, these stars beside Mi and Fa read as little
+    # buttons of their own, and a star on a button here marks the high Do
     for a, c in ((0.0, PINK), (2.1, YELLOW), (4.2, GREEN)):
         star_path(ctx, 120 + 40 * math.cos(a), 300 + 20 * math.sin(a), 16, 7)
-        paint(ctx, c, 3)
+        tint = mix(c, body, 0.45)
+        paint(ctx, tint, 2, outline=darker(tint, 0.18))
     # the fingerboard runs from the nut over the upper bout to the head, wide enough at the nut
     # for the four strings the screen lays over the body, narrowing towards the head
     top0, bot0 = GUITAR_STRING_YS[0] - 18, GUITAR_STRING_YS[-1] + 18
