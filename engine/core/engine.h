@@ -12,10 +12,6 @@
 #include <typeinfo>
 #include <vector>
 
-#include "engine/backends/null/audio.h"
-#include "engine/backends/null/files.h"
-#include "engine/backends/null/host.h"
-#include "engine/backends/null/platform.h"
 #include "engine/core/action.h"
 #include "engine/core/audio.h"
 #include "engine/core/files.h"
@@ -24,6 +20,10 @@
 #include "engine/core/images.h"
 #include "engine/core/input.h"
 #include "engine/core/log.h"
+#include "engine/core/null/audio.h"
+#include "engine/core/null/files.h"
+#include "engine/core/null/host.h"
+#include "engine/core/null/platform.h"
 #include "engine/core/platform.h"
 #include "engine/core/random.h"
 #include "engine/core/scheduler.h"

@@ -8,8 +8,8 @@
 #include <string>
 #include <string_view>
 
+#include "engine/backends/files/folder_files.h"
 #include "engine/backends/sdl/audio.h"
-#include "engine/backends/sdl/files.h"
 #include "engine/backends/sdl/host.h"
 #include "engine/backends/sdl/platform.h"
 #include "engine/core/engine.h"
@@ -58,7 +58,7 @@ int runDesktop(const Options& options) {
     // The video is the host's: with video off the game's call finds no one to answer it.
     addHostMethods(
         host, [&](std::string_view m) { return settings.videoOn || m != "ApplovinInterstitial"; });
-    engine::sdl::FolderFileAccess folder(options.assets);
+    engine::FolderFileAccess folder(options.assets);
     // The settings' language (files, environment, --language), else the system's, else English.
     const engine::LanguageChoice language = engine::chooseLanguage(
         settings.language, [](const char* variable) { return std::getenv(variable); });

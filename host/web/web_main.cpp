@@ -30,9 +30,9 @@
 #include "game/AppSettings.h"
 #include "game/GameApp.h"
 #include "game/HostCalls.h"
+#include "host/common/headless_runner.h"
 #include "host/common/settings.h"
 #include "host/common/sound_levels.h"
-#include "host/desktop/headless_runner.h"
 #include "host/web/web_files.h"
 
 namespace {

@@ -1,4 +1,4 @@
-#include "host/desktop/headless_runner.h"
+#include "host/common/headless_runner.h"
 
 #include <fcntl.h>
 #include <signal.h>
@@ -24,13 +24,13 @@
 #include <string>
 #include <vector>
 
+#include "engine/backends/files/folder_files.h"
 #include "engine/backends/recording/audio.h"
 #include "engine/backends/recording/host.h"
 #include "engine/backends/recording/platform.h"
 #include "engine/backends/recording/scene_dump.h"
 #include "engine/backends/recording/script.h"
 #include "engine/backends/recording/trace_writer.h"
-#include "engine/backends/sdl/files.h"
 #include "engine/backends/sdl/screenshot.h"
 #include "engine/core/engine.h"
 #include "engine/core/frame.h"
@@ -38,9 +38,9 @@
 #include "engine/core/text.h"
 #include "game/GameApp.h"
 #include "game/HostCalls.h"
-#include "host/desktop/desktop_paths.h"
-#include "host/desktop/monkey.h"
-#include "host/desktop/output_folder.h"
+#include "host/common/desktop_paths.h"
+#include "host/headless/monkey.h"
+#include "host/headless/output_folder.h"
 
 namespace {
 
@@ -385,8 +385,8 @@ int runHeadless(const Options& options, const HeadlessBackends& backends) {
     host.setCallWindow(kCallsKept);
     platform.setCallWindow(kCallsKept);
     platform.play(engine::ScriptReader(std::move(text)));
-    engine::sdl::FolderFileAccess folder(options.assets.empty() ? findAssetsFolder(options)
-                                                                : options.assets);
+    engine::FolderFileAccess folder(options.assets.empty() ? findAssetsFolder(options)
+                                                           : options.assets);
     const engine::LanguageChoice language = engine::chooseLanguage(
         options.language, [](const char* variable) { return std::getenv(variable); });
     engine::LanguageFileAccess files(backends.files ? *backends.files : folder, language.code);
