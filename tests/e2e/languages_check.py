@@ -9,6 +9,7 @@ usage: languages_check.py TINYSTAGE ASSETS WORK
 """
 import os
 import re
+import shutil
 import subprocess
 import sys
 
@@ -27,7 +28,9 @@ def check(what, ok, detail=""):
 
 def run(tinystage, assets, work, name, args, env):
     folder = os.path.join(work, name)
-    os.makedirs(folder, exist_ok=True)
+    # A folder left by an earlier run holds its dumps, which the runner refuses to replace.
+    shutil.rmtree(folder, ignore_errors=True)
+    os.makedirs(folder)
     trace = os.path.join(folder, "run.trace")
     environment = {k: v for k, v in os.environ.items() if k not in LOCALE}
     environment.update(env)
