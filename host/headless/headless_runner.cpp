@@ -36,9 +36,8 @@
 #include "engine/core/frame.h"
 #include "engine/core/language.h"
 #include "engine/core/text.h"
-#include "game/GameApp.h"
-#include "game/HostCalls.h"
 #include "host/common/desktop_paths.h"
+#include "host/common/start.h"
 #include "host/headless/monkey.h"
 #include "host/headless/output_folder.h"
 
@@ -376,7 +375,7 @@ int runHeadless(const Options& options, const HeadlessBackends& backends) {
     engine::RecordingAudioDevice recordingAudio;
     engine::AudioDevice& audio = backends.audio ? *backends.audio : recordingAudio;
     engine::RecordingHostBridge host;
-    addHostMethods(host);
+    addGameHostMethods(host, true);
     const engine::Size frame = options.frame.value_or(engine::Size{1024, 768});
     engine::RecordingPlatform platform(frame);
     // The runner reads what happened from the trace: its backends remember only a few calls, so
@@ -399,8 +398,7 @@ int runHeadless(const Options& options, const HeadlessBackends& backends) {
     if (options.soundBudget) audio.setDecodeBudget(*options.soundBudget);
 
     applySettings(options);
-    std::unique_ptr<GameApp> app = launchGame(eng);
-    traceLaunch(eng, frame);
+    std::unique_ptr<GameApp> app = startGame(eng, frame);
 
     // The runner's clock keeps going while the game's loop is stopped (in the background), so
     // script times and the trace's times are always time since launch.

@@ -795,9 +795,7 @@ void SdlPlatform::run(engine::Engine& engine) {
             const bool goOn = engine::stepFrame(engine);
             if (frameHook_) frameHook_();
             if (!goOn) break;
-            next += interval;
-            // Far behind (a slow frame, a debugger): start afresh rather than race to catch up.
-            if (t > next + 4 * interval) next = t + interval;
+            next = engine::nextStepDue(next + interval, t, interval);
             reportLatency();
             continue;
         }
