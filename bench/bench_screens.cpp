@@ -3,7 +3,7 @@
 #include <cstdio>
 #include <map>
 
-#include "engine/backends/sdl/files.h"
+#include "engine/backends/files/folder_files.h"
 #include "engine/core/frame.h"
 #include "engine/core/particles.h"
 #include "game/Navigation.h"
@@ -13,9 +13,9 @@
 namespace bench {
 
 engine::FileAccess* assetFiles(const std::string& folder) {
-    static std::map<std::string, std::unique_ptr<engine::sdl::FolderFileAccess>> readers;
+    static std::map<std::string, std::unique_ptr<engine::FolderFileAccess>> readers;
     auto& reader = readers[folder];
-    if (!reader) reader = std::make_unique<engine::sdl::FolderFileAccess>(folder);
+    if (!reader) reader = std::make_unique<engine::FolderFileAccess>(folder);
     return reader.get();
 }
 

@@ -4,8 +4,10 @@
 
 inline constexpr const char* kHostActivityClass = "com/quillmoor/HarborTunes/TinyStage/AppActivity";
 inline constexpr const char* kHostMethodSignature = "()V";
+// The video advertisement's method, which a host leaves out when its settings turn video off.
+inline constexpr const char* kVideoHostMethod = "ApplovinInterstitial";
 inline constexpr const char* kHostMethods[] = {"cache_Interstitial", "showInterstitial",
-                                               "ApplovinInterstitial"};
+                                               kVideoHostMethod};
 
 // Registers the game's host methods with a host's bridge (each platform's bridge has addMethod),
 // leaving out each method for which keep(method) is false (a host whose settings turn a feature

@@ -29,11 +29,4 @@ struct DrawList {
     }
 };
 
-// A backend that paints a frame's draw list.
-class Renderer {
-  public:
-    virtual ~Renderer() = default;
-    virtual void render(const DrawList& frame) = 0;
-};
-
 }  // namespace engine

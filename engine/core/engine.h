@@ -1,7 +1,8 @@
 // The engine context: the one process-wide object that holds the stage, the clock's timers and
 // actions, input, audio, the host bridge, the platform, the asset store, the caches and the random
-// source. Making an Engine makes it current; tests make a fresh one each. Backends are plugged in
-// as plain pointers and must outlive the engine; each one left out is the null backend's.
+// source. Making an Engine makes it current; tests make a fresh one each. Backends (backends.h) are
+// plugged in as plain pointers and must outlive the engine; each one left out is the null
+// backend's.
 #pragma once
 
 #include <map>
@@ -12,18 +13,19 @@
 #include <typeinfo>
 #include <vector>
 
-#include "engine/backends/null/audio.h"
-#include "engine/backends/null/files.h"
-#include "engine/backends/null/host.h"
-#include "engine/backends/null/platform.h"
 #include "engine/core/action.h"
 #include "engine/core/audio.h"
+#include "engine/core/backends.h"
 #include "engine/core/files.h"
 #include "engine/core/held.h"
 #include "engine/core/host.h"
 #include "engine/core/images.h"
 #include "engine/core/input.h"
 #include "engine/core/log.h"
+#include "engine/core/null/audio.h"
+#include "engine/core/null/files.h"
+#include "engine/core/null/host.h"
+#include "engine/core/null/platform.h"
 #include "engine/core/platform.h"
 #include "engine/core/random.h"
 #include "engine/core/scheduler.h"
@@ -35,15 +37,6 @@ namespace engine {
 class Application;
 class ParticleSystem;
 struct ParticleDescription;
-
-struct Backends {
-    Renderer* renderer = nullptr;
-    AudioDevice* audio = nullptr;
-    HostBridge* host = nullptr;
-    TraceSink* trace = nullptr;
-    Platform* platform = nullptr;
-    FileAccess* files = nullptr;
-};
 
 class Engine {
   public:

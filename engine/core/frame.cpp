@@ -14,4 +14,8 @@ bool stepFrame(Engine& engine) {
     return !stage.hasEnded() && !engine.platform().quitRequested();
 }
 
+double nextStepDue(double due, double now, double interval) {
+    return now > due + kMaxFramesBehind * interval ? now + interval : due;
+}
+
 }  // namespace engine

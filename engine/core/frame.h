@@ -19,4 +19,13 @@ inline constexpr double kAnimationInterval = 1.0 / kFramesPerSecond;
 // Steps one frame; returns false once the game has ended or the platform was asked to quit.
 bool stepFrame(Engine& engine);
 
+// How far behind its clock a host that steps in real time may fall before it starts afresh.
+inline constexpr int kMaxFramesBehind = 4;
+
+// When the next step falls due, for a host that paces steps to real time: `due`, unless `now` is
+// more than kMaxFramesBehind intervals past it (a slow frame, a debugger, a stalled page), when it
+// is one interval from `now`: a late game starts afresh rather than race through the frames it
+// missed. Every real-time host (the desktop's loop, the browser's animation frames) paces here.
+double nextStepDue(double due, double now, double interval);
+
 }  // namespace engine

@@ -6,17 +6,15 @@
 #include <ctime>
 #include <memory>
 #include <string>
-#include <string_view>
 
+#include "engine/backends/files/folder_files.h"
 #include "engine/backends/sdl/audio.h"
-#include "engine/backends/sdl/files.h"
 #include "engine/backends/sdl/host.h"
 #include "engine/backends/sdl/platform.h"
 #include "engine/core/engine.h"
 #include "engine/core/language.h"
-#include "game/GameApp.h"
-#include "game/HostCalls.h"
 #include "host/common/sound_levels.h"
+#include "host/common/start.h"
 #include "host/desktop/one_game.h"
 
 int runDesktop(const Options& options) {
@@ -56,9 +54,8 @@ int runDesktop(const Options& options) {
     platform.setAudioDevice(dynamic_cast<engine::sdl::SdlAudioDevice*>(audio.get()));
     engine::sdl::SdlHostBridge host;
     // The video is the host's: with video off the game's call finds no one to answer it.
-    addHostMethods(
-        host, [&](std::string_view m) { return settings.videoOn || m != "ApplovinInterstitial"; });
-    engine::sdl::FolderFileAccess folder(options.assets);
+    addGameHostMethods(host, settings.videoOn);
+    engine::FolderFileAccess folder(options.assets);
     // The settings' language (files, environment, --language), else the system's, else English.
     const engine::LanguageChoice language = engine::chooseLanguage(
         settings.language, [](const char* variable) { return std::getenv(variable); });
@@ -109,7 +106,7 @@ int runDesktop(const Options& options) {
     }
 
     applySettings(options);
-    std::unique_ptr<GameApp> app = launchGame(engine);
+    std::unique_ptr<GameApp> app = startGame(engine, platform.frameSize());
     platform.run(engine);
     engine.setApplication(nullptr);
     return 0;

@@ -1,7 +1,7 @@
 // The desktop player: the game in an SDL window with sound, until it ends or the window closes.
 #pragma once
 
-#include "host/desktop/options.h"
+#include "host/common/options.h"
 
 // Returns the process exit status: 0, or 2 when no window can be opened.
 int runDesktop(const Options& options);

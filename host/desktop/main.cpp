@@ -11,10 +11,10 @@
 #include <vector>
 
 #include "engine/core/text.h"
-#include "host/desktop/desktop_paths.h"
+#include "host/common/desktop_paths.h"
+#include "host/common/headless_runner.h"
+#include "host/common/options.h"
 #include "host/desktop/desktop_player.h"
-#include "host/desktop/headless_runner.h"
-#include "host/desktop/options.h"
 
 namespace {
 

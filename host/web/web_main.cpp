@@ -15,7 +15,6 @@
 #include <memory>
 #include <optional>
 #include <string>
-#include <string_view>
 #include <vector>
 
 #include "engine/backends/recording/trace_writer.h"
@@ -28,11 +27,10 @@
 #include "engine/core/input.h"
 #include "engine/core/language.h"
 #include "game/AppSettings.h"
-#include "game/GameApp.h"
-#include "game/HostCalls.h"
+#include "host/common/headless_runner.h"
 #include "host/common/settings.h"
 #include "host/common/sound_levels.h"
-#include "host/desktop/headless_runner.h"
+#include "host/common/start.h"
 #include "host/web/web_files.h"
 
 namespace {
@@ -196,9 +194,8 @@ class RealTime {
         : settings_(settings),
           platform_(windowOptions(settings)),
           audio_(engine::sdl::openAudioDevice(pageAudioBufferFrames(kAudioBufferFrames))) {
-        addHostMethods(host_, [&](std::string_view m) {
-            return (settings.videoOn && !settings.kiosk) || m != "ApplovinInterstitial";
-        });
+        // The child-safe mode shows no video either.
+        addGameHostMethods(host_, settings.videoOn && !settings.kiosk);
         if (trace) writer_.emplace(stdout);
         const float music = settings.mute ? 0.0f : static_cast<float>(settings.musicVolume) / 100;
         const float effects =
@@ -229,8 +226,7 @@ class RealTime {
         if (!settings_.storeUrl.empty()) appSettings().storeUrl = settings_.storeUrl;
         // Back on the main screen leaves the game running; Escape held ends it.
         engine_->stage().holdEnd(settings_.kiosk);
-        app_ = launchGame(*engine_);
-        traceLaunch(*engine_, platform_.frameSize());
+        app_ = startGame(*engine_, platform_.frameSize());
     }
 
     // One animation frame of the browser: the steps that fell due since the last one (one, at
@@ -251,7 +247,7 @@ class RealTime {
             next_ += interval;
             t = platform_.now();
         }
-        if (t > next_ + kMaxStepsPerAnimationFrame * interval) next_ = t + interval;
+        next_ = engine::nextStepDue(next_, t, interval);
         if (!firstFrameDrawn_) {
             firstFrameDrawn_ = true;
             pageFirstFrame();

@@ -16,12 +16,12 @@
 #include <thread>
 #include <vector>
 
+#include "engine/backends/files/folder_files.h"
 #include "engine/backends/sdl/audio.h"
-#include "engine/backends/sdl/files.h"
 #include "engine/backends/sdl/platform.h"
 #include "engine/core/engine.h"
-#include "host/desktop/headless_runner.h"
-#include "host/desktop/options.h"
+#include "host/common/headless_runner.h"
+#include "host/common/options.h"
 
 namespace fs = std::filesystem;
 
@@ -232,7 +232,7 @@ namespace {
 struct SoundStage {
     engine::sdl::SdlPlatform platform{engine::sdl::WindowOptions{}};
     engine::sdl::SdlAudioDevice audio{256};
-    engine::sdl::FolderFileAccess files{TINYSTAGE_ASSETS};
+    engine::FolderFileAccess files{TINYSTAGE_ASSETS};
     engine::Engine engine{
         engine::Backends{platform.renderer(), &audio, nullptr, nullptr, &platform, &files}};
     std::vector<std::string> log;

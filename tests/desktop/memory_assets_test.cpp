@@ -10,10 +10,10 @@
 #include <iterator>
 #include <string>
 
+#include "engine/backends/files/folder_files.h"
 #include "engine/backends/recording/files.h"
 #include "engine/backends/sdl/audio.h"
-#include "engine/backends/sdl/files.h"
-#include "host/desktop/headless_runner.h"
+#include "host/common/headless_runner.h"
 
 namespace fs = std::filesystem;
 
@@ -26,7 +26,7 @@ std::string readAll(const fs::path& path) {
 
 // Every asset, read once through the folder reader (so by the same names the game asks for).
 void loadAssets(engine::MemoryFileAccess& memory) {
-    engine::sdl::FolderFileAccess folder(TINYSTAGE_ASSETS);
+    engine::FolderFileAccess folder(TINYSTAGE_ASSETS);
     for (const auto& entry : fs::recursive_directory_iterator(TINYSTAGE_ASSETS)) {
         if (!entry.is_regular_file()) continue;
         const std::string name = fs::relative(entry.path(), TINYSTAGE_ASSETS).generic_string();

@@ -1,7 +1,7 @@
 // Where a received script may write: inside the output folder only, a plain file only, through a
 // temporary file renamed into place. The fixtures are made here: a folder and a file beside the
 // output folder that a script must not reach, links to them, a FIFO and a folder in the way.
-#include "host/desktop/output_folder.h"
+#include "host/headless/output_folder.h"
 
 #include <fcntl.h>
 #include <gtest/gtest.h>

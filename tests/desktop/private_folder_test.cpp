@@ -1,7 +1,7 @@
 // The player's fallback asset folder is never one another local user could have made: nothing
 // world-writable on the way, and under a sticky folder such as /tmp only what root or this user
 // owns. The folders are made here with the modes each case needs.
-#include "host/desktop/private_folder.h"
+#include "host/common/private_folder.h"
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>

@@ -12,8 +12,8 @@
 #include <string>
 #include <vector>
 
+#include "host/common/options.h"
 #include "host/common/sound_levels.h"
-#include "host/desktop/options.h"
 
 namespace fs = std::filesystem;
 

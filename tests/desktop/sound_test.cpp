@@ -15,8 +15,8 @@
 #include <thread>
 #include <vector>
 
+#include "engine/backends/files/folder_files.h"
 #include "engine/backends/sdl/audio.h"
-#include "engine/backends/sdl/files.h"
 #include "engine/backends/sdl/sound_edit.h"
 
 using namespace engine::sdl;
@@ -69,7 +69,7 @@ class DiskAudio : public ::testing::Test {
         output_ = dir_ / "out.raw";
         setenv("SDL_AUDIODRIVER", "disk", 1);
         setenv("SDL_DISKAUDIOFILE", output_.c_str(), 1);
-        files_ = std::make_unique<engine::sdl::FolderFileAccess>(dir_.string());
+        files_ = std::make_unique<engine::FolderFileAccess>(dir_.string());
         writeWav(dir_ / wav_, tone(0, 9600, 0.5));
     }
     void TearDown() override {
@@ -113,7 +113,7 @@ class DiskAudio : public ::testing::Test {
     fs::path dir_;
     fs::path output_;
     // Sounds are read by name from the fixture's folder, as the game reads its assets.
-    std::unique_ptr<engine::sdl::FolderFileAccess> files_;
+    std::unique_ptr<engine::FolderFileAccess> files_;
     std::string wav_ = "tone.wav";
 };
 

@@ -21,7 +21,7 @@
 #include <thread>
 #include <vector>
 
-#include "engine/backends/sdl/files.h"
+#include "engine/backends/files/folder_files.h"
 #include "engine/backends/sdl/platform.h"
 #include "engine/backends/sdl/renderer.h"
 #include "engine/backends/sdl/wide_rows.h"
@@ -188,7 +188,7 @@ TEST_P(WindowPixels, EveryScreenShowsWhatAFullRepaintShows) {
     Display* dpy = XOpenDisplay(xvfb_->display().c_str());
     ASSERT_NE(dpy, nullptr);
 
-    engine::sdl::FolderFileAccess files(TINYSTAGE_ASSETS);
+    engine::FolderFileAccess files(TINYSTAGE_ASSETS);
     engine::Engine eng(engine::Backends{painter, nullptr, nullptr, nullptr, &platform, &files});
     navigation::useScreens(screens());
     eng.stage().setView(std::make_unique<engine::View>(engine::View{"test", {1024, 768}}));

@@ -27,7 +27,7 @@ void EngineTest::SetUp() {
           (std::string("tinystage-engine-") + info->test_suite_name() + "-" + info->name());
     std::filesystem::remove_all(dir);
     std::filesystem::create_directories(dir);
-    files = std::make_unique<engine::sdl::FolderFileAccess>(dir.string());
+    files = std::make_unique<engine::FolderFileAccess>(dir.string());
     eng = std::make_unique<engine::Engine>(
         engine::Backends{nullptr, nullptr, nullptr, &trace, &platform, files.get()});
     eng->log().setSink([this](std::string_view tag, std::string_view msg) {

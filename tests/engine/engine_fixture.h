@@ -9,8 +9,8 @@
 #include <string>
 #include <vector>
 
+#include "engine/backends/files/folder_files.h"
 #include "engine/backends/recording/platform.h"
-#include "engine/backends/sdl/files.h"
 #include "engine/core/engine.h"
 #include "engine/core/frame.h"
 #include "engine/core/images.h"
@@ -46,7 +46,7 @@ class EngineTest : public ::testing::Test {
     std::filesystem::path dir;
     CapturingTrace trace;
     engine::RecordingPlatform platform;
-    std::unique_ptr<engine::sdl::FolderFileAccess> files;
+    std::unique_ptr<engine::FolderFileAccess> files;
     std::vector<std::string> log;
     std::unique_ptr<engine::Engine> eng;
 };

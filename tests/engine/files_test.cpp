@@ -2,8 +2,6 @@
 // file is read, and its size is known before a byte is read. The fixtures are made here: a FIFO
 // (which would hang a plain open), a link to /dev/zero (which never ends), a sparse file of
 // gigabytes (which takes no disk), links and names that lead out of the folder.
-#include "engine/backends/sdl/files.h"
-
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -11,6 +9,8 @@
 #include <filesystem>
 #include <fstream>
 #include <string>
+
+#include "engine/backends/files/folder_files.h"
 
 namespace fs = std::filesystem;
 
@@ -69,7 +69,7 @@ const ReadCase kReads[] = {
 }  // namespace
 
 TEST_F(FolderFiles, ReadsOnlyPlainFilesInsideTheFolderWithinTheCap) {
-    engine::sdl::FolderFileAccess files((root / "assets").string());
+    engine::FolderFileAccess files((root / "assets").string());
     for (const ReadCase& c : kReads) {
         engine::Bytes out{1, 2, 3};
         std::string why;

@@ -102,3 +102,20 @@ TEST_F(FrameStepTest, TellsTheHostToStopOnceQuitIsAskedOrTheGameEnds) {
     ended.stage().end();
     EXPECT_FALSE(stepFrame(ended));
 }
+
+// The pacing both real-time hosts share: a frame or a few late keeps its place in the cadence,
+// further behind starts afresh one interval from now.
+TEST(NextStepDue, KeepsTheCadenceUntilFarBehindThenStartsAfresh) {
+    const double i = kAnimationInterval;
+    const struct {
+        double now;
+        double expected;
+    } cases[] = {
+        {1.0, 1.0},                         // on time
+        {1.0 + 2 * i, 1.0},                 // two frames late: catches up
+        {1.0 + kMaxFramesBehind * i, 1.0},  // at the limit: still catches up
+        {1.0 + 10 * i, 1.0 + 11 * i},       // far behind: afresh
+        {0.5, 1.0},                         // early: waits
+    };
+    for (const auto& c : cases) EXPECT_DOUBLE_EQ(nextStepDue(1.0, c.now, i), c.expected) << c.now;
+}

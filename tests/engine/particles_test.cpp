@@ -178,7 +178,7 @@ TEST_F(ParticleSystemTest, TheSameSeedGivesTheSameParticles) {
     writePicture("dot.png", 8, 8);
     writeFile("burst.plist", kBurst);
     auto run = [&](std::uint32_t seed) {
-        engine::sdl::FolderFileAccess folder(dir.string());
+        engine::FolderFileAccess folder(dir.string());
         Engine fresh(Backends{nullptr, nullptr, nullptr, nullptr, nullptr, &folder});
         fresh.random().seed(seed);
         auto scene = Scene::create();

@@ -10,10 +10,10 @@
 #include <string>
 #include <vector>
 
+#include "engine/backends/files/folder_files.h"
 #include "engine/backends/recording/audio.h"
 #include "engine/backends/recording/host.h"
 #include "engine/backends/recording/platform.h"
-#include "engine/backends/sdl/files.h"
 #include "engine/core/engine.h"
 #include "engine/core/frame.h"
 #include "engine/core/launch.h"
@@ -101,7 +101,7 @@ class GameFixture : public ::testing::Test {
     engine::RecordingAudioDevice audio;
     engine::RecordingHostBridge host;
     engine::RecordingPlatform platform;
-    engine::sdl::FolderFileAccess files{TINYSTAGE_ASSETS};
+    engine::FolderFileAccess files{TINYSTAGE_ASSETS};
     GameApp app;
     std::unique_ptr<engine::Engine> eng;
     std::vector<std::string> log;

@@ -134,7 +134,7 @@ class BrokenAssetTest : public ReliabilityFixture,
         if (c.fault != Fault::Missing) {
             std::ofstream(folder / c.file, std::ios::binary) << broken;
         }
-        folderFiles = std::make_unique<engine::sdl::FolderFileAccess>(folder.string());
+        folderFiles = std::make_unique<engine::FolderFileAccess>(folder.string());
         eng->setFiles(folderFiles.get());
     }
     void TearDown() override {
@@ -207,7 +207,7 @@ class BrokenAssetTest : public ReliabilityFixture,
     }
 
     fs::path folder;
-    std::unique_ptr<engine::sdl::FolderFileAccess> folderFiles;
+    std::unique_ptr<engine::FolderFileAccess> folderFiles;
 };
 
 // [Assets][Broken] the game plays on through every screen that uses the broken file.

@@ -4,6 +4,7 @@
 
 #include <cstddef>
 
+#include "engine/core/backends.h"
 #include "engine/core/draw_list.h"
 
 namespace engine {

@@ -15,10 +15,10 @@
 #include <mpg123.h>
 #endif
 
-#include "engine/backends/null/audio.h"
 #include "engine/backends/sdl/sound_edit.h"
 #include "engine/core/engine.h"
 #include "engine/core/files.h"
+#include "engine/core/null/audio.h"
 
 namespace engine::sdl {
 

@@ -21,6 +21,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/core/backends.h"
 #include "engine/core/damage.h"
 #include "engine/core/draw_list.h"
 

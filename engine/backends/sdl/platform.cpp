@@ -817,16 +817,18 @@ void SdlPlatform::run(engine::Engine& engine) {
             const bool goOn = engine::stepFrame(engine);
             if (frameHook_) frameHook_();
             if (!goOn) break;
-            next += interval;
             const bool still = painter_ && painter_->paintedPixels() == 0 &&
                                (!audio_ || audio_->resting() || audio_->outputLost());
             stillFrames_ = still && !oncePerFrame ? stillFrames_ + 1 : 0;
             if (resting && still) {
                 // Catching up the steps owed for the rest, back to back: they show nothing.
-            } else if (resting || t > next + 4 * interval) {
-                // Something moved or sounded as the rest ended, or the loop is far behind (a
-                // slow frame, a debugger): on from here rather than race through what is owed.
+                next += interval;
+            } else if (resting) {
+                // Something moved or sounded as the rest ended: on from here rather than race
+                // through what is owed.
                 next = t + interval;
+            } else {
+                next = engine::nextStepDue(next + interval, t, interval);
             }
             reportLatency();
             continue;

@@ -1,6 +1,7 @@
 // Template backend, drawing: the skeleton for painting one frame's draw list.
 #pragma once
 
+#include "engine/core/backends.h"
 #include "engine/core/draw_list.h"
 
 namespace engine::templ {

@@ -1,4 +1,4 @@
-#include "host/desktop/monkey.h"
+#include "host/headless/monkey.h"
 
 #include <fcntl.h>
 #include <unistd.h>
@@ -19,7 +19,7 @@
 #include "engine/core/frame.h"
 #include "engine/core/sprite.h"
 #include "engine/core/text.h"
-#include "host/desktop/output_folder.h"
+#include "host/headless/output_folder.h"
 
 #if defined(__has_feature)
 #if __has_feature(address_sanitizer) || __has_feature(undefined_behavior_sanitizer)

@@ -1,4 +1,4 @@
-#include "host/desktop/private_folder.h"
+#include "host/common/private_folder.h"
 
 #include <sys/stat.h>
 #include <unistd.h>

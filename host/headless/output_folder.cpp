@@ -1,4 +1,4 @@
-#include "host/desktop/output_folder.h"
+#include "host/headless/output_folder.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>

@@ -1,11 +1,11 @@
-#include "host/desktop/desktop_paths.h"
+#include "host/common/desktop_paths.h"
 
 #include <cstdlib>
 #include <fstream>
 #include <system_error>
 
 #include "engine/core/text.h"
-#include "host/desktop/private_folder.h"
+#include "host/common/private_folder.h"
 
 namespace {
 

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "host/desktop/options.h"
+#include "host/common/options.h"
 
 // The file a build writes beside the binary in its build folder, naming the source tree's asset
 // folder relative to the binary's own folder. It is never installed, so only a binary that still

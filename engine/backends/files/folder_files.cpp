@@ -1,4 +1,4 @@
-#include "engine/backends/sdl/files.h"
+#include "engine/backends/files/folder_files.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -9,7 +9,7 @@
 #include <cstdlib>
 #include <cstring>
 
-namespace engine::sdl {
+namespace engine {
 
 namespace {
 
@@ -93,4 +93,4 @@ bool FolderFileAccess::exists(const std::string& name) {
     return ::stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode);
 }
 
-}  // namespace engine::sdl
+}  // namespace engine

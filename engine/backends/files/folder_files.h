@@ -8,7 +8,7 @@
 
 #include "engine/core/files.h"
 
-namespace engine::sdl {
+namespace engine {
 
 class FolderFileAccess final : public FileAccess {
   public:
@@ -24,4 +24,4 @@ class FolderFileAccess final : public FileAccess {
     std::string realFolder_;  // the folder with its links resolved, "" when it does not exist
 };
 
-}  // namespace engine::sdl
+}  // namespace engine

@@ -1,4 +1,4 @@
-#include "host/desktop/headless_runner.h"
+#include "host/common/headless_runner.h"
 
 #include <fcntl.h>
 #include <signal.h>
@@ -24,23 +24,22 @@
 #include <string>
 #include <vector>
 
+#include "engine/backends/files/folder_files.h"
 #include "engine/backends/recording/audio.h"
 #include "engine/backends/recording/host.h"
 #include "engine/backends/recording/platform.h"
 #include "engine/backends/recording/scene_dump.h"
 #include "engine/backends/recording/script.h"
 #include "engine/backends/recording/trace_writer.h"
-#include "engine/backends/sdl/files.h"
 #include "engine/backends/sdl/screenshot.h"
 #include "engine/core/engine.h"
 #include "engine/core/frame.h"
 #include "engine/core/language.h"
 #include "engine/core/text.h"
-#include "game/GameApp.h"
-#include "game/HostCalls.h"
-#include "host/desktop/desktop_paths.h"
-#include "host/desktop/monkey.h"
-#include "host/desktop/output_folder.h"
+#include "host/common/desktop_paths.h"
+#include "host/common/start.h"
+#include "host/headless/monkey.h"
+#include "host/headless/output_folder.h"
 
 namespace {
 
@@ -376,7 +375,7 @@ int runHeadless(const Options& options, const HeadlessBackends& backends) {
     engine::RecordingAudioDevice recordingAudio;
     engine::AudioDevice& audio = backends.audio ? *backends.audio : recordingAudio;
     engine::RecordingHostBridge host;
-    addHostMethods(host);
+    addGameHostMethods(host, true);
     const engine::Size frame = options.frame.value_or(engine::Size{1024, 768});
     engine::RecordingPlatform platform(frame);
     // The runner reads what happened from the trace: its backends remember only a few calls, so
@@ -385,8 +384,8 @@ int runHeadless(const Options& options, const HeadlessBackends& backends) {
     host.setCallWindow(kCallsKept);
     platform.setCallWindow(kCallsKept);
     platform.play(engine::ScriptReader(std::move(text)));
-    engine::sdl::FolderFileAccess folder(options.assets.empty() ? findAssetsFolder(options)
-                                                                : options.assets);
+    engine::FolderFileAccess folder(options.assets.empty() ? findAssetsFolder(options)
+                                                           : options.assets);
     const engine::LanguageChoice language = engine::chooseLanguage(
         options.language, [](const char* variable) { return std::getenv(variable); });
     engine::LanguageFileAccess files(backends.files ? *backends.files : folder, language.code);
@@ -399,8 +398,7 @@ int runHeadless(const Options& options, const HeadlessBackends& backends) {
     if (options.soundBudget) audio.setDecodeBudget(*options.soundBudget);
 
     applySettings(options);
-    std::unique_ptr<GameApp> app = launchGame(eng);
-    traceLaunch(eng, frame);
+    std::unique_ptr<GameApp> app = startGame(eng, frame);
 
     // The runner's clock keeps going while the game's loop is stopped (in the background), so
     // script times and the trace's times are always time since launch.

@@ -1,11 +1,14 @@
 // The headless runner: plays the game from launch on the recording backend (a simulated clock,
 // scripted input, recording audio and host) with the asset folder, writing the event trace.
+// Two hosts play scripts through it, `tinystage --headless` and the browser's scripted runs, so
+// its entry point is declared here for both; the runner itself is host/headless/ (library
+// tinystage_headless), which each of them links.
 #pragma once
 
 #include <functional>
 #include <string>
 
-#include "host/desktop/options.h"
+#include "host/common/options.h"
 
 namespace engine {
 class AudioDevice;
