@@ -448,6 +448,13 @@ EMSCRIPTEN_KEEPALIVE const char* tinystage_web_paint_stats() {
     return line.c_str();
 }
 
+// For tests: how many times the WebGL context came back after the browser took it away; -1 when
+// the game does not draw with WebGL.
+EMSCRIPTEN_KEEPALIVE int tinystage_web_gl_restores() {
+    engine::sdl::GlPainter* gl = g_realTime ? g_realTime->glPainter() : nullptr;
+    return gl ? gl->restores() : -1;
+}
+
 // For tests: the quiet lead-in of an effect in milliseconds, as decoded (`raw`) or as the game
 // plays it; -1 when it cannot be measured (no game, no such sound).
 EMSCRIPTEN_KEEPALIVE double tinystage_web_effect_lead_ms(const char* name, int raw) {
