@@ -28,6 +28,11 @@ class FileAccess {
     // than one place (a language's folder before the English file), where it is the file that
     // `read` takes. Traces name a sound by it.
     virtual std::string located(const std::string& name) { return name; }
+    // Whether `name` is not in the store yet but on its way (a browser still downloading it): a
+    // read that fails now is no verdict on the file, and a cache that keeps failures keeps this
+    // one only until the store's owner says files arrived (ImageCache::filesArrived,
+    // SdlAudioDevice::filesArrived). A store that has every file it will ever have says false.
+    virtual bool arriving(const std::string& /*name*/) { return false; }
 };
 
 // A name that stays inside the asset store: relative, with no empty, "." or ".." part, no

@@ -158,8 +158,22 @@ bool wantsDensePictures(int width, int height) {
 
 std::shared_ptr<const Image> ImageCache::get(const std::string& file) {
     if (auto it = cache_.find(file); it != cache_.end()) return it->second.image;
-    auto img = std::make_shared<Image>();
+    Entry e{std::make_shared<Image>()};
+    load(file, e);
+    cache_.emplace(file, e);
+    return e.image;
+}
+
+bool ImageCache::stillArriving(const std::string& file, const Entry& e) const {
+    return files_ && (files_->arriving(file) || (e.dense && files_->arriving(kDenseFolder + file)));
+}
+
+void ImageCache::load(const std::string& file, Entry& e) {
+    Image* img = e.image.get();
+    *img = Image{};
     img->file = file;
+    e.overBudget = false;
+    e.dense = dense_;
     if (dense_ && files_) {
         // The dense set is optional, picture by picture: without a readable one (not shipped,
         // not downloaded, or broken) the 1x picture stands, and nothing is reported.
@@ -172,8 +186,7 @@ std::shared_ptr<const Image> ImageCache::get(const std::string& file) {
                           &overBudget)) {
                 img->scale = 2;
                 resident_ += img->rgba.size();
-                cache_.emplace(file, Entry{img, false});
-                return img;
+                return;
             }
         } catch (const std::bad_alloc&) {
         }
@@ -208,15 +221,36 @@ std::shared_ptr<const Image> ImageCache::get(const std::string& file) {
         why = "out of memory";
     }
     if (!ok) {
-        img->placeholder = true;
         img->width = img->height = kPlaceholderSize;
         img->rgba.clear();
         img->rgba.shrink_to_fit();
-        if (onMissing_) onMissing_(file, "missing or unreadable picture (" + why + ")");
+        if (!overBudget && stillArriving(file, e)) {
+            // Not a broken file, only a slow line: nothing to report, and nothing that looks
+            // broken to a child for the seconds until it comes.
+            img->late = true;
+            try {
+                img->rgba.assign(std::size_t{kPlaceholderSize} * kPlaceholderSize * 4, 0);
+            } catch (const std::bad_alloc&) {
+                img->placeholder = true;
+            }
+        } else {
+            img->placeholder = true;
+            if (onMissing_) onMissing_(file, "missing or unreadable picture (" + why + ")");
+        }
     }
+    e.overBudget = overBudget;
     resident_ += img->rgba.size();
-    cache_.emplace(file, Entry{img, overBudget});
-    return img;
+}
+
+std::size_t ImageCache::filesArrived() {
+    std::size_t changed = 0;
+    for (auto& [file, e] : cache_) {
+        if (!e.image->late || stillArriving(file, e)) continue;
+        resident_ -= e.image->rgba.size();
+        load(file, e);
+        ++changed;
+    }
+    return changed;
 }
 
 void ImageCache::purgeUnused() {

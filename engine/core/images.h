@@ -3,7 +3,9 @@
 // unreadable file never fails a caller: it is reported once and stands in as a placeholder of a
 // fixed size. So does a picture whose decoded pixels would take the cache past its budget, known
 // from the PNG header before anything is decoded, and one whose compressed data inflates to more
-// than its header's size needs, found while inflating.
+// than its header's size needs, found while inflating. A picture the file access has not got yet
+// but is fetching (see FileAccess::arriving) is no fault: it stands in clear, in the placeholder's
+// size, and becomes itself, in the same Image, once filesArrived() finds it there.
 #pragma once
 
 #include <cstdint>
@@ -24,6 +26,7 @@ struct Image {
     int height = 0;
     std::vector<std::uint8_t> rgba;  // width * height * 4 bytes, straight (not premultiplied) alpha
     bool placeholder = false;        // true when the file was missing or unreadable
+    bool late = false;  // true while the file is on its way: clear pixels in the placeholder's size
     // Pixels to a design unit along each axis: 2 for a picture of the dense set, whose pixels are
     // finer but whose size in design units (and so every hit box) is the 1x picture's.
     int scale = 1;
@@ -80,6 +83,11 @@ class ImageCache {
     void setDense(bool dense) { dense_ = dense; }
     bool dense() const { return dense_; }
     std::shared_ptr<const Image> get(const std::string& file);
+    // The file access has taken in files it was fetching: each picture that stood in for one of
+    // them is read again into the same Image, so that the sprites showing it show the picture
+    // (or, when the file turned out missing after all, the placeholder, reported then). Returns
+    // how many pictures changed.
+    std::size_t filesArrived();
     // Drops the pictures that nothing but the cache holds any more, and the placeholders of
     // pictures refused for the budget (they are tried again when next asked for).
     void purgeUnused();
@@ -89,9 +97,14 @@ class ImageCache {
 
   private:
     struct Entry {
-        std::shared_ptr<const Image> image;
+        // Shared with every sprite that shows it; changed in place only when a late file arrives.
+        std::shared_ptr<Image> image;
         bool overBudget = false;
+        bool dense = false;  // read while the dense set was wanted
     };
+    // Reads `file` into `e`'s Image (whatever it held before is replaced) and counts its pixels.
+    void load(const std::string& file, Entry& e);
+    bool stillArriving(const std::string& file, const Entry& e) const;
     FileAccess* files_ = nullptr;
     MissingHandler onMissing_;
     std::size_t budget_ = kDefaultBudget;

@@ -42,6 +42,7 @@ class LanguageFileAccess final : public FileAccess {
     bool read(const std::string& name, std::size_t maxBytes, Bytes& out, std::string& why) override;
     bool exists(const std::string& name) override { return inner_.exists(located(name)); }
     std::string located(const std::string& name) override;
+    bool arriving(const std::string& name) override { return inner_.arriving(located(name)); }
 
   private:
     FileAccess& inner_;

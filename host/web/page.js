@@ -139,12 +139,17 @@
   }
 
   // --- Assets: the ones the first screen needs before launch, the rest behind it. ------------
-  const arrived = new Map(); // name -> Uint8Array, until the module takes them
+  const arrived = new Map(); // name -> Uint8Array (null: not to be had), until the module takes them
   let moduleUp = false;
 
   function deliver(name, bytes) {
     if (!moduleUp) {
       arrived.set(name, bytes);
+      return;
+    }
+    if (bytes === null) {
+      // The game stops waiting for it: from now on it is a missing file like any other.
+      Module.ccall('tinystage_web_asset_lost', null, ['string'], [name]);
       return;
     }
     const len = bytes.length;
@@ -178,6 +183,7 @@
     if (!response.ok) {
       // A missing asset is the game's to handle (it shows without it), not the page's.
       console.warn('tinystage: asset ' + name + ': HTTP ' + response.status);
+      deliver(name, null);
       return;
     }
     const reader = response.body.getReader();
@@ -201,7 +207,7 @@
   }
 
   // Downloads a list of assets a few at a time, in order; an asset the game asks for early
-  // (see fetchLate) jumps the queue.
+  // (see fetchSoon) jumps the queue.
   const queued = [];
   function fetchGroup(files, onBytes, parallel) {
     const group = files.map((f) => fileOf(f));
@@ -217,7 +223,10 @@
           const [name] = queued.splice(i, 1);
           running++;
           fetchAsset(name, onBytes)
-            .catch((e) => console.warn('tinystage: asset ' + name + ': ' + e))
+            .catch((e) => {
+              console.warn('tinystage: asset ' + name + ': ' + e);
+              deliver(name, null);
+            })
             .then(() => {
               running--;
               left.delete(name);
@@ -232,14 +241,13 @@
 
   // Called by the module when the game opens an asset that has not arrived. The page never
   // waits for the network with the game stopped: the asset moves to the head of its download
-  // queue, the game goes on without it this time (as with any missing file), and has it when it
-  // next asks. The main screen's assets come while the loading screen shows, so this is for a
-  // line too slow even for that.
-  function fetchLate(name) {
+  // queue, the game goes on without it this time (a clear picture, a silent tap), and the
+  // module puts it in place when it arrives. The main screen's assets come while the loading
+  // screen shows, so this is for a line too slow even for that.
+  function fetchSoon(name) {
     page.lateAssets.push(name);
     const i = queued.indexOf(name);
     if (i > 0) queued.unshift(...queued.splice(i, 1));
-    return null;
   }
 
   // --- Sound: some browsers start audio only after a gesture. -------------------------------
@@ -373,7 +381,7 @@
       $('veil').hidden = false;
       $('veil').addEventListener('pointerdown', () => location.reload());
     },
-    fetchLate,
+    fetchSoon,
   };
 
   function loadModule(jsSize) {
@@ -482,7 +490,9 @@
     assets.first = kept(assets.first);
     assets.files = assets.files.filter(ours);
     page.language = Module.tinystageLanguage = language;
-    Module.tinystageAssets = new Set(assets.files.map((f) => f.name));
+    // By the names the page hands them over under (a dense picture as 2x/NAME): what the game
+    // may wait for.
+    Module.tinystageAssets = new Set(assets.files.map(fileOf));
     const firstCount = scripted ? assets.files.length : assets.first;
     const first = assets.files.slice(0, firstCount);
     // The main screen's, alone on the line, so that it is all there when the loading screen

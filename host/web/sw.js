@@ -15,6 +15,11 @@ const CACHE = 'tinystage-' + VERSION;
 // The picture set this worker keeps: the page names it in the worker's address (sw.js?set=2x).
 const SET = new URL(self.location.href).searchParams.get('set') === '2x' ? '2x' : '1x';
 const PARALLEL = 6;
+// settings.json is the site's own file, not the build's: it may change between builds and may not
+// be there at all. The last good copy is kept apart, beside every build, so that a parent's
+// choice (the child-safe mode) holds offline too.
+const SETTINGS = 'settings.json';
+const SETTINGS_CACHE = 'tinystage-settings';
 
 function hex(buffer) {
   return Array.from(new Uint8Array(buffer), (b) => b.toString(16).padStart(2, '0')).join('');
@@ -36,6 +41,39 @@ async function fetchChecked(file) {
   return new Response(body, { headers: type ? { 'Content-Type': type } : {} });
 }
 
+// A settings file worth keeping: JSON, and an object (what the game reads).
+function settingsObject(text) {
+  try {
+    const o = JSON.parse(text);
+    return o !== null && typeof o === 'object' && !Array.isArray(o);
+  } catch (e) {
+    return false;
+  }
+}
+
+// From the network first, so that a change the site makes counts at once. An answer that is a
+// settings object replaces the kept copy; a 404 (or 410) is the site saying it has none, and
+// clears it; anything else (no network, a server error, a login page's HTML) leaves the kept copy
+// to answer.
+// (The cache exists only while it holds a copy: a site without settings has none.)
+async function settings(request) {
+  const response = await fetch(request || new Request(SETTINGS, { cache: 'no-cache' })).catch(() => null);
+  if (response && (response.status === 404 || response.status === 410)) {
+    await caches.delete(SETTINGS_CACHE);
+    return response;
+  }
+  if (response && response.ok) {
+    const text = await response.clone().text();
+    if (settingsObject(text)) {
+      const copy = new Response(text, { headers: { 'Content-Type': 'application/json' } });
+      await (await caches.open(SETTINGS_CACHE)).put(SETTINGS, copy);
+      return response;
+    }
+  }
+  const kept = (await caches.has(SETTINGS_CACHE)) && (await (await caches.open(SETTINGS_CACHE)).match(SETTINGS));
+  return kept || response || Response.error();
+}
+
 self.addEventListener('install', (event) => {
   const spoken = (f) => !f.path.startsWith('assets/lang/') || f.path.startsWith('assets/lang/' + LANGUAGE + '/');
   const wanted = FILES.filter((f) => (!f.set || f.set === 'both' || f.set === SET) && spoken(f));
@@ -51,6 +89,8 @@ self.addEventListener('install', (event) => {
           }
         };
         await Promise.all(Array.from({ length: PARALLEL }, worker));
+        // The page fetched the settings before this worker was there to keep them.
+        await settings().catch(() => {});
       } catch (e) {
         // A set that could not be had whole is not kept; the build in charge stays.
         await caches.delete(CACHE);
@@ -69,7 +109,11 @@ self.addEventListener('activate', (event) => {
     caches
       .keys()
       .then((keys) =>
-        Promise.all(keys.filter((k) => k.startsWith('tinystage-') && k !== CACHE).map((k) => caches.delete(k)))
+        Promise.all(
+          keys
+            .filter((k) => k.startsWith('tinystage-') && k !== CACHE && k !== SETTINGS_CACHE)
+            .map((k) => caches.delete(k))
+        )
       )
       .then(() => self.clients.claim())
   );
@@ -81,6 +125,10 @@ self.addEventListener('fetch', (event) => {
   if (request.method !== 'GET' || url.origin !== self.location.origin) return;
   // The page's look past this copy, when the copy did not start (page.js).
   if (url.searchParams.has('network')) return;
+  if (url.pathname === new URL(SETTINGS, self.registration.scope).pathname) {
+    event.respondWith(settings(request));
+    return;
+  }
   event.respondWith(
     caches.open(CACHE).then(async (cache) => {
       // The page's query (a script to play, the trace switch) names no other file.

@@ -2,22 +2,15 @@
 
 #include <emscripten.h>
 
-#include <cstdint>
-#include <cstdlib>
+#include <cstdio>
 #include <utility>
 
 namespace {
 
-// The page's synchronous fetch of one asset: a malloc'ed copy of its bytes and their count, or
-// null when the page could not get it.
 // clang-format off
-EM_JS(std::uint8_t*, fetchLate, (const char* name, std::size_t* size), {
-    const bytes = Module.fetchLate ? Module.fetchLate(UTF8ToString(name)) : null;
-    if (!bytes) return 0;
-    const ptr = _malloc(bytes.length || 1);
-    HEAPU8.set(bytes, ptr);
-    HEAPU32[size >> 2] = bytes.length;
-    return ptr;
+// The game wants `name` now: the page fetches it next (it never waits for it).
+EM_JS(void, pageFetchSoon, (const char* name), {
+    if (Module.fetchSoon) Module.fetchSoon(UTF8ToString(name));
 });
 EM_JS(int, pageListsAsset, (const char* name), {
     return Module.tinystageAssets && Module.tinystageAssets.has(UTF8ToString(name)) ? 1 : 0;
@@ -29,12 +22,19 @@ EM_JS(int, pageListsAsset, (const char* name), {
 namespace web {
 
 void WebFileAccess::add(const std::string& name, engine::Bytes bytes) {
-    missing_.erase(name);
+    lost_.erase(name);
     files_[name] = std::move(bytes);
 }
 
-bool WebFileAccess::exists(const std::string& name) {
-    return has(name) || (engine::isAssetName(name) && pageListsAsset(name.c_str()) != 0);
+void WebFileAccess::lost(const std::string& name) {
+    if (!has(name)) lost_.insert(name);
+}
+
+bool WebFileAccess::exists(const std::string& name) { return has(name) || arriving(name); }
+
+bool WebFileAccess::arriving(const std::string& name) {
+    return !has(name) && engine::isAssetName(name) && !lost_.count(name) &&
+           pageListsAsset(name.c_str()) != 0;
 }
 
 bool WebFileAccess::read(const std::string& name, std::size_t maxBytes, engine::Bytes& out,
@@ -44,24 +44,19 @@ bool WebFileAccess::read(const std::string& name, std::size_t maxBytes, engine::
         why = "not an asset name";
         return false;
     }
-    auto it = files_.find(name);
+    const auto it = files_.find(name);
     if (it == files_.end()) {
-        // Asked once: the game may ask again for a picture it could not have, and each ask
-        // would wait on the network.
-        if (missing_.count(name)) {
+        if (!arriving(name)) {
             why = "not in the page's asset store";
             return false;
         }
-        std::size_t size = 0;
-        std::uint8_t* bytes = fetchLate(name.c_str(), &size);
-        if (!bytes) {
-            missing_.insert(name);
-            why = "not in the page's asset store";
-            return false;
+        why = "not downloaded yet";
+        if (hurried_.insert(name).second) {
+            std::fprintf(stderr, "tinystage: asset %s wanted before its download finished\n",
+                         name.c_str());
+            pageFetchSoon(name.c_str());
         }
-        engine::Bytes got(bytes, bytes + size);
-        std::free(bytes);
-        it = files_.emplace(name, std::move(got)).first;
+        return false;
     }
     if (it->second.size() > maxBytes) {
         why = "larger than " + std::to_string(maxBytes) + " bytes";

@@ -268,10 +268,18 @@ class RealTime {
         engine_->events().dispatchKey(engine::kKeyBack, false);
     }
 
+    // The page handed over files (or gave up on some): what stood in for them is read again.
+    void filesArrived() {
+        engine_->images().filesArrived();
+        if (auto* sdl = dynamic_cast<engine::sdl::SdlAudioDevice*>(audio_.get()))
+            sdl->filesArrived();
+    }
+
+    engine::sdl::GlPainter* glPainter() { return platform_.glPainter(); }
+
     // Milliseconds of quiet at the start of effect `name`: as SDL2_mixer's decoder gives it
     // (`raw`), or as the game's audio device plays it, read off the mixer's channel. Stops every
     // effect first, so that the one playing is the one measured.
-    engine::sdl::GlPainter* glPainter() { return platform_.glPainter(); }
 
     double effectLeadMs(const std::string& name, bool raw) {
         int rate = 0;
@@ -375,6 +383,13 @@ EMSCRIPTEN_KEEPALIVE void tinystage_web_add_asset(const char* name, std::uint8_t
     engine::Bytes bytes(data, data + (size > 0 ? size : 0));
     std::free(data);
     files().add(name, std::move(bytes));
+    if (g_realTime) g_realTime->filesArrived();
+}
+
+// The page could not download asset `name`: the game treats it as missing from now on.
+EMSCRIPTEN_KEEPALIVE void tinystage_web_asset_lost(const char* name) {
+    files().lost(name);
+    if (g_realTime) g_realTime->filesArrived();
 }
 
 // Starts the game: with `scripted`, plays the script the page wrote to /run.script to its end
@@ -427,6 +442,13 @@ EMSCRIPTEN_KEEPALIVE const char* tinystage_web_paint_stats() {
                     " " + std::to_string(gl->drawCalls())
               : std::string();
     return line.c_str();
+}
+
+// For tests: how many times the WebGL context came back after the browser took it away; -1 when
+// the game does not draw with WebGL.
+EMSCRIPTEN_KEEPALIVE int tinystage_web_gl_restores() {
+    engine::sdl::GlPainter* gl = g_realTime ? g_realTime->glPainter() : nullptr;
+    return gl ? gl->restores() : -1;
 }
 
 // For tests: the quiet lead-in of an effect in milliseconds, as decoded (`raw`) or as the game

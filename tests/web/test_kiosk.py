@@ -121,6 +121,43 @@ class Kiosk(unittest.TestCase):
         escape("keyUp")
         page.wait_for("tinystage.state === 'ended'", timeout=3, what="Escape held 3 s to end the game")
 
+    def back_on_the_main_screen(self):
+        """What Back on the main screen does: 'end_held' in the mode, 'end' without it."""
+        at = len(events())
+        page.evaluate("history.back()")
+        return wait_for_event(lambda e: e["ev"] in ("end", "end_held"), "Back on the main screen",
+                              at)["ev"]
+
+    def test_3_offline_the_mode_holds(self):
+        # The worker keeps the settings with the build: a parent's choice is not lost offline.
+        start()
+        page.wait_for("tinystage.offline === 'activated' && !!navigator.serviceWorker.controller",
+                      timeout=60, what="the offline copy")
+        port = session.server.port
+        session.server.stop()
+        try:
+            start()
+            self.assertIn("[settings] settings.json line 3: unknown key 'surprise'",
+                          [text for kind, text in page.console], "the settings were not read")
+            self.assertEqual(self.back_on_the_main_screen(), "end_held")
+            page.pump(0.5)
+            self.assertEqual(page.evaluate("tinystage.state"), "running")
+        finally:
+            session.server.start(port)
+
+    def test_4_a_site_that_drops_its_settings_drops_them_offline_too(self):
+        os.remove(os.path.join(SITE, "settings.json"))
+        start()
+        self.assertFalse(page.evaluate("caches.has('tinystage-settings')", await_promise=True),
+                         "the kept copy outlived the site's own")
+        port = session.server.port
+        session.server.stop()
+        try:
+            start()
+            self.assertEqual(self.back_on_the_main_screen(), "end")
+        finally:
+            session.server.start(port)
+
 
 if __name__ == "__main__":
     unittest.main()

@@ -340,12 +340,37 @@ void SdlAudioDevice::refuse(const std::string& path, const std::string& why) {
     if (engine::Engine* e = engine::Engine::currentOrNull()) e->reportBrokenAsset(path, why);
 }
 
+// Silent this time, and no fault to report: a later play reads it again.
+bool SdlAudioDevice::notYet(const std::string& path) {
+    if (!files_ || !files_->arriving(path)) return false;
+    late_.insert(path);
+    return true;
+}
+
+void SdlAudioDevice::filesArrived() {
+    bool musicCame = false;
+    for (auto it = late_.begin(); it != late_.end();) {
+        if (files_ && files_->arriving(*it)) {
+            ++it;
+            continue;
+        }
+        musicCame = musicCame || *it == musicPath_;
+        it = late_.erase(it);
+    }
+    // Nothing of it played yet (what was playing before it was asked for may still be).
+    if (musicCame && musicOn_) {
+        const bool paused = musicPaused_;
+        playMusic(musicPath_, musicLoop_);
+        if (paused) pauseMusic();
+    }
+}
+
 Mix_Chunk* SdlAudioDevice::decodeEffect(const std::string& path,
                                         [[maybe_unused]] std::vector<std::uint8_t>& samples) {
     Bytes bytes;
     std::string why;
     if (!readSound(path, bytes, why)) {
-        refuse(path, "unplayable sound effect (" + why + ")");
+        if (!notYet(path)) refuse(path, "unplayable sound effect (" + why + ")");
         return nullptr;
     }
     const std::size_t longest =
@@ -500,7 +525,7 @@ Mix_Music* SdlAudioDevice::music(const std::string& path) {
         auto bytes = std::make_unique<Bytes>();
         std::string why;
         if (!readSound(path, *bytes, why)) {
-            refuse(path, "unplayable music (" + why + ")");
+            if (!notYet(path)) refuse(path, "unplayable music (" + why + ")");
             return nullptr;
         }
         if (bytes->size() > budgetLeft()) releaseStoppedMusic();
@@ -546,7 +571,7 @@ bool SdlAudioDevice::playMusic(const std::string& path, bool loop) {
     musicPaused_ = false;
     if (!live()) return true;
     Mix_Music* m = music(path);
-    if (!m) return false;
+    if (!m) return late_.count(path) != 0;
     Mix_VolumeMusic(toMixVolume(musicVolume_));
     current_ = m;
     return Mix_PlayMusic(m, loop ? -1 : 1) == 0;
@@ -625,7 +650,7 @@ bool SdlAudioDevice::playEffect(const std::string& path, bool loop, float pitch,
     const auto known = effects_.find(path);
     releaseStoppedSongs(known != effects_.end() ? known->second.chunk : nullptr);
     Effect* e = effect(path, pitch);
-    if (!e) return false;
+    if (!e) return late_.count(path) != 0;
     s.chunk = e->chunk;
     // Pick the channel first so its gain and pan are in place before its first sample is mixed.
     for (int i = 1; i <= kChannels; ++i) {
@@ -674,7 +699,7 @@ bool SdlAudioDevice::preloadEffect(const std::string& path) {
     if (!live()) return true;
     Effect* e = effect(path, 1.0f);
     if (e) e->preloaded = true;
-    return e != nullptr;
+    return e != nullptr || late_.count(path) != 0;
 }
 
 void SdlAudioDevice::releaseStoppedSongs(const Mix_Chunk* keep) {

@@ -13,6 +13,7 @@
 #include <map>
 #include <memory>
 #include <mutex>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -62,6 +63,11 @@ class SdlAudioDevice final : public engine::AudioDevice {
     void resumeAllEffects() override;
     bool preloadEffect(const std::string& path) override;
     void releaseEffectsExcept(const std::set<std::string>& keep) override;
+
+    // The file access has taken in files it was fetching (see FileAccess::arriving): a sound
+    // that was silent for want of its file is read again at its next play, and music that waited
+    // for its file starts now (paused, if the game paused it meanwhile).
+    void filesArrived();
 
     // PCM bytes of the effects decoded and kept now.
     std::size_t decodedBytes() const;
@@ -131,6 +137,8 @@ class SdlAudioDevice final : public engine::AudioDevice {
     Mix_Music* music(const std::string& path);
     bool readSound(const std::string& name, Bytes& out, std::string& why);
     void refuse(const std::string& path, const std::string& why);
+    // Whether `path`, which could not be read, is on its way rather than broken (noted in late_).
+    bool notYet(const std::string& path);
     std::size_t bytesPerSecond() const;
     std::size_t musicBytesHeld() const;
     std::size_t budgetLeft() const;
@@ -149,7 +157,8 @@ class SdlAudioDevice final : public engine::AudioDevice {
     std::map<std::string, Mix_Music*, std::less<>> music_;
     std::map<std::string, std::unique_ptr<Bytes>, std::less<>> musicBytes_;
     std::map<std::string, bool, std::less<>> broken_;
-    Mix_Music* current_ = nullptr;  // the music played last
+    std::set<std::string, std::less<>> late_;  // not read for want of a file still on its way
+    Mix_Music* current_ = nullptr;             // the music played last
     float musicVolume_ = 1.0f;
     // The music the game has asked for, so that it can start again on a new output.
     std::string musicPath_;

@@ -135,12 +135,54 @@ std::unique_ptr<GlPainter> GlPainter::create(const char* selector, std::string& 
     if (!p->setUp(why)) return nullptr;
     const char* renderer = reinterpret_cast<const char*>(glGetString(GL_RENDERER));
     p->description_ = "WebGL " + std::to_string(version) + " (" + (renderer ? renderer : "?") + ")";
+    p->selector_ = selector;
+    // A lost context comes back only if its loss is taken (the event's default prevented).
+    emscripten_set_webglcontextlost_callback(selector, p.get(), EM_FALSE,
+                                             [](int, const void*, void* self) -> EM_BOOL {
+                                                 static_cast<GlPainter*>(self)->contextLost();
+                                                 return EM_TRUE;
+                                             });
+    emscripten_set_webglcontextrestored_callback(
+        selector, p.get(), EM_FALSE, [](int, const void*, void* self) -> EM_BOOL {
+            static_cast<GlPainter*>(self)->contextRestored();
+            return EM_TRUE;
+        });
     return p;
+}
+
+void GlPainter::contextLost() {
+    if (!lost_) logOnce("context-lost", "the browser took the WebGL context away; waiting for it");
+    lost_ = true;
+}
+
+void GlPainter::contextRestored() {
+    // Every name the old context gave is void: the textures of the old life must not be
+    // deleted in the new context (another texture may have that name), so the life goes first.
+    life_ = std::make_shared<Life>();
+    last_ = {};
+    next_ = {};
+    checker_.reset();
+    white_.reset();
+    program_ = 0;
+    buffer_ = 0;
+    lost_ = false;
+    ++restores_;
+    std::string why;
+    broken_ = emscripten_webgl_make_context_current(static_cast<EMSCRIPTEN_WEBGL_CONTEXT_HANDLE>(
+                  context_)) != EMSCRIPTEN_RESULT_SUCCESS ||
+              !setUp(why);
+    if (broken_) logOnce("context-restored", "the WebGL context came back unusable: " + why);
+    // The pictures' textures are made again as they are next drawn (their owner is gone).
+    all_ = true;
 }
 
 GlPainter::GlPainter(int context) : context_(context), life_(std::make_shared<Life>()) {}
 
 GlPainter::~GlPainter() {
+    if (!selector_.empty()) {
+        emscripten_set_webglcontextlost_callback(selector_.c_str(), nullptr, EM_FALSE, nullptr);
+        emscripten_set_webglcontextrestored_callback(selector_.c_str(), nullptr, EM_FALSE, nullptr);
+    }
     last_ = {};
     next_ = {};
     checker_.reset();
@@ -468,6 +510,7 @@ void GlPainter::render(const DrawList& frame) {
     paintedPixels_ = 0;
     drawCalls_ = 0;
     rects_.clear();
+    if (lost_ || broken_) return;
     int w = 0;
     int h = 0;
     emscripten_webgl_get_drawing_buffer_size(static_cast<EMSCRIPTEN_WEBGL_CONTEXT_HANDLE>(context_),
@@ -551,6 +594,8 @@ std::unique_ptr<GlPainter> GlPainter::create(const char*, std::string& why) {
 }
 GlPainter::~GlPainter() = default;
 void GlPainter::render(const DrawList&) {}
+void GlPainter::contextLost() {}
+void GlPainter::contextRestored() {}
 
 }  // namespace engine::sdl
 

@@ -40,6 +40,15 @@ class GlPainter final : public engine::Renderer {
     void render(const DrawList& frame) override;
     // The canvas lost what it showed (its size was set again): the next render paints it all.
     void exposed() { all_ = true; }
+    // The browser took the context away (webglcontextlost: a GPU reset, a tab put aside to save
+    // memory) and gave it back (webglcontextrestored), every texture, buffer and program gone:
+    // until then nothing is painted; then all is made again and the next render paints it all.
+    // Called from the canvas's own events (see create); public for tests.
+    void contextLost();
+    void contextRestored();
+    bool lost() const { return lost_; }
+    // How many times the context came back.
+    int restores() const { return restores_; }
     // "WebGL 2 (renderer name)", for the log.
     const std::string& description() const { return description_; }
     // What the last render did: pixels painted again (0 for an unchanged frame), in how many
@@ -122,6 +131,10 @@ class GlPainter final : public engine::Renderer {
     std::vector<Batch> batches_;
     std::vector<std::uint8_t> scratch_;
     bool all_ = true;
+    bool lost_ = false;
+    bool broken_ = false;  // the set-up failed on a restored context: nothing to paint with
+    int restores_ = 0;
+    std::string selector_;
     long paintedPixels_ = 0;
     long drawCalls_ = 0;
 };
