@@ -22,12 +22,14 @@ environment  TINYSTAGE_ASSETS naming a file or a missing folder is refused as --
 text         escape sequences in a script word reach the terminal escaped, and a store address with
              bytes outside UTF-8 leaves the trace valid UTF-8 JSON.
 """
+import atexit
 import json
 import os
 import shutil
 import signal
 import subprocess
 import sys
+import tempfile
 import time
 
 
@@ -230,7 +232,10 @@ def check_inputs(tinystage, assets, workdir):
     fresh(workdir)
     fifo = os.path.join(workdir, "fifo")
     os.mkfifo(fifo)
-    sock_path = os.path.join(workdir, "socket")
+    # A socket's path has room for about 100 bytes, less than a package build's folders take.
+    sock_dir = tempfile.mkdtemp(prefix="tinystage-sock-")
+    atexit.register(shutil.rmtree, sock_dir, True)
+    sock_path = os.path.join(sock_dir, "socket")
     sock = socket.socket(socket.AF_UNIX, socket.SOCK_STREAM)
     sock.bind(sock_path)
     huge = os.path.join(workdir, "huge.script")
