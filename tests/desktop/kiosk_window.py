@@ -74,6 +74,14 @@ class Display:
         """Another window on the desktop, for Alt+Tab to switch to."""
         self.others.append(subprocess.Popen(["xmessage", "-name", "other", "another window"], env=self.env,
                                             stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL))
+        # Shown before the game starts, so that on a loaded machine it cannot take the focus from
+        # a game that opened first.
+        deadline = time.time() + 15
+        while time.time() < deadline:
+            if self.run("xdotool", "search", "--onlyvisible", "--classname", "^other$", check=False).returncode == 0:
+                return
+            time.sleep(0.1)
+        fail("the other window did not appear")
 
     def close(self):
         for p in self.others + [self.wm, self.xvfb]:
@@ -99,8 +107,15 @@ def start(display, tinystage, assets, workdir, args, sound=None):
             fail(f"tinystage ended at start with {game.returncode}: {log.read()}")
         found = display.run("xdotool", "search", "--onlyvisible", "--name", "^TinyStage$", check=False)
         if found.returncode == 0:
-            time.sleep(1.0)  # openbox puts it full screen and gives it the focus
-            return game, log, found.stdout.split()[0]
+            window = found.stdout.split()[0]
+            # openbox puts it full screen and gives it the focus, a moment later on a busy machine.
+            settle = time.time() + 5
+            while time.time() < settle:
+                if display.run("xdotool", "getactivewindow", check=False).stdout.strip() == window:
+                    break
+                time.sleep(0.1)
+            time.sleep(0.5)
+            return game, log, window
         time.sleep(0.1)
     game.kill()
     fail("no TinyStage window appeared")
