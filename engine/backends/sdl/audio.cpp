@@ -7,8 +7,10 @@
 #include <chrono>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <new>
+#include <string>
 #include <utility>
 
 #if defined(TINYSTAGE_MPG123)
@@ -142,6 +144,37 @@ Mp3Decode decodeMp3InPieces(const Bytes& bytes, std::size_t room, int outRate, i
 }
 #endif
 
+#ifndef __EMSCRIPTEN__
+// PulseAudio's requests for sound, matched to the mixer's buffer while the output opens. SDL asks
+// the server for a queue of one buffer and leaves the request size to it, which makes it a
+// quarter of the queue: the sound thread (and the server) then wake four or five times a buffer,
+// even for music alone. libpulse reads PULSE_LATENCY_MSEC as the queue's length when a stream
+// connects and makes the request a quarter of it again, so a queue of four buffers brings one
+// request, and one wake-up, per buffer. The tap still sounds in the next buffer mixed (that
+// timing is the mixer's and does not move); the sound queued ahead of it at the server grows
+// from one buffer to four. A value the user set is left as it is, and the variable is put back
+// once the stream is open, so that nothing the game starts later inherits it.
+class PulseRequests {
+  public:
+    PulseRequests(int bufferFrames, int rate) {
+        const char* had = std::getenv(kName);
+        if (had) return;
+        const long ms = 4L * bufferFrames * 1000 / rate;
+        if (ms <= 0) return;
+        set_ = setenv(kName, std::to_string(ms).c_str(), 0) == 0;
+    }
+    ~PulseRequests() {
+        if (set_) unsetenv(kName);
+    }
+    PulseRequests(const PulseRequests&) = delete;
+    PulseRequests& operator=(const PulseRequests&) = delete;
+
+  private:
+    static constexpr const char* kName = "PULSE_LATENCY_MSEC";
+    bool set_ = false;
+};
+#endif
+
 // -60 dBFS: as soft as the softest opening consonant of a spoken word, so the probe hears a
 // sound from its start rather than from its loud part.
 constexpr double kAudible = 0.001;
@@ -164,7 +197,12 @@ SdlAudioDevice::SdlAudioDevice(int bufferFrames) : bufferFrames_(bufferFrames) {
 }
 
 bool SdlAudioDevice::openMixer() {
-    if (Mix_OpenAudio(kRate, AUDIO_S16SYS, 2, bufferFrames_) != 0) return false;
+    {
+#ifndef __EMSCRIPTEN__
+        const PulseRequests requests(bufferFrames_, kRate);
+#endif
+        if (Mix_OpenAudio(kRate, AUDIO_S16SYS, 2, bufferFrames_) != 0) return false;
+    }
     Uint16 format = 0;
     Mix_QuerySpec(&outRate_, &format, &outChannels_);
     format_ = format;
