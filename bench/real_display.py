@@ -6,7 +6,7 @@ game's frames is the game's cost too), resident memory on each screen, and the t
 the first drawn frame as an X client sees it. GCompris (Debian's gcompris-qt), when installed, runs
 beside it the same way at the same time, each on its own processor; a missing one is reported, not
 failed."""
-import json, os, shutil, signal, statistics, subprocess, sys, tempfile, time
+import array, json, math, os, shutil, signal, statistics, subprocess, sys, tempfile, time
 
 WIDTH, HEIGHT = 1024, 768
 SIZES = [(1024, 768), (2048, 1536)]
@@ -363,6 +363,123 @@ def taps_after_silence(build, assets, base, taps=12, silence=5):
         pulse.close()
 
 
+# The player's mixing buffer (SdlAudioDevice::kPlayerBufferFrames) at 48 kHz: the sound thread has
+# this many buffers a second to mix, and should wake about once for each.
+PLAYER_BUFFER_FRAMES = 240
+BUFFERS_PER_SECOND = 48000 / PLAYER_BUFFER_FRAMES
+
+
+def thread_stats(pid):
+    """Each thread of `pid`: its name, processor seconds and voluntary context switches (the times
+    it went to sleep, so its wake-ups), by thread id."""
+    out = {}
+    for tid in os.listdir("/proc/%d/task" % pid):
+        try:
+            name = open("/proc/%d/task/%s/comm" % (pid, tid)).read().strip()
+            f = open("/proc/%d/task/%s/stat" % (pid, tid)).read().rsplit(")", 1)[1].split()
+            wakes = 0
+            with open("/proc/%d/task/%s/status" % (pid, tid)) as st:
+                for line in st:
+                    if line.startswith("voluntary_ctxt_switches:"):
+                        wakes = int(line.split()[1])
+            out[tid] = (name, (int(f[11]) + int(f[12])) / os.sysconf("SC_CLK_TCK"), wakes)
+        except (FileNotFoundError, ProcessLookupError):
+            pass
+    return out
+
+
+def thread_change(before, after, seconds, pick=lambda name: True):
+    """Processor seconds and wake-ups a second, summed over the threads `pick` takes."""
+    cpu = wakes = 0.0
+    for tid, (name, c, w) in after.items():
+        if tid in before and pick(name):
+            cpu += c - before[tid][1]
+            wakes += w - before[tid][2]
+    return cpu, wakes / seconds
+
+
+def loudness(raw_path):
+    """A raw 48 kHz 16-bit stereo recording: its length, its loudness (RMS, dBFS) and peak from its
+    first sound on, and the 5 ms blocks of digital silence between its first and last sound (an
+    output that ran dry, music having no such silence)."""
+    samples = array.array("h")
+    with open(raw_path, "rb") as f:
+        samples.frombytes(f.read())
+    block = 2 * 240
+    energies = [sum(x * x for x in samples[i:i + block])
+                for i in range(0, len(samples) - block + 1, block)]
+    heard = [i for i, e in enumerate(energies) if e > 0]
+    if not heard:
+        return {"seconds": len(samples) / 96000, "silent": True}
+    body = energies[heard[0]:heard[-1] + 1]
+    rms = math.sqrt(sum(body) / (len(body) * block)) / 32768
+    return {"seconds": len(samples) / 96000, "silent": False,
+            "rms_dbfs": 20 * math.log10(rms), "peak": max(abs(x) for x in samples),
+            "gaps": sum(1 for e in body if e == 0)}
+
+
+def sound_idle(player, assets, base, seconds=IDLE_SECONDS, record_seconds=10):
+    """The player full screen at 1024 x 768 on its main screen, whose music loops, through its own
+    PulseAudio server: the sound thread's processor time and wake-ups, the sound server's, the
+    queue the server reports for the stream, and then the music as it reaches the null sink
+    (recorded from its monitor, after the timed stretch so that the recording costs it nothing)."""
+    display = Display((WIDTH, HEIGHT), pick_cpus()[0])
+    raw = os.path.join(tempfile.mkdtemp(prefix="bench_sound_"), "sink.raw")
+    game = rec = None
+    try:
+        if not display.pulse:
+            return None
+        game = start_player(display, player, assets, base)
+        time.sleep(LOADING_SECONDS)
+        server = display.pulse.proc.pid
+        g0, s0, t0 = thread_stats(game.pid), thread_stats(server), time.monotonic()
+        time.sleep(seconds)
+        g1, s1, t1 = thread_stats(game.pid), thread_stats(server), time.monotonic()
+        scale = seconds / (t1 - t0)
+        snd_cpu, snd_wakes = thread_change(g0, g1, t1 - t0, lambda n: n.startswith("SDLAudio"))
+        srv_cpu, srv_wakes = thread_change(s0, s1, t1 - t0)
+        queue = {}
+        listing = subprocess.run(["pactl", "-s", display.pulse.server, "list", "sink-inputs"],
+                                 stdout=subprocess.PIPE, stderr=subprocess.DEVNULL,
+                                 text=True).stdout
+        for line in listing.splitlines():
+            line = line.strip()
+            for key in ("Buffer Latency", "Sink Latency"):
+                if line.startswith(key + ":"):
+                    queue[key] = float(line.split()[2]) / 1000  # usec -> ms
+        rec = subprocess.Popen(["parec", "-s", display.pulse.server, "-d", "bench.monitor",
+                                "--format=s16le", "--rate=48000", "--channels=2", "--raw", raw],
+                               stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        time.sleep(record_seconds)
+        stop(rec)
+        rec = None
+        return {"sound_thread_s": snd_cpu * scale, "sound_thread_wakes": snd_wakes,
+                "server_s": srv_cpu * scale, "server_wakes": srv_wakes, "queue": queue,
+                "sink": loudness(raw)}
+    finally:
+        if rec:
+            stop(rec)
+        if game:
+            stop(game)
+        display.close()
+        shutil.rmtree(os.path.dirname(raw), ignore_errors=True)
+
+
+def taps_with_music(build, assets, base, taps=200, music="bg_music.mp3"):
+    """Tap to the mixed sample through PulseAudio while `music` loops on each tapped screen, so
+    that the stream never rests (the player's loop on SDL's dummy video driver)."""
+    pulse = Pulse()
+    try:
+        env = dict(base, PULSE_SERVER=pulse.server, SDL_AUDIODRIVER="pulseaudio",
+                   SDL_VIDEODRIVER="dummy")
+        return json.loads(subprocess.run(
+            [os.path.join(build, "bench/tap_bench"), "--mode", "asap", "--taps", str(taps),
+             "--music", music, "--assets", assets], env=env, stdout=subprocess.PIPE,
+            stderr=subprocess.DEVNULL, text=True, check=True, timeout=600).stdout)
+    finally:
+        pulse.close()
+
+
 def spread(values):
     return "%.2f (%.2f-%.2f over %d runs)" % (statistics.median(values), min(values), max(values),
                                               len(values))
@@ -470,6 +587,43 @@ def measure(build, assets, base, row, goal, repeats=3):
                 goal("tap_after_silence_median_ms", statistics.median(v), "ms", 4,
                      statistics.median(v) <= 4)
                 goal("tap_after_silence_p95_ms", pct(v, 95), "ms", 6, pct(v, 95) <= 6)
+        d = taps_with_music(build, assets, base,
+                            taps=int(os.environ.get("BENCH_MUSIC_TAPS", "200")))
+        v = [s["ms"] for s in d["samples"] if not s["cold"]]
+        if v:
+            row("tap to the mixed sample through PulseAudio (%d taps: piano keys, drums, letters)"
+                % len(v), "while %s loops (the stream never rests)" % d["music"],
+                "median %.2f ms, p95 %.2f ms, max %.2f ms (%d lost)"
+                % (statistics.median(v), pct(v, 95), max(v), d["lost"]))
+            goal("tap_with_music_median_ms", statistics.median(v), "ms", 4,
+                 statistics.median(v) <= 4)
+            goal("tap_with_music_p95_ms", pct(v, 95), "ms", 6, pct(v, 95) <= 6)
+    if have_pulse():
+        s = sound_idle(player, assets, base)
+        sec = ("sound through PulseAudio (null sink, 48 kHz), main screen's music, 1024x768 full "
+               "screen, per %d s" % IDLE_SECONDS)
+        if s:
+            per_buffer = s["sound_thread_wakes"] / BUFFERS_PER_SECOND
+            row(sec, "the player's sound thread",
+                "%.3f s, %.0f wake-ups a second (%.2f a %d-frame buffer)"
+                % (s["sound_thread_s"], s["sound_thread_wakes"], per_buffer, PLAYER_BUFFER_FRAMES))
+            row(sec, "the PulseAudio server (not counted in the idle figures)",
+                "%.3f s, %.0f wake-ups a second over its threads"
+                % (s["server_s"], s["server_wakes"]))
+            row(sec, "the stream's queue at the server (pactl)",
+                ", ".join("%s %.1f ms" % kv for kv in s["queue"].items()) or "not reported")
+            sink = s["sink"]
+            if sink["silent"]:
+                row(sec, "the music at the sink (its monitor)", "silent")
+            else:
+                row(sec, "the music at the sink (its monitor, %.1f s)" % sink["seconds"],
+                    "%.2f dBFS RMS, peak %d, 5 ms blocks of silence inside it: %d"
+                    % (sink["rms_dbfs"], sink["peak"], sink["gaps"]))
+            # One request for each buffer, and the server's other messages at its sink's own pace
+            # (main: 5.5, four or five requests a buffer).
+            goal("sound_thread_wakes_per_buffer", per_buffer, "wakes", 2, per_buffer <= 2)
+            gaps = -1 if sink["silent"] else sink["gaps"]
+            goal("music_at_sink_gaps", gaps, "blocks", 0, gaps == 0)
     return native
 
 

@@ -5,11 +5,13 @@
 // (SdlAudioDevice's probe, read back through an atomic); the difference is the figure. Prints one
 // JSON object.
 //
-//   tap_bench --mode asap|baseline --taps N [--assets DIR] [--after-silence SECONDS]
-//   asap: input as it arrives, 256-frame buffer (the player); baseline: input once per frame,
-//   1024-frame buffer (the usual engine setup). With --after-silence, only the piano is tapped,
-//   each tap once the sound has rested and that many seconds have passed without a sound (run it
-//   on the real sound server: SDL_AUDIODRIVER is left as it is set).
+//   tap_bench --mode asap|baseline --taps N [--assets DIR] [--after-silence SECONDS] [--music FILE]
+//   asap: input as it arrives, the player's buffer (SdlAudioDevice::kPlayerBufferFrames);
+//   baseline: input once per frame, 1024-frame buffer (the usual engine setup). With
+//   --after-silence, only the piano is tapped, each tap once the sound has rested and that many
+//   seconds have passed without a sound (run it on the real sound server: SDL_AUDIODRIVER is left
+//   as it is set). With --music, that file loops as background music on each screen once it has
+//   settled, so that every tap is mixed into a stream that never stops (as on the main screen).
 #include <SDL.h>
 
 #include <algorithm>
@@ -66,7 +68,9 @@ int main(int argc, char** argv) {
     int taps = 510;
     std::string assets = TINYSTAGE_BENCH_ASSETS;
     double silence = 0;
+    std::string music;
     for (int i = 1; i + 1 < argc; i += 2) {
+        if (!std::strcmp(argv[i], "--music")) music = argv[i + 1];
         if (!std::strcmp(argv[i], "--after-silence")) silence = std::atof(argv[i + 1]);
         if (!std::strcmp(argv[i], "--mode")) mode = argv[i + 1];
         if (!std::strcmp(argv[i], "--taps")) taps = std::atoi(argv[i + 1]);
@@ -83,7 +87,8 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "tap_bench: no window: %s\n", platform.error().c_str());
         return 2;
     }
-    engine::sdl::SdlAudioDevice audio(baseline ? 1024 : 256);
+    const int bufferFrames = baseline ? 1024 : engine::sdl::SdlAudioDevice::kPlayerBufferFrames;
+    engine::sdl::SdlAudioDevice audio(bufferFrames);
     if (!audio.isOpen()) {
         std::fprintf(stderr, "tap_bench: no audio: %s\n", audio.openError().c_str());
         return 2;
@@ -155,6 +160,8 @@ int main(int argc, char** argv) {
                 targets.push_back(
                     {p.x / 1024.0f * win.width, (768.0f - p.y) / 768.0f * win.height});
             }
+            // After the screen's own start, which stops whatever music played before it.
+            if (!music.empty()) engine.audio().playBackgroundMusic(music, true);
             targetsFor.store(shown);
         }
     });
@@ -227,8 +234,8 @@ int main(int argc, char** argv) {
     platform.run(engine);
     injector.join();
 
-    std::printf("{\"mode\":\"%s\",\"buffer\":%d,\"lost\":%d,\"samples\":[", mode.c_str(),
-                baseline ? 1024 : 256, lost);
+    std::printf("{\"mode\":\"%s\",\"buffer\":%d,\"music\":\"%s\",\"lost\":%d,\"samples\":[",
+                mode.c_str(), bufferFrames, music.c_str(), lost);
     for (std::size_t i = 0; i < samples.size(); ++i) {
         const Sample& s = samples[i];
         std::printf("%s{\"screen\":\"%s\",\"cold\":%s,\"ms\":%.4f,\"queue_ms\":%.4f}", i ? "," : "",

@@ -50,7 +50,8 @@ int runDesktop(const Options& options) {
                      platform.error().c_str());
         return 2;
     }
-    std::unique_ptr<engine::AudioDevice> audio = engine::sdl::openAudioDevice(256);
+    std::unique_ptr<engine::AudioDevice> audio =
+        engine::sdl::openAudioDevice(engine::sdl::SdlAudioDevice::kPlayerBufferFrames);
     platform.setAudioDevice(dynamic_cast<engine::sdl::SdlAudioDevice*>(audio.get()));
     engine::sdl::SdlHostBridge host;
     // The video is the host's: with video off the game's call finds no one to answer it.

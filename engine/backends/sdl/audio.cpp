@@ -150,7 +150,9 @@ Mp3Decode decodeMp3InPieces(const Bytes& bytes, std::size_t room, int outRate, i
 // quarter of the queue: the sound thread (and the server) then wake four or five times a buffer,
 // even for music alone. libpulse reads PULSE_LATENCY_MSEC as the queue's length when a stream
 // connects and makes the request a quarter of it again, so a queue of four buffers brings one
-// request, and one wake-up, per buffer. The tap still sounds in the next buffer mixed (that
+// request, and one wake-up, per buffer; exactly one where four buffers are a whole number of
+// milliseconds (kPlayerBufferFrames), else a request a little short of a buffer now and then
+// leaves a buffer waiting for the next. The tap still sounds in the next buffer mixed (that
 // timing is the mixer's and does not move); the sound queued ahead of it at the server grows
 // from one buffer to four. A value the user set is left as it is, and the variable is put back
 // once the stream is open, so that nothing the game starts later inherits it.

@@ -32,9 +32,13 @@ class SdlAudioDevice final : public engine::AudioDevice {
     // The mixer's channel 0 plays a silent loop for the device's own watch on the sound (see
     // kRestAfterSeconds); effects play on channels 1 to kChannels.
     static constexpr int kWatchChannel = 0;
+    // The player's buffer: 5 ms at kRate, so that a tap sounds at once, and four of them a whole
+    // number of milliseconds, the unit PulseAudio is told its queue in (see openMixer), so that
+    // the server asks for exactly one buffer at a time.
+    static constexpr int kPlayerBufferFrames = 240;
 
     // Opens the default output with a buffer of `bufferFrames` frames; check isOpen().
-    explicit SdlAudioDevice(int bufferFrames = 256);
+    explicit SdlAudioDevice(int bufferFrames = kPlayerBufferFrames);
     ~SdlAudioDevice() override;
     SdlAudioDevice(const SdlAudioDevice&) = delete;
     SdlAudioDevice& operator=(const SdlAudioDevice&) = delete;
@@ -148,7 +152,7 @@ class SdlAudioDevice final : public engine::AudioDevice {
 
     bool open_ = false;
     bool lost_ = false;
-    int bufferFrames_ = 256;
+    int bufferFrames_ = kPlayerBufferFrames;
     std::string error_;
     int format_ = 0;
     int outChannels_ = 2;
@@ -181,6 +185,7 @@ class SdlAudioDevice final : public engine::AudioDevice {
 
 // The device the game plays through: SDL2_mixer when an output opens, otherwise a silent one (and
 // one line on standard error saying so).
-std::unique_ptr<engine::AudioDevice> openAudioDevice(int bufferFrames = 256);
+std::unique_ptr<engine::AudioDevice> openAudioDevice(
+    int bufferFrames = SdlAudioDevice::kPlayerBufferFrames);
 
 }  // namespace engine::sdl
