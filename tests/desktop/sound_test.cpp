@@ -252,6 +252,25 @@ TEST_F(DiskAudio, WithNothingToHearTheMixerRestsAndTheNextSoundWakesIt) {
     EXPECT_TRUE(restsWithin(3));
 }
 
+// The sound server's queue is set for the game's own stream only: a browser the game opens later
+// inherits nothing from it, and a queue the user chose is theirs.
+TEST_F(DiskAudio, TheServersQueueSettingIsNotLeftBehindAndAUsersOwnIsKept) {
+    unsetenv("PULSE_LATENCY_MSEC");
+    {
+        SdlAudioDevice device;
+        ASSERT_TRUE(device.isOpen()) << device.openError();
+        EXPECT_EQ(std::getenv("PULSE_LATENCY_MSEC"), nullptr);
+    }
+    setenv("PULSE_LATENCY_MSEC", "60", 1);
+    {
+        SdlAudioDevice device;
+        ASSERT_TRUE(device.isOpen()) << device.openError();
+    }
+    const char* kept = std::getenv("PULSE_LATENCY_MSEC");
+    EXPECT_STREQ(kept ? kept : "", "60");
+    unsetenv("PULSE_LATENCY_MSEC");
+}
+
 TEST_F(DiskAudio, WithoutAnOutputTheGameGoesOnSilently) {
     setenv("SDL_AUDIODRIVER", "nonexistent", 1);
     testing::internal::CaptureStderr();
