@@ -16,9 +16,9 @@
 
 namespace test {
 
-// A 48 kHz stereo 16-bit WAV file of `seconds` at one level throughout (no quiet lead-in to trim).
-inline engine::Bytes levelWav(double seconds) {
-    const auto data = static_cast<std::uint32_t>(seconds * 48000) * 4;
+// A 48 kHz 16-bit WAV file of interleaved stereo samples.
+inline engine::Bytes wavFile(const std::vector<std::int16_t>& stereo) {
+    const auto data = static_cast<std::uint32_t>(stereo.size() * 2);
     engine::Bytes b;
     auto text = [&](const char* s) {
         for (int i = 0; i < 4; ++i) b.push_back(static_cast<std::uint8_t>(s[i]));
@@ -43,8 +43,14 @@ inline engine::Bytes levelWav(double seconds) {
     u16(16);
     text("data");
     u32(data);
-    b.resize(b.size() + data, 0x10);
+    for (const std::int16_t v : stereo) u16(static_cast<std::uint16_t>(v));
     return b;
+}
+
+// A 48 kHz stereo WAV file of `seconds` at one level throughout (no quiet lead-in to trim).
+inline engine::Bytes levelWav(double seconds) {
+    return wavFile(
+        std::vector<std::int16_t>(static_cast<std::size_t>(seconds * 48000) * 2, 0x1010));
 }
 
 template <class Files>
