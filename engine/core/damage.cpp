@@ -4,6 +4,10 @@
 #include <cmath>
 #include <cstring>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace engine {
 
 PixelRect PixelRect::united(const PixelRect& o) const {
@@ -174,6 +178,120 @@ std::vector<PixelRect> DamageGrid::rects() const {
         std::swap(open, next);
     }
     return out;
+}
+
+namespace {
+
+// The first column of [from, to) where the colours differ, or `to`.
+int firstDiffering(const std::uint32_t* a, const std::uint32_t* b, int from, int to) {
+    int k = from;
+#if defined(__SSE2__)
+    const __m128i colour = _mm_set1_epi32(0x00ffffff);
+    const __m128i zero = _mm_setzero_si128();
+    for (; k + 4 <= to; k += 4) {
+        const __m128i x =
+            _mm_and_si128(_mm_xor_si128(_mm_loadu_si128(reinterpret_cast<const __m128i*>(a + k)),
+                                        _mm_loadu_si128(reinterpret_cast<const __m128i*>(b + k))),
+                          colour);
+        if (_mm_movemask_epi8(_mm_cmpeq_epi32(x, zero)) != 0xffff) break;
+    }
+#endif
+    for (; k < to; ++k)
+        if ((a[k] ^ b[k]) & 0x00ffffffu) return k;
+    return to;
+}
+
+// One past the last column of [from, to) where the colours differ, or `from`.
+int lastDiffering(const std::uint32_t* a, const std::uint32_t* b, int from, int to) {
+    int k = to;
+#if defined(__SSE2__)
+    const __m128i colour = _mm_set1_epi32(0x00ffffff);
+    const __m128i zero = _mm_setzero_si128();
+    for (; k - 4 >= from; k -= 4) {
+        const __m128i x = _mm_and_si128(
+            _mm_xor_si128(_mm_loadu_si128(reinterpret_cast<const __m128i*>(a + k - 4)),
+                          _mm_loadu_si128(reinterpret_cast<const __m128i*>(b + k - 4))),
+            colour);
+        if (_mm_movemask_epi8(_mm_cmpeq_epi32(x, zero)) != 0xffff) break;
+    }
+#endif
+    for (; k > from; --k)
+        if ((a[k - 1] ^ b[k - 1]) & 0x00ffffffu) return k;
+    return from;
+}
+
+}  // namespace
+
+void differingRects(const std::uint32_t* before, int beforeStride, const std::uint32_t* after,
+                    int afterStride, const PixelRect& r, int rectCost,
+                    std::vector<PixelRect>& out) {
+    if (r.empty()) return;
+    const int w = r.x1 - r.x0;
+    // Pixels that differ less than this far apart along a row go in one span.
+    constexpr int kGap = 16;
+    // Bands still open (each grew on the row above), left to right and apart; this row's spans.
+    struct Band {
+        PixelRect box;
+        long held;  // pixels of its spans
+    };
+    thread_local std::vector<Band> open, next;
+    thread_local std::vector<PixelRect> spans;
+    open.clear();
+    for (int y = r.y0; y <= r.y1; ++y) {
+        spans.clear();
+        if (y < r.y1) {
+            const std::uint32_t* a = before + static_cast<std::ptrdiff_t>(y - r.y0) * beforeStride;
+            const std::uint32_t* b = after + static_cast<std::ptrdiff_t>(y - r.y0) * afterStride;
+            int x = firstDiffering(a, b, 0, w);
+            // Most rows differ in one run: its far end is found from the far side.
+            const int end = x < w ? lastDiffering(a, b, x + 1, w) : w;
+            while (x < end) {
+                int last = x;
+                for (;;) {
+                    const int to = std::min(end, last + 1 + kGap);
+                    const int n = firstDiffering(a, b, last + 1, to);
+                    if (n >= to) break;
+                    last = n;
+                }
+                spans.push_back({r.x0 + x, y, r.x0 + last + 1, y + 1});
+                x = last + 1 >= end ? end : firstDiffering(a, b, last + 1, end);
+            }
+        }
+        // The spans and bands that overlap, in groups: a band whose group holds no other band
+        // grows down over its spans while it holds no more than a rectangle's cost of pixels
+        // that do not differ; any other band is finished, and the spans start bands of their own.
+        next.clear();
+        std::size_t i = 0, j = 0;
+        while (i < spans.size() || j < open.size()) {
+            const std::size_t s0 = i, b0 = j;
+            int reach = i < spans.size() && (j == open.size() || spans[i].x0 < open[j].box.x0)
+                            ? spans[i++].x1
+                            : open[j++].box.x1;
+            for (;;) {
+                if (i < spans.size() && spans[i].x0 < reach) {
+                    reach = std::max(reach, spans[i++].x1);
+                } else if (j < open.size() && open[j].box.x0 < reach) {
+                    reach = std::max(reach, open[j++].box.x1);
+                } else {
+                    break;
+                }
+            }
+            if (j - b0 == 1 && i > s0) {
+                Band joined = open[b0];
+                for (std::size_t k = s0; k < i; ++k) {
+                    joined.box = joined.box.united(spans[k]);
+                    joined.held += spans[k].area();
+                }
+                if (joined.box.area() <= joined.held + rectCost) {
+                    next.push_back(joined);
+                    continue;
+                }
+            }
+            for (std::size_t k = b0; k < j; ++k) out.push_back(open[k].box);
+            for (std::size_t k = s0; k < i; ++k) next.push_back({spans[k], spans[k].area()});
+        }
+        std::swap(open, next);
+    }
 }
 
 std::vector<PixelRect> joinOverlapping(std::vector<PixelRect> boxes) {

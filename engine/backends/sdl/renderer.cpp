@@ -1226,10 +1226,10 @@ bool SdlRenderer::coveredFirst(const PixelRect& r) const {
     for (const Placed& p : next_.placed) {
         if (!p.box.intersects(r)) continue;
         const DrawQuad& q = *p.quad;
-        if (p.sampled || !p.texture.shows() || !p.texture.opaque || q.color.a != 255 ||
+        if (!p.texture.shows() || !p.texture.opaque || q.color.a != 255 ||
             q.blend != BlendMode::Normal)
             return false;
-        return landing(q).contains(r);
+        return p.sampled ? p.solid.contains(r) : landing(q).contains(r);
     }
     return false;
 }
@@ -1237,8 +1237,28 @@ bool SdlRenderer::coveredFirst(const PixelRect& r) const {
 PixelRect SdlRenderer::solidPart(const DrawQuad& q, const Texture& found, bool sampled) {
     // Only on the window surface, where a copy is painted here or by SDL's software renderer and
     // an alpha of 255 lays the texel down as it is, whatever was there.
-    if (!software_ || sampled || !found.shows() || q.color.a != 255 || q.blend != BlendMode::Normal)
-        return {};
+    if (!software_ || !found.shows() || q.color.a != 255 || q.blend != BlendMode::Normal) return {};
+    if (sampled) {
+        // An opaque picture scaled (not turned) samples opaque texels only, held to its edges, for
+        // every pixel whose centre lies on it: a pixel in from its edges is the sample alone,
+        // whatever lay under it, so a background scaled to the window needs nothing under it.
+        const Affine& m = q.transform;
+        if (!found.opaque || m.b != 0 || m.c != 0) return {};
+        const double xa = m.tx * sx_, xb = (m.a * q.image->width + m.tx) * sx_;
+        const double ya = (designH_ - m.ty) * sy_,
+                     yb = (designH_ - m.d * q.image->height - m.ty) * sy_;
+        constexpr double kFar = 1 << 24;
+        if (!(std::abs(xa) < kFar && std::abs(xb) < kFar && std::abs(ya) < kFar &&
+              std::abs(yb) < kFar))
+            return {};
+        // The pixels whose centres lie a quarter pixel or more inside its edges: far more than
+        // the sampler's rounding of a place (a 65536th of a texel).
+        const PixelRect inner{static_cast<int>(std::ceil(std::min(xa, xb) - 0.25)),
+                              static_cast<int>(std::ceil(std::min(ya, yb) - 0.25)),
+                              static_cast<int>(std::floor(std::max(xa, xb) - 0.75)) + 1,
+                              static_cast<int>(std::floor(std::max(ya, yb) - 0.75)) + 1};
+        return inner.clipped(outW_, outH_);
+    }
     const PixelRect lands = landing(q);
     if (found.opaque) return lands.clipped(outW_, outH_);
     // Only a copy of the picture's own size puts each texel on its own pixel.
@@ -1350,7 +1370,9 @@ bool SdlRenderer::bindCache() {
 
 void SdlRenderer::render(const DrawList& frame) {
     paintedPixels_ = 0;
+    pushedPixels_ = 0;
     rects_.clear();
+    pushed_.clear();
     if (!layout(frame)) {
         SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
         SDL_RenderClear(renderer_);
@@ -1392,15 +1414,52 @@ void SdlRenderer::render(const DrawList& frame) {
         for (const PixelRect& b : boxes_) grid_.mark(b);
         rects_ = grid_.allMarked() ? std::vector<PixelRect>{{0, 0, outW_, outH_}} : grid_.rects();
     }
+    pushed_.clear();
     if (!rects_.empty()) {
         lastBreak_ = SDL_GetPerformanceCounter();
-        for (const PixelRect& r : rects_) paintRect(r, frame.veil);
+        // On the window surface, what a box held before it was painted again tells which of
+        // its pixels truly changed, and only those go to the display: a turning or pulsing
+        // picture's box holds many that come out as they were. A box of a large part of the
+        // output is sent whole rather than kept twice.
+        SDL_Surface* surface = all || showAll_ ? nullptr : directSurface({0, 0, outW_, outH_});
+        const long keepAtMost = static_cast<long>(outW_) * outH_ / 4;
+        for (const PixelRect& r : rects_) {
+            if (!surface || r.area() > keepAtMost) {
+                paintRect(r, frame.veil);
+                pushed_.push_back(r);
+                continue;
+            }
+            const int w = r.x1 - r.x0;
+            before_.resize(static_cast<std::size_t>(r.area()));
+            const auto at = [&](int y) {
+                return reinterpret_cast<std::uint32_t*>(
+                           static_cast<std::uint8_t*>(surface->pixels) +
+                           static_cast<std::ptrdiff_t>(y) * surface->pitch) +
+                       r.x0;
+            };
+            for (int y = r.y0; y < r.y1; ++y)
+                std::memcpy(before_.data() + static_cast<std::ptrdiff_t>(y - r.y0) * w, at(y),
+                            static_cast<std::size_t>(w) * 4);
+            paintRect(r, frame.veil);
+            SDL_RenderFlush(renderer_);
+            differingRects(before_.data(), w, at(r.y0), surface->pitch / 4, r, kPushRectCost,
+                           pushed_);
+        }
         SDL_RenderSetClipRect(renderer_, nullptr);
     }
     overlayShown_ = overlay_ ? overlay_(renderer_).clipped(outW_, outH_) : PixelRect{};
-    if (!overlayShown_.empty() && !all) rects_.push_back(overlayShown_);
+    if (!overlayShown_.empty() && !all) {
+        rects_.push_back(overlayShown_);
+        pushed_.push_back(overlayShown_);
+    }
     if (cached) SDL_SetRenderTarget(renderer_, nullptr);
-    show(rects_, all || showAll_);
+    pushedPixels_ = 0;
+    if (all || showAll_) {
+        pushedPixels_ = static_cast<long>(outW_) * outH_;
+    } else {
+        for (const PixelRect& r : pushed_) pushedPixels_ += r.area();
+    }
+    show(pushed_, all || showAll_);
     showAll_ = false;
     std::swap(last_, next_);
     last_.valid = true;

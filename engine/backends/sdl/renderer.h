@@ -56,6 +56,11 @@ class SdlRenderer final : public engine::Renderer {
     // rectangles they were painted in.
     long paintedPixels() const { return paintedPixels_; }
     const std::vector<PixelRect>& paintedRects() const { return rects_; }
+    // What the last render sent to the display: the parts of the painted rectangles whose pixels
+    // changed (on a window surface this reads back; elsewhere all of them), the whole output
+    // when it showed it all.
+    long pushedPixels() const { return pushedPixels_; }
+    const std::vector<PixelRect>& pushedRects() const { return pushed_; }
     // Called now and then while a frame is painted (every half millisecond of painting at
     // most), so that a tap arriving meanwhile is heard at once rather than after the present.
     // The draw list is a finished snapshot, so what the callback does to the game cannot change
@@ -138,8 +143,9 @@ class SdlRenderer final : public engine::Renderer {
     // Whether the first quad over `r` is an opaque plain copy that covers it all.
     bool coveredFirst(const PixelRect& r) const;
     // Where `q` certainly paints what lies under it over with its own pixels, in output pixels:
-    // its texels of alpha 255 in a plain copy at full opacity on the window surface. Empty when
-    // nowhere (or not surely).
+    // its texels of alpha 255 in a plain copy at full opacity on the window surface, or the
+    // pixels in from the edges of an opaque picture sampled at full opacity without turning.
+    // Empty when nowhere (or not surely).
     PixelRect solidPart(const DrawQuad& q, const Texture& found, bool sampled);
     // The last quad of the new frame that paints all of `r` over, or 0 when none does.
     std::size_t coverOver(const PixelRect& r) const;
@@ -200,11 +206,18 @@ class SdlRenderer final : public engine::Renderer {
     std::vector<char> gone_;
     std::vector<char> added_;
     std::vector<PixelRect> rects_;
-    SDL_Texture* sampled_ = nullptr;  // sampled quads, before they are copied to the output
+    // A rectangle sent on its own costs the X server about as much as this many pixels more
+    // sent in another (measured: sending 700 rectangles a frame rather than 90, for 30% fewer
+    // pixels, took its processor time from 0.13 to 0.35 s per 30 s on the idle main screen).
+    static constexpr int kPushRectCost = 256;
+    std::vector<PixelRect> pushed_;
+    std::vector<std::uint32_t> before_;  // a box's pixels before it was painted again
+    SDL_Texture* sampled_ = nullptr;     // sampled quads, before they are copied to the output
     int sampledW_ = 0;
     int sampledH_ = 0;
     std::vector<SDL_Rect> sdlRects_;
     long paintedPixels_ = 0;
+    long pushedPixels_ = 0;
     // Textures belong to the SDL renderer that made them; an image's cached texture is only used
     // (and only destroyed) while the renderer it was made for is still alive.
     std::shared_ptr<Life> life_;
