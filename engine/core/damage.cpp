@@ -220,6 +220,27 @@ int lastDiffering(const std::uint32_t* a, const std::uint32_t* b, int from, int 
     return from;
 }
 
+// Bit k set where pixel from + k differs, for the `n` (at most 64) pixels from `from`.
+std::uint64_t differingMask(const std::uint32_t* a, const std::uint32_t* b, int from, int n) {
+    std::uint64_t mask = 0;
+    int k = 0;
+#if defined(__SSE2__)
+    const __m128i colour = _mm_set1_epi32(0x00ffffff);
+    const __m128i zero = _mm_setzero_si128();
+    for (; k + 4 <= n; k += 4) {
+        const __m128i x = _mm_and_si128(
+            _mm_xor_si128(_mm_loadu_si128(reinterpret_cast<const __m128i*>(a + from + k)),
+                          _mm_loadu_si128(reinterpret_cast<const __m128i*>(b + from + k))),
+            colour);
+        const int same = _mm_movemask_ps(_mm_castsi128_ps(_mm_cmpeq_epi32(x, zero)));
+        mask |= static_cast<std::uint64_t>(~same & 0xf) << k;
+    }
+#endif
+    for (; k < n; ++k)
+        if ((a[from + k] ^ b[from + k]) & 0x00ffffffu) mask |= std::uint64_t{1} << k;
+    return mask;
+}
+
 }  // namespace
 
 void differingRects(const std::uint32_t* before, int beforeStride, const std::uint32_t* after,
@@ -242,20 +263,30 @@ void differingRects(const std::uint32_t* before, int beforeStride, const std::ui
         if (y < r.y1) {
             const std::uint32_t* a = before + static_cast<std::ptrdiff_t>(y - r.y0) * beforeStride;
             const std::uint32_t* b = after + static_cast<std::ptrdiff_t>(y - r.y0) * afterStride;
-            int x = firstDiffering(a, b, 0, w);
-            // Most rows differ in one run: its far end is found from the far side.
-            const int end = x < w ? lastDiffering(a, b, x + 1, w) : w;
-            while (x < end) {
-                int last = x;
-                for (;;) {
-                    const int to = std::min(end, last + 1 + kGap);
-                    const int n = firstDiffering(a, b, last + 1, to);
-                    if (n >= to) break;
-                    last = n;
+            const int from = firstDiffering(a, b, 0, w);
+            // Most rows differ in one run or none: its far end is found from the far side, and
+            // only what lies between is looked at pixel by pixel, 64 at a time.
+            const int end = from < w ? lastDiffering(a, b, from + 1, w) : w;
+            int start = -1, last = -1;  // the span open, and its last differing pixel
+            for (int base = from; base < end; base += 64) {
+                std::uint64_t mask = differingMask(a, b, base, std::min(64, end - base));
+                while (mask) {
+                    // Not <bit>: the browser toolchain's library lacks it.
+                    const int i = __builtin_ctzll(mask);
+                    const std::uint64_t rest = ~(mask >> i);
+                    const int run = rest ? __builtin_ctzll(rest) : 64 - i;  // to the word's end
+                    const int p = base + i;
+                    if (start < 0) {
+                        start = p;
+                    } else if (p - last > kGap) {
+                        spans.push_back({r.x0 + start, y, r.x0 + last + 1, y + 1});
+                        start = p;
+                    }
+                    last = p + run - 1;
+                    mask = i + run >= 64 ? 0 : mask & (~std::uint64_t{0} << (i + run));
                 }
-                spans.push_back({r.x0 + x, y, r.x0 + last + 1, y + 1});
-                x = last + 1 >= end ? end : firstDiffering(a, b, last + 1, end);
             }
+            if (start >= 0) spans.push_back({r.x0 + start, y, r.x0 + last + 1, y + 1});
         }
         // The spans and bands that overlap, in groups: a band whose group holds no other band
         // grows down over its spans while it holds no more than a rectangle's cost of pixels

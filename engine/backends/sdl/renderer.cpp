@@ -1430,7 +1430,9 @@ void SdlRenderer::render(const DrawList& frame) {
                 continue;
             }
             const int w = r.x1 - r.x0;
-            before_.resize(static_cast<std::size_t>(r.area()));
+            // Grown only: a resize that grows fills what it adds.
+            if (before_.size() < static_cast<std::size_t>(r.area()))
+                before_.resize(static_cast<std::size_t>(r.area()));
             const auto at = [&](int y) {
                 return reinterpret_cast<std::uint32_t*>(
                            static_cast<std::uint8_t*>(surface->pixels) +
