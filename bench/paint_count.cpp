@@ -3,9 +3,9 @@
 // so no display is needed), counted by callgrind. The real window's processor time swings with
 // the machine's load; these counts do not, and they show where a change to the painter goes.
 // Run under `valgrind --tool=callgrind --instr-atstart=no`; each screen is dumped on its own.
-// With --pixels it runs natively instead and prints, per screen, the pixels the painter sent to
-// the display a frame against the pixels that truly differ from the frame before (the window
-// surface compared with its copy of the last frame).
+// With --pixels it runs natively instead and prints, per screen, the pixels the painter painted
+// again and sent to the display a frame (and in how many rectangles) against the pixels that
+// truly differ from the frame before (the window surface compared with its copy of the last).
 //   paint_count [--size WIDTHxHEIGHT] [--pixels] SCREEN...   (1024x768 by default)
 #include <SDL.h>
 #include <valgrind/callgrind.h>
@@ -86,19 +86,17 @@ int main(int argc, char** argv) {
             SDL_Surface* surface = SDL_GetWindowSurface(platform.window());
             std::vector<std::uint32_t> last;
             changedPixels(surface, last);
-            long pushed = 0, changed = 0, painted = 0, rects = 0;
+            long pushed = 0, changed = 0, rects = 0;
             for (int f = 0; f < kFrames; ++f) {
                 engine::stepFrame(e);
-                pushed += painter->pushedPixels();
-                painted += painter->paintedPixels();
-                rects += static_cast<long>(painter->pushedRects().size());
+                pushed += painter->paintedPixels();
+                rects += static_cast<long>(painter->paintedRects().size());
                 changed += changedPixels(surface, last);
             }
-            std::printf(
-                ",\"%s\":{\"painted\":%.1f,\"pushed\":%.1f,\"changed\":%.1f,\"rects\":%.1f}",
-                argv[i], painted / static_cast<double>(kFrames),
-                pushed / static_cast<double>(kFrames), changed / static_cast<double>(kFrames),
-                rects / static_cast<double>(kFrames));
+            std::printf(",\"%s\":{\"pushed\":%.1f,\"changed\":%.1f,\"rects\":%.1f}", argv[i],
+                        pushed / static_cast<double>(kFrames),
+                        changed / static_cast<double>(kFrames),
+                        rects / static_cast<double>(kFrames));
             continue;
         }
         CALLGRIND_START_INSTRUMENTATION;

@@ -93,14 +93,6 @@ class DamageGrid {
     std::vector<char> tiles_;
 };
 
-// Where two pictures of `r` differ (32-bit pixels whose low 24 bits are the colour; the top byte
-// is not compared), as a few disjoint rectangles within `r` appended to `out`: the rows that
-// differ, each from its first to its last differing pixel, gathered into bands while a band
-// stays within `rectCost` pixels of the rows it holds plus one more rectangle. `before` and
-// `after` address `r`'s top left pixel, `stride` pixels a row.
-void differingRects(const std::uint32_t* before, int beforeStride, const std::uint32_t* after,
-                    int afterStride, const PixelRect& r, int rectCost, std::vector<PixelRect>& out);
-
 // Joins boxes that overlap until none do: a few moving things give a few rectangles that follow
 // their shapes more closely than tiles would.
 std::vector<PixelRect> joinOverlapping(std::vector<PixelRect> boxes);

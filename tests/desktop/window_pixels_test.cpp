@@ -607,10 +607,9 @@ TEST(SoftwarePainter, AChangeHiddenUnderAnOpaquePictureIsNotPainted) {
     }
 }
 
-// Moving, turning, pulsing and fading quads over a background copied 1:1 and over one scaled to
-// the window: each frame painted in part is the frame painted whole, byte for byte, and what is
-// sent to the display holds every pixel that changed (so the display shows that frame too),
-// within what was painted.
+// Moving, turning, pulsing, fading and swapped quads over a background copied 1:1 and over one
+// scaled to the window: each frame painted in part is the frame painted whole, byte for byte, and
+// what is sent to the display holds every pixel that changed, so the display shows that frame.
 TEST(SoftwarePainter, WhatIsSentHoldsAllThatChangedAndEachFrameIsAFullPaint) {
     DummyWindow window;
     ASSERT_NE(window.painter(), nullptr) << SDL_GetError();
@@ -621,6 +620,11 @@ TEST(SoftwarePainter, WhatIsSentHoldsAllThatChangedAndEachFrameIsAFullPaint) {
     const auto glow = picture(Shape::Glow, 32, 32);
     const auto tile = picture(Shape::Opaque, 30, 22);
     const auto cover = picture(Shape::Card, 64, 48);
+    // The disc's next frame: the same but for a few texels near a corner of its disc.
+    const auto blink = picture(Shape::Disc, 48, 48);
+    for (int y = 10; y < 14; ++y)
+        for (int x = 12; x < 17; ++x)
+            blink->rgba[(static_cast<std::size_t>(y) * 48 + x) * 4] ^= 0x55;
     using engine::BlendMode;
     using engine::DrawQuad;
     const auto dust = [&](double drift) {
@@ -633,6 +637,7 @@ TEST(SoftwarePainter, WhatIsSentHoldsAllThatChangedAndEachFrameIsAFullPaint) {
     const struct {
         const char* name;
         std::vector<DrawQuad> before, after;
+        long paintAtMost = 160 * 120;  // pixels, over the frame
     } cases[] = {
         {"a dot drifting a fraction of a pixel",
          {quadOf(*glow, 50.3, 40.2, 0.55, 0)},
@@ -645,6 +650,15 @@ TEST(SoftwarePainter, WhatIsSentHoldsAllThatChangedAndEachFrameIsAFullPaint) {
         {"a picture swapped for the next frame",
          {quadOf(*disc, 70, 50, 1, 0)},
          {quadOf(*card, 70, 50, 1, 0)}},
+        // Only near the texels that differ, copied or sampled: a few pixels, not the disc's box.
+        {"a picture swapped for one that differs in a corner",
+         {quadOf(*disc, 70, 50, 1, 0), quadOf(*glow, 70, 50, 0.5, 0)},
+         {quadOf(*blink, 70, 50, 1, 0), quadOf(*glow, 70, 50, 0.5, 0)},
+         12 * 12},
+        {"a turned picture swapped for one that differs in a corner",
+         {quadOf(*disc, 70, 50, 1.3, 20)},
+         {quadOf(*blink, 70, 50, 1.3, 20)},
+         16 * 16},
         {"fading",
          {quadOf(*tile, 81, 59, 1.5, 25, {255, 255, 255, 200})},
          {quadOf(*tile, 81, 59, 1.5, 25, {255, 255, 255, 180})}},
@@ -672,14 +686,7 @@ TEST(SoftwarePainter, WhatIsSentHoldsAllThatChangedAndEachFrameIsAFullPaint) {
             const std::vector<std::uint32_t> shown = window.repainted(frameOf(before));
             painter.render(frameOf(after));
             const std::vector<std::uint32_t> now = window.pixels();
-            const std::vector<engine::PixelRect> sent = painter.pushedRects();
-            const std::vector<engine::PixelRect> painted = painter.paintedRects();
-            EXPECT_LE(painter.pushedPixels(), painter.paintedPixels()) << name;
-            for (const engine::PixelRect& r : sent) {
-                bool within = false;
-                for (const engine::PixelRect& p : painted) within = within || p.contains(r);
-                EXPECT_TRUE(within) << name << ": sent outside what was painted";
-            }
+            const std::vector<engine::PixelRect> sent = painter.paintedRects();
             long missed = 0;
             for (int i = 0; i < DummyWindow::kW * DummyWindow::kH; ++i) {
                 if (now[static_cast<std::size_t>(i)] == shown[static_cast<std::size_t>(i)])
@@ -692,6 +699,7 @@ TEST(SoftwarePainter, WhatIsSentHoldsAllThatChangedAndEachFrameIsAFullPaint) {
                 if (!held) ++missed;
             }
             EXPECT_EQ(missed, 0) << name << ": changed pixels not sent";
+            EXPECT_LE(painter.paintedPixels(), c.paintAtMost) << name;
             EXPECT_EQ(differs(now, window.shot(frameOf(after))), "") << name;
         }
     }

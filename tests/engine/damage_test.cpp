@@ -4,8 +4,6 @@
 
 #include <gtest/gtest.h>
 
-#include <cmath>
-#include <functional>
 #include <string>
 #include <vector>
 
@@ -113,86 +111,6 @@ TEST(DamageRects, OverlappingBoxesJoinAndOthersStay) {
     ASSERT_EQ(joined.size(), 2u);
     EXPECT_EQ(joined[0], (PixelRect{0, 0, 30, 20}));
     EXPECT_EQ(joined[1], (PixelRect{100, 100, 110, 110}));
-}
-
-// The rectangles sent to the display for a painted box hold every pixel whose colour changed, stay
-// inside the box, keep apart what lies apart, and hold few pixels that did not change.
-TEST(DamageRects, DifferingPixelsGatherIntoFewTightRectangles) {
-    // A 60 x 40 box at (7, 5) of a 100 x 50 picture: rows run past the box on both sides.
-    constexpr int kW = 100, kH = 50;
-    const PixelRect box{7, 5, 67, 45};
-    constexpr int kCost = 64;
-    const struct {
-        const char* name;
-        std::function<bool(int, int)> changed;  // in the picture's pixels
-        std::vector<PixelRect> exactly;         // when it matters which rectangles
-    } cases[] = {
-        {"nothing", [](int, int) { return false; }, {}},
-        {"one pixel", [](int x, int y) { return x == 30 && y == 20; }, {{30, 20, 31, 21}}},
-        {"the box's corners",
-         [](int x, int y) { return (x == 7 || x == 66) && (y == 5 || y == 44); },
-         {{7, 5, 8, 6}, {66, 5, 67, 6}, {7, 44, 8, 45}, {66, 44, 67, 45}}},
-        {"past the box only", [](int x, int y) { return x < 7 || y >= 45; }, {}},
-        {"two spots on the same rows, far apart",
-         [](int x, int y) {
-             return y >= 10 && y < 20 && ((x >= 10 && x < 15) || (x >= 50 && x < 55));
-         },
-         {{10, 10, 15, 20}, {50, 10, 55, 20}}},
-        {"all of it", [](int, int) { return true; }, {box}},
-        {"a ring",
-         [](int x, int y) {
-             const double r = std::hypot(x + 0.5 - 37, y + 0.5 - 25);
-             return r > 12 && r < 15;
-         },
-         {}},
-        {"a crescent's two edges (a soft dot moving)",
-         [](int x, int y) {
-             const double a = std::hypot(x + 0.5 - 30, y + 0.5 - 25);
-             const double b = std::hypot(x + 0.5 - 32, y + 0.5 - 25);
-             return (a < 9) != (b < 9);
-         },
-         {}},
-        {"every other pixel of a block",
-         [](int x, int y) { return x >= 20 && x < 40 && y >= 15 && y < 30 && (x + y) % 2 == 0; },
-         {{20, 15, 40, 30}}},
-    };
-    for (const auto& c : cases) {
-        std::vector<std::uint32_t> before(kW * kH), after(kW * kH);
-        long differing = 0;
-        for (int y = 0; y < kH; ++y) {
-            for (int x = 0; x < kW; ++x) {
-                const std::uint32_t v = static_cast<std::uint32_t>(x * 7 + y * 131) & 0xffffffu;
-                before[y * kW + x] = v | 0xff000000u;
-                // The top byte is not colour: a change there alone is no change.
-                after[y * kW + x] =
-                    (c.changed(x, y) ? v ^ 0x010203u : v) | (x % 3 ? 0u : 0xff000000u);
-                if (c.changed(x, y) && box.contains({x, y, x + 1, y + 1})) ++differing;
-            }
-        }
-        std::vector<PixelRect> rects;
-        differingRects(&before[box.y0 * kW + box.x0], kW, &after[box.y0 * kW + box.x0], kW, box,
-                       kCost, rects);
-        long area = 0;
-        for (const PixelRect& r : rects) {
-            EXPECT_TRUE(box.contains(r) && !r.empty()) << c.name;
-            area += r.area();
-        }
-        for (int y = box.y0; y < box.y1; ++y) {
-            for (int x = box.x0; x < box.x1; ++x) {
-                if (!c.changed(x, y)) continue;
-                bool held = false;
-                for (const PixelRect& r : rects) held = held || r.contains({x, y, x + 1, y + 1});
-                EXPECT_TRUE(held) << c.name << ": (" << x << ", " << y << ") not sent";
-            }
-        }
-        if (!c.exactly.empty() || differing == 0) {
-            EXPECT_EQ(rects, c.exactly) << c.name;
-        } else {
-            // Shapes whose rows differ in runs: no more than a rectangle's cost of unchanged
-            // pixels in each, and a few pixels more where a row's runs lie close.
-            EXPECT_LE(area, differing + static_cast<long>(rects.size()) * (kCost + 16)) << c.name;
-        }
-    }
 }
 
 }  // namespace

@@ -56,11 +56,6 @@ class SdlRenderer final : public engine::Renderer {
     // rectangles they were painted in.
     long paintedPixels() const { return paintedPixels_; }
     const std::vector<PixelRect>& paintedRects() const { return rects_; }
-    // What the last render sent to the display: the parts of the painted rectangles whose pixels
-    // changed (on a window surface this reads back; elsewhere all of them), the whole output
-    // when it showed it all.
-    long pushedPixels() const { return pushedPixels_; }
-    const std::vector<PixelRect>& pushedRects() const { return pushed_; }
     // Called now and then while a frame is painted (every half millisecond of painting at
     // most), so that a tap arriving meanwhile is heard at once rather than after the present.
     // The draw list is a finished snapshot, so what the callback does to the game cannot change
@@ -147,6 +142,9 @@ class SdlRenderer final : public engine::Renderer {
     // pixels in from the edges of an opaque picture sampled at full opacity without turning.
     // Empty when nowhere (or not surely).
     PixelRect solidPart(const DrawQuad& q, const Texture& found, bool sampled);
+    // The output pixels in from the edges of `q` when it is scaled without turning (empty when it
+    // turns): those whose centres lie a quarter pixel or more inside it.
+    PixelRect sampledInside(const DrawQuad& q) const;
     // The last quad of the new frame that paints all of `r` over, or 0 when none does.
     std::size_t coverOver(const PixelRect& r) const;
     struct Frame;
@@ -154,6 +152,13 @@ class SdlRenderer final : public engine::Renderer {
     // changed quads) can show; the part left is kept when it is one rectangle, else all of `box`.
     static PixelRect unhidden(PixelRect box, const Frame& frame, const std::vector<char>& changed,
                               std::size_t index);
+    // Marks the changed quads that only show the next picture of the same size in the same place
+    // (an animation's frame) and adds the boxes where their pixels can differ.
+    void swapped(const std::vector<char>& gone, const std::vector<char>& added);
+    // Where the `i`th quad of the last frame and the `j`th of the new one, drawn alike but for
+    // their pictures, can differ on the output; x0 is kNoSwap when they are not drawn alike.
+    static constexpr int kNoSwap = -(1 << 30);
+    PixelRect swapBox(std::size_t i, std::size_t j);
     // Paints the new frame's quads over `r` (output pixels), the fade veil on top.
     void paintRect(const PixelRect& r, std::uint8_t veil);
     void show(const std::vector<PixelRect>& rects, bool all);
@@ -205,19 +210,14 @@ class SdlRenderer final : public engine::Renderer {
     std::vector<PixelRect> boxes_;
     std::vector<char> gone_;
     std::vector<char> added_;
+    std::vector<char> swappedGone_;
+    std::vector<char> swappedNew_;
     std::vector<PixelRect> rects_;
-    // A rectangle sent on its own costs the X server about as much as this many pixels more
-    // sent in another (measured: sending 700 rectangles a frame rather than 90, for 30% fewer
-    // pixels, took its processor time from 0.13 to 0.35 s per 30 s on the idle main screen).
-    static constexpr int kPushRectCost = 256;
-    std::vector<PixelRect> pushed_;
-    std::vector<std::uint32_t> before_;  // a box's pixels before it was painted again
-    SDL_Texture* sampled_ = nullptr;     // sampled quads, before they are copied to the output
+    SDL_Texture* sampled_ = nullptr;  // sampled quads, before they are copied to the output
     int sampledW_ = 0;
     int sampledH_ = 0;
     std::vector<SDL_Rect> sdlRects_;
     long paintedPixels_ = 0;
-    long pushedPixels_ = 0;
     // Textures belong to the SDL renderer that made them; an image's cached texture is only used
     // (and only destroyed) while the renderer it was made for is still alive.
     std::shared_ptr<Life> life_;
