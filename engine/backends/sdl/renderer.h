@@ -135,7 +135,8 @@ class SdlRenderer final : public engine::Renderer {
     // `box` narrowed to where the picture's pixels that are not clear land, `pad` pixels wider.
     PixelRect shownBounds(const DrawQuad& q, const Picture& pic, Size design, const PixelRect& box,
                           int pad) const;
-    // Whether the first quad over `r` is an opaque plain copy that covers it all.
+    // Whether the first quad over `r` is an opaque picture at full opacity that covers it all,
+    // copied plainly or scaled without turning.
     bool coveredFirst(const PixelRect& r) const;
     // Where `q` certainly paints what lies under it over with its own pixels, in output pixels:
     // its texels of alpha 255 in a plain copy at full opacity on the window surface, or the
