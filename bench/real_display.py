@@ -121,24 +121,9 @@ class Display:
     def __init__(self, size, cpu=None):
         self.width, self.height = size
         self.pin = ["taskset", "-c", str(cpu)] if cpu is not None else []
-        read_end, write_end = os.pipe()
-        self.xvfb = subprocess.Popen(
-            self.pin + ["Xvfb", "-displayfd", str(write_end), "-screen", "0",
-                        "%dx%dx24" % size, "-nolisten", "tcp", "-noreset"],
-            pass_fds=(write_end,), stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
-        os.close(write_end)
-        number = b""
-        deadline = time.monotonic() + 20
-        while not number.endswith(b"\n") and time.monotonic() < deadline:
-            chunk = os.read(read_end, 16)
-            if not chunk:
-                break
-            number += chunk
-        os.close(read_end)
-        if not number.strip():
-            self.xvfb.kill()
+        self.xvfb, self.display = xvfb_play.start_xvfb(*size, prefix=self.pin)
+        if self.display is None:
             raise RuntimeError("Xvfb did not start")
-        self.display = ":" + number.decode().strip()
         self.pulse = None
         self.wm = None
         try:

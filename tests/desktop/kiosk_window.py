@@ -15,14 +15,13 @@ second a second start while a game runs (minimised): it exits 0 at once, saying 
        window and no sound of its own, and the running game's window comes back to the front.
 """
 import os
-import select
 import subprocess
 import sys
 import tempfile
 import time
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from xvfb_play import SETTING_VARIABLES, expect_exit, fail  # noqa: E402
+from xvfb_play import SETTING_VARIABLES, expect_exit, fail, start_xvfb  # noqa: E402
 
 # Not the window's own 1024 x 768, so a window out of full screen shows in its size.
 SCREEN = (1280, 800)
@@ -32,28 +31,14 @@ class Display:
     """Xvfb with openbox on it, both started here and stopped at the end."""
 
     def __init__(self, home):
-        read_end, write_end = os.pipe()
-        self.xvfb = subprocess.Popen(
-            ["Xvfb", "-displayfd", str(write_end), "-screen", "0", f"{SCREEN[0]}x{SCREEN[1]}x24", "-nolisten",
-             "tcp", "-noreset"], pass_fds=(write_end,), stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
-        os.close(write_end)
-        number = b""
-        deadline = time.time() + 20
-        while not number.endswith(b"\n") and time.time() < deadline:
-            if select.select([read_end], [], [], 1)[0]:
-                chunk = os.read(read_end, 16)
-                if not chunk:
-                    break
-                number += chunk
-        os.close(read_end)
-        if not number.strip():
-            self.xvfb.kill()
+        self.xvfb, display = start_xvfb(*SCREEN)
+        if display is None:
             fail("Xvfb did not start")
         # openbox keeps its session files under the home it is given, not the user's.
         # The game's settings are the check's own too: none, whatever this machine has.
         self.env = {k: v for k, v in os.environ.items()
                     if k not in ("SDL_VIDEODRIVER", "WAYLAND_DISPLAY") and k not in SETTING_VARIABLES}
-        self.env.update(DISPLAY=":" + number.decode().strip(), HOME=home, XDG_CONFIG_HOME=os.path.join(home, ".config"),
+        self.env.update(DISPLAY=display, HOME=home, XDG_CONFIG_HOME=os.path.join(home, ".config"),
                         XDG_CACHE_HOME=os.path.join(home, ".cache"), XDG_DATA_HOME=os.path.join(home, ".local"),
                         XDG_RUNTIME_DIR=home, TINYSTAGE_SYSTEM_SETTINGS=os.path.join(home, "no-system.conf"))
         self.wm = subprocess.Popen(["openbox", "--sm-disable"], env=self.env, stdout=subprocess.DEVNULL,

@@ -5,82 +5,21 @@
 #include <SDL_mixer.h>
 #include <gtest/gtest.h>
 
-#include <algorithm>
-#include <cstdint>
-#include <cstdlib>
-#include <memory>
-#include <string>
-#include <vector>
+#include <cstddef>
 
 #include "engine/backends/sdl/audio.h"
-#include "engine/core/engine.h"
+#include "tests/desktop/dummy_sound.h"
 #include "tests/engine/late_files.h"
 
 namespace {
 
-// A 48 kHz stereo WAV file of `seconds` at one level throughout.
-engine::Bytes level(double seconds) {
-    const auto data = static_cast<std::uint32_t>(seconds * 48000) * 4;
-    engine::Bytes b;
-    auto text = [&](const char* s) {
-        for (int i = 0; i < 4; ++i) b.push_back(static_cast<std::uint8_t>(s[i]));
-    };
-    auto u32 = [&](std::uint32_t v) {
-        for (int i = 0; i < 4; ++i) b.push_back(static_cast<std::uint8_t>(v >> (8 * i)));
-    };
-    auto u16 = [&](std::uint16_t v) {
-        b.push_back(static_cast<std::uint8_t>(v));
-        b.push_back(static_cast<std::uint8_t>(v >> 8));
-    };
-    text("RIFF");
-    u32(36 + data);
-    text("WAVE");
-    text("fmt ");
-    u32(16);
-    u16(1);
-    u16(2);
-    u32(48000);
-    u32(48000 * 4);
-    u16(4);
-    u16(16);
-    text("data");
-    u32(data);
-    b.resize(b.size() + data, 0x10);
-    return b;
-}
-
-class LateSound : public ::testing::Test {
-  protected:
-    void SetUp() override {
-        setenv("SDL_AUDIODRIVER", "dummy", 1);
-        device = std::make_unique<engine::sdl::SdlAudioDevice>(256);
-        ASSERT_TRUE(device->isOpen()) << device->openError();
-        eng = std::make_unique<engine::Engine>(
-            engine::Backends{nullptr, device.get(), nullptr, nullptr, nullptr, &files});
-        eng->log().setSink([this](std::string_view, std::string_view m) { log.emplace_back(m); });
-    }
-    void TearDown() override {
-        eng.reset();
-        device.reset();
-        unsetenv("SDL_AUDIODRIVER");
-    }
-    std::size_t loggedAbout(const std::string& file) const {
-        return static_cast<std::size_t>(std::count_if(log.begin(), log.end(), [&](const auto& l) {
-            return l.find("'" + file + "'") != std::string::npos;
-        }));
-    }
-
-    test::LateFileAccess files;
-    std::unique_ptr<engine::sdl::SdlAudioDevice> device;
-    std::unique_ptr<engine::Engine> eng;
-    std::vector<std::string> log;
-};
+using LateSound = test::DummySound<test::LateFileAccess>;
 
 }  // namespace
 
 TEST_F(LateSound, ATapOnASoundStillDownloadingIsSilentThenTheNextTapPlaysIt) {
-    files.comingLater("note.wav", level(0.5));
-    files.comingLater("lost.wav", level(0.5));
+    files.comingLater("note.wav", test::levelWav(0.5));
+    files.comingLater("lost.wav", test::levelWav(0.5));
     eng->audio().preloadEffect("note.wav");  // a screen holding its sounds as it opens
     for (const char* tap : {"note.wav", "lost.wav", "note.wav"}) eng->audio().playEffect(tap);
     EXPECT_EQ(Mix_Playing(-1) - Mix_Playing(engine::sdl::SdlAudioDevice::kWatchChannel), 0);
@@ -113,7 +52,7 @@ TEST_F(LateSound, MusicAskedForBeforeItsFileCameStartsWhenItComes) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         const std::string song = std::string("song") + std::to_string(&c - cases) + ".wav";
-        files.comingLater(song, level(3));
+        files.comingLater(song, test::levelWav(3));
         eng->audio().playBackgroundMusic(song, true);
         EXPECT_FALSE(Mix_PlayingMusic());
         if (c.pausedMeanwhile) eng->audio().pauseBackgroundMusic();

@@ -3,79 +3,17 @@
 // silently; music files held count too. The sounds are WAV files made in memory.
 #include <gtest/gtest.h>
 
-#include <algorithm>
-#include <cstdint>
-#include <cstdlib>
-#include <memory>
-#include <string>
-#include <vector>
+#include <cstddef>
 
 #include "engine/backends/recording/files.h"
 #include "engine/backends/sdl/audio.h"
-#include "engine/core/engine.h"
+#include "tests/desktop/dummy_sound.h"
 
 namespace {
 
 constexpr std::size_t kBytesPerSecond = 48000 * 4;  // the mixer's 48 kHz, stereo, 16-bit
 
-// A 48 kHz stereo WAV file of `seconds` at one level throughout (no quiet lead-in to trim).
-engine::Bytes level(double seconds) {
-    const auto data = static_cast<std::uint32_t>(seconds * 48000) * 4;
-    engine::Bytes b;
-    auto text = [&](const char* s) {
-        for (int i = 0; i < 4; ++i) b.push_back(static_cast<std::uint8_t>(s[i]));
-    };
-    auto u32 = [&](std::uint32_t v) {
-        for (int i = 0; i < 4; ++i) b.push_back(static_cast<std::uint8_t>(v >> (8 * i)));
-    };
-    auto u16 = [&](std::uint16_t v) {
-        b.push_back(static_cast<std::uint8_t>(v));
-        b.push_back(static_cast<std::uint8_t>(v >> 8));
-    };
-    text("RIFF");
-    u32(36 + data);
-    text("WAVE");
-    text("fmt ");
-    u32(16);
-    u16(1);
-    u16(2);
-    u32(48000);
-    u32(kBytesPerSecond);
-    u16(4);
-    u16(16);
-    text("data");
-    u32(data);
-    b.resize(b.size() + data, 0x10);
-    return b;
-}
-
-class SoundLimits : public ::testing::Test {
-  protected:
-    void SetUp() override {
-        setenv("SDL_AUDIODRIVER", "dummy", 1);
-        device = std::make_unique<engine::sdl::SdlAudioDevice>(256);
-        ASSERT_TRUE(device->isOpen()) << device->openError();
-        eng = std::make_unique<engine::Engine>(
-            engine::Backends{nullptr, device.get(), nullptr, nullptr, nullptr, &files});
-        eng->log().setSink([this](std::string_view, std::string_view m) { log.emplace_back(m); });
-    }
-    void TearDown() override {
-        eng.reset();
-        device.reset();
-        unsetenv("SDL_AUDIODRIVER");
-    }
-    std::size_t loggedAbout(const std::string& file, const std::string& part) const {
-        return static_cast<std::size_t>(std::count_if(log.begin(), log.end(), [&](const auto& l) {
-            return l.find("'" + file + "'") != std::string::npos &&
-                   l.find(part) != std::string::npos;
-        }));
-    }
-
-    engine::MemoryFileAccess files;
-    std::unique_ptr<engine::sdl::SdlAudioDevice> device;
-    std::unique_ptr<engine::Engine> eng;
-    std::vector<std::string> log;
-};
+using SoundLimits = test::DummySound<engine::MemoryFileAccess>;
 
 }  // namespace
 
@@ -99,7 +37,7 @@ TEST_F(SoundLimits, AnEffectPastSixtySecondsOrTheBudgetIsRefusedOnce) {
         {"another_3s.wav", 3, std::size_t{23} << 19, false, "11.5 MiB sound budget"},
     };
     for (const Case& c : cases) {
-        engine::Bytes wav = level(c.seconds);
+        engine::Bytes wav = test::levelWav(c.seconds);
         // Judged by what its header declares: one that declares a minute and holds a second.
         if (c.heldSeconds > 0)
             wav.resize(44 + static_cast<std::size_t>(c.heldSeconds * kBytesPerSecond));
@@ -128,10 +66,10 @@ TEST_F(SoundLimits, AnEffectPastSixtySecondsOrTheBudgetIsRefusedOnce) {
 TEST_F(SoundLimits, ASongPlayedAsAnEffectIsKeptOnlyUntilAnotherIsPlayed) {
     const std::size_t song = 12 * kBytesPerSecond;
     const std::size_t tap = 3 * kBytesPerSecond;
-    files.add("song_a.wav", level(12));
-    files.add("song_b.wav", level(12));
-    files.add("song_held.wav", level(12));
-    files.add("tap.wav", level(3));
+    files.add("song_a.wav", test::levelWav(12));
+    files.add("song_b.wav", test::levelWav(12));
+    files.add("song_held.wav", test::levelWav(12));
+    files.add("tap.wav", test::levelWav(3));
     eng->audio().preloadEffect("song_held.wav");
     const std::size_t held = device->decodedBytes();
     EXPECT_EQ(held, song);
@@ -156,9 +94,9 @@ TEST_F(SoundLimits, ASongPlayedAsAnEffectIsKeptOnlyUntilAnotherIsPlayed) {
 
 TEST_F(SoundLimits, MusicFilesHeldCountTooAndStoppedMusicMakesRoom) {
     device->setDecodeBudget(std::size_t{3} << 20);
-    files.add("song_a.wav", level(6));  // 1.1 MiB
-    files.add("song_b.wav", level(6));
-    files.add("song_long.wav", level(20));  // 3.7 MiB: more than the whole budget
+    files.add("song_a.wav", test::levelWav(6));  // 1.1 MiB
+    files.add("song_b.wav", test::levelWav(6));
+    files.add("song_long.wav", test::levelWav(20));  // 3.7 MiB: more than the whole budget
     eng->audio().playBackgroundMusic("song_a.wav", true);
     eng->audio().playBackgroundMusic("song_b.wav", true);
     eng->audio().playBackgroundMusic("song_a.wav", true);

@@ -18,6 +18,7 @@
 #include "engine/backends/files/folder_files.h"
 #include "engine/backends/sdl/audio.h"
 #include "engine/backends/sdl/sound_edit.h"
+#include "tests/desktop/dummy_sound.h"
 
 using namespace engine::sdl;
 namespace fs = std::filesystem;
@@ -37,23 +38,10 @@ std::vector<std::int16_t> tone(std::size_t leadFrames, std::size_t toneFrames, d
 }
 
 void writeWav(const fs::path& path, const std::vector<std::int16_t>& stereo) {
-    std::ofstream f(path, std::ios::binary);
-    auto u32 = [&](std::uint32_t v) { f.write(reinterpret_cast<const char*>(&v), 4); };
-    auto u16 = [&](std::uint16_t v) { f.write(reinterpret_cast<const char*>(&v), 2); };
-    const auto bytes = static_cast<std::uint32_t>(stereo.size() * 2);
-    f.write("RIFF", 4);
-    u32(36 + bytes);
-    f.write("WAVEfmt ", 8);
-    u32(16);
-    u16(1);
-    u16(2);
-    u32(48000);
-    u32(48000 * 4);
-    u16(4);
-    u16(16);
-    f.write("data", 4);
-    u32(bytes);
-    f.write(reinterpret_cast<const char*>(stereo.data()), bytes);
+    const engine::Bytes bytes = test::wavFile(stereo);
+    std::ofstream(path, std::ios::binary)
+        .write(reinterpret_cast<const char*>(bytes.data()),
+               static_cast<std::streamsize>(bytes.size()));
 }
 
 struct Peaks {

@@ -607,4 +607,102 @@ TEST(SoftwarePainter, AChangeHiddenUnderAnOpaquePictureIsNotPainted) {
     }
 }
 
+// Moving, turning, pulsing, fading and swapped quads over a background copied 1:1 and over one
+// scaled to the window: each frame painted in part is the frame painted whole, byte for byte, and
+// what is sent to the display holds every pixel that changed, so the display shows that frame.
+TEST(SoftwarePainter, WhatIsSentHoldsAllThatChangedAndEachFrameIsAFullPaint) {
+    DummyWindow window;
+    ASSERT_NE(window.painter(), nullptr) << SDL_GetError();
+    const auto back = picture(Shape::Opaque, DummyWindow::kW, DummyWindow::kH);
+    const auto small = picture(Shape::Opaque, 64, 48);
+    const auto disc = picture(Shape::Disc, 48, 48);
+    const auto card = picture(Shape::Card, 48, 48);
+    const auto glow = picture(Shape::Glow, 32, 32);
+    const auto tile = picture(Shape::Opaque, 30, 22);
+    const auto cover = picture(Shape::Card, 64, 48);
+    // The disc's next frame: the same but for a few texels near a corner of its disc.
+    const auto blink = picture(Shape::Disc, 48, 48);
+    for (int y = 10; y < 14; ++y)
+        for (int x = 12; x < 17; ++x)
+            blink->rgba[(static_cast<std::size_t>(y) * 48 + x) * 4] ^= 0x55;
+    using engine::BlendMode;
+    using engine::DrawQuad;
+    const auto dust = [&](double drift) {
+        std::vector<DrawQuad> q;
+        for (int i = 0; i < 30; ++i)
+            q.push_back(quadOf(*glow, 10 + (i * 37) % 140 + drift, 8 + (i * 53) % 104 - drift / 2,
+                               0.3 + (i % 5) * 0.1, 0, {255, 255, 255, 120}));
+        return q;
+    };
+    const struct {
+        const char* name;
+        std::vector<DrawQuad> before, after;
+        long paintAtMost = 160 * 120;  // pixels, over the frame
+    } cases[] = {
+        {"a dot drifting a fraction of a pixel",
+         {quadOf(*glow, 50.3, 40.2, 0.55, 0)},
+         {quadOf(*glow, 50.6, 40.1, 0.55, 0)}},
+        {"a button turning", {quadOf(*disc, 80, 60, 1.1, 10)}, {quadOf(*disc, 80, 60, 1.1, 16)}},
+        {"a button turning and growing",
+         {quadOf(*disc, 80, 60, 1.0, 0)},
+         {quadOf(*disc, 80, 60, 1.1, 30)}},
+        {"a title pulsing", {quadOf(*tile, 80, 60, 1.05, 0)}, {quadOf(*tile, 80, 60, 1.08, 0)}},
+        {"a picture swapped for the next frame",
+         {quadOf(*disc, 70, 50, 1, 0)},
+         {quadOf(*card, 70, 50, 1, 0)}},
+        // Only near the texels that differ, copied or sampled: a few pixels, not the disc's box.
+        {"a picture swapped for one that differs in a corner",
+         {quadOf(*disc, 70, 50, 1, 0), quadOf(*glow, 70, 50, 0.5, 0)},
+         {quadOf(*blink, 70, 50, 1, 0), quadOf(*glow, 70, 50, 0.5, 0)},
+         12 * 12},
+        {"a turned picture swapped for one that differs in a corner",
+         {quadOf(*disc, 70, 50, 1.3, 20)},
+         {quadOf(*blink, 70, 50, 1.3, 20)},
+         16 * 16},
+        {"fading",
+         {quadOf(*tile, 81, 59, 1.5, 25, {255, 255, 255, 200})},
+         {quadOf(*tile, 81, 59, 1.5, 25, {255, 255, 255, 180})}},
+        {"added, moving",
+         {quadOf(*glow, 60, 60, 0.8, 0, {255, 255, 255, 255}, BlendMode::Additive)},
+         {quadOf(*glow, 63, 61, 0.8, 0, {255, 255, 255, 255}, BlendMode::Additive)}},
+        {"moving out from under a still cover",
+         {quadOf(*disc, 76, 57, 0.3, 20), quadOf(*cover, 80, 60, 1, 0)},
+         {quadOf(*disc, 106, 63, 0.3, 20), quadOf(*cover, 80, 60, 1, 0)}},
+        {"moving out from under a scaled opaque picture",
+         {quadOf(*disc, 80, 60, 0.4, 0), quadOf(*tile, 80, 60, 1.5, 0)},
+         {quadOf(*disc, 101, 61, 0.4, 0), quadOf(*tile, 80, 60, 1.5, 0)}},
+        {"gone", {quadOf(*disc, 80, 60, 1.2, 45)}, {}},
+        {"dust drifting", dust(0), dust(0.4)},
+    };
+    for (const bool scaled : {false, true}) {
+        const DrawQuad ground =
+            scaled ? quadOf(*small, 80, 60, 2.5, 0) : quadOf(*back, 80, 60, 1, 0);
+        for (const auto& c : cases) {
+            const std::string name = std::string(c.name) + (scaled ? ", scaled background" : "");
+            std::vector<DrawQuad> before{ground}, after{ground};
+            before.insert(before.end(), c.before.begin(), c.before.end());
+            after.insert(after.end(), c.after.begin(), c.after.end());
+            engine::sdl::SdlRenderer& painter = *window.painter();
+            const std::vector<std::uint32_t> shown = window.repainted(frameOf(before));
+            painter.render(frameOf(after));
+            const std::vector<std::uint32_t> now = window.pixels();
+            const std::vector<engine::PixelRect> sent = painter.paintedRects();
+            long missed = 0;
+            for (int i = 0; i < DummyWindow::kW * DummyWindow::kH; ++i) {
+                if (now[static_cast<std::size_t>(i)] == shown[static_cast<std::size_t>(i)])
+                    continue;
+                const int x = i % DummyWindow::kW;
+                const int y = i / DummyWindow::kW;
+                bool held = false;
+                for (const engine::PixelRect& r : sent)
+                    held = held || r.contains({x, y, x + 1, y + 1});
+                if (!held) ++missed;
+            }
+            EXPECT_EQ(missed, 0) << name << ": changed pixels not sent";
+            EXPECT_LE(painter.paintedPixels(), c.paintAtMost) << name;
+            EXPECT_EQ(differs(now, window.shot(frameOf(after))), "") << name;
+        }
+    }
+}
+
 }  // namespace

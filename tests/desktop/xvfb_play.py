@@ -48,31 +48,41 @@ def fail(message):
     sys.exit(1)
 
 
+def start_xvfb(width, height, prefix=()):
+    """An Xvfb of its own on a free display (the server picks the number and writes it back), as
+    (process, ":N"); the display is None when it did not start, the process then killed.
+    `prefix` goes before the command (a processor to pin it to, say)."""
+    read_end, write_end = os.pipe()
+    # -noreset: an X server resets when its last client leaves, and refuses connections while
+    # it does, so a game started right after another ended (or after a screenshot) could find
+    # no display on a busy machine.
+    proc = subprocess.Popen(
+        list(prefix) + ["Xvfb", "-displayfd", str(write_end), "-screen", "0", f"{width}x{height}x24", "-nolisten",
+                        "tcp", "-noreset"],
+        pass_fds=(write_end,), stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+    os.close(write_end)
+    number = b""
+    deadline = time.time() + 20
+    while not number.endswith(b"\n") and time.time() < deadline:
+        ready, _, _ = select.select([read_end], [], [], 1)
+        if ready:
+            chunk = os.read(read_end, 16)
+            if not chunk:
+                break
+            number += chunk
+    os.close(read_end)
+    if not number.strip():
+        proc.kill()
+        proc.wait()
+        return proc, None
+    return proc, ":" + number.decode().strip()
+
+
 class Xvfb:
     def __init__(self):
-        read_end, write_end = os.pipe()
-        # -noreset: an X server resets when its last client leaves, and refuses connections while
-        # it does, so a game started right after another ended (or after a screenshot) could find
-        # no display on a busy machine.
-        self.proc = subprocess.Popen(
-            ["Xvfb", "-displayfd", str(write_end), "-screen", "0", f"{WIDTH}x{HEIGHT}x24", "-nolisten", "tcp",
-             "-noreset"],
-            pass_fds=(write_end,), stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
-        os.close(write_end)
-        number = b""
-        deadline = time.time() + 20
-        while not number.endswith(b"\n") and time.time() < deadline:
-            ready, _, _ = select.select([read_end], [], [], 1)
-            if ready:
-                chunk = os.read(read_end, 16)
-                if not chunk:
-                    break
-                number += chunk
-        os.close(read_end)
-        if not number.strip():
-            self.proc.kill()
+        self.proc, self.display = start_xvfb(WIDTH, HEIGHT)
+        if self.display is None:
             fail("Xvfb did not start")
-        self.display = ":" + number.decode().strip()
 
     def run(self, *args, check=True):
         env = dict(os.environ, DISPLAY=self.display)

@@ -89,6 +89,13 @@ struct SdlRenderer::Picture {
         bool built = false;
     };
     Scaled scaled;
+    // The box of the texels where this picture differs from another of its size (an animation's
+    // next frame), for the last few asked.
+    struct Differs {
+        std::weak_ptr<void> other;
+        PixelRect texels;
+    };
+    std::vector<Differs> differs;
     std::weak_ptr<Life> owner;
     ~Picture() {
         // Once the SDL renderer is gone it has freed its textures itself.
@@ -1059,14 +1066,28 @@ bool SdlRenderer::blendScaled(const DrawQuad& q, SamplePlanRef planRef, const Pi
     if (d.empty()) return true;
     const bool white = q.color.r == 255 && q.color.g == 255 && q.color.b == 255;
     const int w = sc.box.x1 - sc.box.x0;
+    // An opaque picture laid over at full opacity replaces what is under it where it covers the
+    // pixel whole: copied as it is there (its alpha byte landing in the surface's unused one, as
+    // a plain copy's does), blended only along its edges.
+    PixelRect copied;
+    if (pic->opaque && white && q.color.a == 255) copied = sampledInside(q).intersection(d);
     for (int y = d.y0; y < d.y1; ++y) {
-        const std::uint32_t* from =
-            sc.pixels.data() + static_cast<std::ptrdiff_t>(y - sc.box.y0) * w + (d.x0 - sc.box.x0);
+        const std::uint32_t* line =
+            sc.pixels.data() + static_cast<std::ptrdiff_t>(y - sc.box.y0) * w;
+        const auto from = [&](int x) { return line + (x - sc.box.x0); };
         auto* to =
             reinterpret_cast<std::uint32_t*>(static_cast<std::uint8_t*>(surface->pixels) +
-                                             static_cast<std::ptrdiff_t>(y) * surface->pitch) +
-            d.x0;
-        blendPixels(from, to, d.x1 - d.x0, q.color, white, false);
+                                             static_cast<std::ptrdiff_t>(y) * surface->pitch);
+        if (y < copied.y0 || y >= copied.y1) {
+            blendPixels(from(d.x0), to + d.x0, d.x1 - d.x0, q.color, white, false);
+            continue;
+        }
+        if (copied.x0 > d.x0)
+            blendPixels(from(d.x0), to + d.x0, copied.x0 - d.x0, q.color, white, false);
+        std::memcpy(to + copied.x0, from(copied.x0),
+                    static_cast<std::size_t>(copied.x1 - copied.x0) * 4);
+        if (d.x1 > copied.x1)
+            blendPixels(from(copied.x1), to + copied.x1, d.x1 - copied.x1, q.color, white, false);
     }
     return true;
 #endif
@@ -1226,19 +1247,44 @@ bool SdlRenderer::coveredFirst(const PixelRect& r) const {
     for (const Placed& p : next_.placed) {
         if (!p.box.intersects(r)) continue;
         const DrawQuad& q = *p.quad;
-        if (p.sampled || !p.texture.shows() || !p.texture.opaque || q.color.a != 255 ||
+        if (!p.texture.shows() || !p.texture.opaque || q.color.a != 255 ||
             q.blend != BlendMode::Normal)
             return false;
-        return landing(q).contains(r);
+        return p.sampled ? p.solid.contains(r) : landing(q).contains(r);
     }
     return false;
+}
+
+PixelRect SdlRenderer::sampledInside(const DrawQuad& q) const {
+    // Every pixel whose centre lies on a picture scaled without turning samples its texels, held
+    // to its edges, and nothing else.
+    const Affine& m = q.transform;
+    if (m.b != 0 || m.c != 0) return {};
+    const double xa = m.tx * sx_, xb = (m.a * q.image->width + m.tx) * sx_;
+    const double ya = (designH_ - m.ty) * sy_, yb = (designH_ - m.d * q.image->height - m.ty) * sy_;
+    constexpr double kFar = 1 << 24;
+    if (!(std::abs(xa) < kFar && std::abs(xb) < kFar && std::abs(ya) < kFar && std::abs(yb) < kFar))
+        return {};
+    // The pixels whose centres lie a quarter pixel or more inside its edges: far more than
+    // the sampler's rounding of a place (a 65536th of a texel).
+    const PixelRect inner{static_cast<int>(std::ceil(std::min(xa, xb) - 0.25)),
+                          static_cast<int>(std::ceil(std::min(ya, yb) - 0.25)),
+                          static_cast<int>(std::floor(std::max(xa, xb) - 0.75)) + 1,
+                          static_cast<int>(std::floor(std::max(ya, yb) - 0.75)) + 1};
+    return inner.clipped(outW_, outH_);
 }
 
 PixelRect SdlRenderer::solidPart(const DrawQuad& q, const Texture& found, bool sampled) {
     // Only on the window surface, where a copy is painted here or by SDL's software renderer and
     // an alpha of 255 lays the texel down as it is, whatever was there.
-    if (!software_ || sampled || !found.shows() || q.color.a != 255 || q.blend != BlendMode::Normal)
-        return {};
+    if (!software_ || !found.shows() || q.color.a != 255 || q.blend != BlendMode::Normal) return {};
+    if (sampled) {
+        // An opaque picture scaled (not turned) samples opaque texels only, held to its edges, for
+        // every pixel whose centre lies on it: a pixel in from its edges is the sample alone,
+        // whatever lay under it, so a background scaled to the window needs nothing under it.
+        if (!found.opaque) return {};
+        return sampledInside(q);
+    }
     const PixelRect lands = landing(q);
     if (found.opaque) return lands.clipped(outW_, outH_);
     // Only a copy of the picture's own size puts each texel on its own pixel.
@@ -1373,10 +1419,11 @@ void SdlRenderer::render(const DrawList& frame) {
             const PixelRect b = unhidden(f.placed[i].box.clipped(outW_, outH_), f, changed, i);
             if (!b.empty()) boxes_.push_back(b);
         };
+        swapped(gone_, added_);
         for (std::size_t i = 0; i < gone_.size(); ++i)
-            if (gone_[i]) changedBox(last_, gone_, i);
+            if (gone_[i] && !swappedGone_[i]) changedBox(last_, gone_, i);
         for (std::size_t j = 0; j < added_.size(); ++j)
-            if (added_[j]) changedBox(next_, added_, j);
+            if (added_[j] && !swappedNew_[j]) changedBox(next_, added_, j);
         // The platform's overlay was painted over the last frame: the game goes there again.
         if (!overlayShown_.empty()) boxes_.push_back(overlayShown_.clipped(outW_, outH_));
         // Without a picture of the last frame to draw over, any change means painting it all.
@@ -1404,6 +1451,88 @@ void SdlRenderer::render(const DrawList& frame) {
     showAll_ = false;
     std::swap(last_, next_);
     last_.valid = true;
+}
+
+void SdlRenderer::swapped(const std::vector<char>& gone, const std::vector<char>& added) {
+    swappedGone_.assign(gone.size(), 0);
+    swappedNew_.assign(added.size(), 0);
+    // The quads left unmatched between the same two matched ones (or ends) of both frames lie at
+    // the same place among the rest. Where there are as many in each frame, the first of one and
+    // the first of the other, and so on, are over the same quads and under the same ones: a pair
+    // drawn alike but for a picture of the same size changes only the pixels near the texels
+    // where its pictures differ. (A pixel away from those and from the other pairs' boxes has the
+    // same quads over it in both frames, in the same order, each giving it the same colour.)
+    std::size_t i = 0, j = 0;
+    while (i < gone.size() || j < added.size()) {
+        // Past matched quads, to the next gap in each frame.
+        while (i < gone.size() && !gone[i] && j < added.size() && !added[j]) ++i, ++j;
+        const std::size_t i0 = i, j0 = j;
+        while (i < gone.size() && gone[i]) ++i;
+        while (j < added.size() && added[j]) ++j;
+        if (i == i0 && j == j0) break;  // both frames' ends
+        if (i - i0 != j - j0) continue;
+        for (std::size_t k = 0; k < i - i0; ++k) {
+            const PixelRect b = swapBox(i0 + k, j0 + k);
+            if (b.x0 == kNoSwap) continue;
+            swappedGone_[i0 + k] = 1;
+            swappedNew_[j0 + k] = 1;
+            const PixelRect shown = unhidden(b.clipped(outW_, outH_), next_, added, j0 + k);
+            if (!shown.empty()) boxes_.push_back(shown);
+        }
+    }
+}
+
+PixelRect SdlRenderer::swapBox(std::size_t i, std::size_t j) {
+    // The last frame's draw list is gone: its pictures are known by what this keeps of them, their
+    // pixels in the window surface's layout (kept when this paints that surface itself).
+    const QuadState& a = last_.states[i];
+    const QuadState& b = next_.states[j];
+    const Placed& pa = last_.placed[i];
+    const Placed& pb = next_.placed[j];
+    if (!(a.transform == b.transform) || !(a.color == b.color) || a.blend != b.blend ||
+        !pa.texture.picture || !pb.texture.picture || pa.sampled != pb.sampled)
+        return {kNoSwap, 0, 0, 0};
+    Picture& from = *pa.texture.picture;
+    const Picture& into = *pb.texture.picture;
+    const int w = from.width;
+    if (w <= 0 || from.pixels.empty() || into.width != w ||
+        into.pixels.size() != from.pixels.size())
+        return {kNoSwap, 0, 0, 0};
+    const int h = static_cast<int>(from.pixels.size() / static_cast<std::size_t>(w));
+    const std::shared_ptr<void>& to = next_.pins[j];
+    PixelRect t;
+    bool known = false;
+    for (const Picture::Differs& d : from.differs) {
+        if (d.other.lock() == to) {
+            t = d.texels;
+            known = true;
+            break;
+        }
+    }
+    if (!known) {
+        t = {w, h, 0, 0};
+        for (int y = 0; y < h; ++y) {
+            const std::uint32_t* ra = from.pixels.data() + static_cast<std::ptrdiff_t>(y) * w;
+            const std::uint32_t* rb = into.pixels.data() + static_cast<std::ptrdiff_t>(y) * w;
+            int x0 = 0, x1 = w;
+            while (x0 < w && ra[x0] == rb[x0]) ++x0;
+            if (x0 == w) continue;
+            while (ra[x1 - 1] == rb[x1 - 1]) --x1;
+            t = {std::min(t.x0, x0), std::min(t.y0, y), std::max(t.x1, x1), y + 1};
+        }
+        if (t.empty()) t = {};
+        if (from.differs.size() >= 8) from.differs.erase(from.differs.begin());
+        from.differs.push_back({to, t});
+    }
+    if (t.empty()) return {};  // the same pixels: nothing changes
+    // A sample mixes texels under one texel away: a texel more on each side, and the pad.
+    const double pw = w, ph = h;
+    const double x0 = std::max(0.0, t.x0 - 1.0), x1 = std::min(pw, t.x1 + 1.0);
+    const double y0 = std::max(0.0, ph - t.y1 - 1.0), y1 = std::min(ph, ph - t.y0 + 1.0);
+    const int pad = pa.sampled ? 1 : 2;
+    return pixelBounds(a.transform * Affine::translate(x0, y0), x1 - x0, y1 - y0, next_.design,
+                       outW_, outH_, pad)
+        .intersection(pa.box.united(pb.box));
 }
 
 void SdlRenderer::paintRect(const PixelRect& r, std::uint8_t veil) {

@@ -135,12 +135,17 @@ class SdlRenderer final : public engine::Renderer {
     // `box` narrowed to where the picture's pixels that are not clear land, `pad` pixels wider.
     PixelRect shownBounds(const DrawQuad& q, const Picture& pic, Size design, const PixelRect& box,
                           int pad) const;
-    // Whether the first quad over `r` is an opaque plain copy that covers it all.
+    // Whether the first quad over `r` is an opaque picture at full opacity that covers it all,
+    // copied plainly or scaled without turning.
     bool coveredFirst(const PixelRect& r) const;
     // Where `q` certainly paints what lies under it over with its own pixels, in output pixels:
-    // its texels of alpha 255 in a plain copy at full opacity on the window surface. Empty when
-    // nowhere (or not surely).
+    // its texels of alpha 255 in a plain copy at full opacity on the window surface, or the
+    // pixels in from the edges of an opaque picture sampled at full opacity without turning.
+    // Empty when nowhere (or not surely).
     PixelRect solidPart(const DrawQuad& q, const Texture& found, bool sampled);
+    // The output pixels in from the edges of `q` when it is scaled without turning (empty when it
+    // turns): those whose centres lie a quarter pixel or more inside it.
+    PixelRect sampledInside(const DrawQuad& q) const;
     // The last quad of the new frame that paints all of `r` over, or 0 when none does.
     std::size_t coverOver(const PixelRect& r) const;
     struct Frame;
@@ -148,6 +153,13 @@ class SdlRenderer final : public engine::Renderer {
     // changed quads) can show; the part left is kept when it is one rectangle, else all of `box`.
     static PixelRect unhidden(PixelRect box, const Frame& frame, const std::vector<char>& changed,
                               std::size_t index);
+    // Marks the changed quads that only show the next picture of the same size in the same place
+    // (an animation's frame) and adds the boxes where their pixels can differ.
+    void swapped(const std::vector<char>& gone, const std::vector<char>& added);
+    // Where the `i`th quad of the last frame and the `j`th of the new one, drawn alike but for
+    // their pictures, can differ on the output; x0 is kNoSwap when they are not drawn alike.
+    static constexpr int kNoSwap = -(1 << 30);
+    PixelRect swapBox(std::size_t i, std::size_t j);
     // Paints the new frame's quads over `r` (output pixels), the fade veil on top.
     void paintRect(const PixelRect& r, std::uint8_t veil);
     void show(const std::vector<PixelRect>& rects, bool all);
@@ -199,6 +211,8 @@ class SdlRenderer final : public engine::Renderer {
     std::vector<PixelRect> boxes_;
     std::vector<char> gone_;
     std::vector<char> added_;
+    std::vector<char> swappedGone_;
+    std::vector<char> swappedNew_;
     std::vector<PixelRect> rects_;
     SDL_Texture* sampled_ = nullptr;  // sampled quads, before they are copied to the output
     int sampledW_ = 0;
