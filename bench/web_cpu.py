@@ -47,13 +47,14 @@ def tree(root_pid):
     return {pid: (_kind(pid), times.get(pid, 0.0)) for pid in want}
 
 
-def measure(root_pid, seconds):
-    """Processor seconds per `seconds` over the next `seconds`: {"total": s, kind: s, ...}."""
+def measure(root_pid, seconds, per=None):
+    """Processor seconds per `per` seconds (`seconds` by default) over the next `seconds`:
+    {"total": s, kind: s, ...}."""
     before = tree(root_pid)
     t0 = time.monotonic()
     time.sleep(seconds)
     after = tree(root_pid)
-    scale = seconds / (time.monotonic() - t0)
+    scale = (per or seconds) / (time.monotonic() - t0)
     out = {"total": 0.0}
     for pid, (kind, cpu) in after.items():
         d = (cpu - before.get(pid, (kind, 0.0))[1]) * scale
