@@ -41,6 +41,7 @@
     audio: null,
     pictureSet: '1x',
     fullscreenAsked: false,
+    soundResting: false, // the game's sound is at rest, its context suspended
     offline: null, // the state of the worker registered by this page
     fromNetwork: false, // started from the network after the offline copy failed to start
   });
@@ -258,6 +259,15 @@
   // (COOP and COEP headers that a plain static host does not send).
   const AudioCtx = window.AudioContext || window.webkitAudioContext;
   let audioContext = null;
+  // The game rests its sound after a second with nothing to hear (the module says when), and the
+  // page then suspends the context: no buffer is asked of this thread and the browser's audio
+  // thread stops too. The next sound resumes it, in the same task as the tap that played it.
+  let soundResting = false;
+  function applySound() {
+    if (!audioContext) return;
+    if (document.visibilityState === 'hidden' || soundResting) audioContext.suspend();
+    else audioContext.resume();
+  }
 
   // True when the browser holds the sound until the user touches the page.
   async function soundWaitsForGesture() {
@@ -375,6 +385,11 @@
       page.exitCode = code;
       page.state = 'done';
     },
+    onSoundRest: (resting) => {
+      soundResting = !!resting;
+      page.soundResting = soundResting;
+      applySound();
+    },
     onGameEnded: () => {
       page.state = 'ended';
       $('veil-text').textContent = 'Tap to play again';
@@ -402,15 +417,17 @@
     for (const type of ['touchstart', 'touchend', 'mousedown', 'mouseup']) {
       canvas.addEventListener(type, takeInput, { passive: true });
     }
+    // Whatever else the game takes at its next step wakes a resting game for it.
+    const wake = () => Module.ccall('tinystage_web_wake', null, [], []);
+    for (const type of ['keydown', 'keyup', 'pointermove', 'wheel', 'resize']) {
+      window.addEventListener(type, wake, { passive: true });
+    }
     const tell = () => {
       // SDL has queued the window's hidden or shown: the game pauses or resumes its sound now,
       // before the page is frozen, rather than at a next frame that may never come.
       takeInput();
-      if (audioContext) {
-        // Nothing to hear while hidden; a suspended context also stops asking the mixer.
-        if (document.visibilityState === 'hidden') audioContext.suspend();
-        else audioContext.resume();
-      }
+      // Nothing to hear while hidden; a suspended context also stops asking the mixer.
+      applySound();
     };
     document.addEventListener('visibilitychange', tell);
     // The browser's Back is the game's Back key: one history entry of our own absorbs it.

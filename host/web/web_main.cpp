@@ -1,10 +1,12 @@
 // The browser's entry points, called by the page (page.js): assets as they arrive, the launch in
 // real time or on a script's simulated clock, the page's life (hidden, shown, Back) and what the
-// tests read. The game runs one frame step per animation frame; nothing here
-// loops.
+// tests read. The game runs one frame step per animation frame; nothing here loops. A still
+// screen rests as on the desktop: no animation frames are asked for, a timer looks a few times a
+// second, and input or an arriving file wakes it at once; a silent game suspends its sound.
 #include <SDL.h>
 #include <SDL_mixer.h>
 #include <emscripten.h>
+#include <emscripten/eventloop.h>
 #include <emscripten/html5.h>
 
 #include <algorithm>
@@ -48,6 +50,16 @@ constexpr const char* kScriptPath = "/run.script";
 // paint (and keep) tens of megabytes a frame for a difference no one sees.
 constexpr double kMaxCanvasPixels = 2048.0 * 2048.0;
 constexpr const char* kCanvas = "#canvas";
+// Steps in a row that painted nothing, with the sound at rest, before the loop rests; and how
+// often a resting loop looks for due steps (the desktop's figures).
+constexpr int kRestFrames = 30;
+constexpr double kRestWaitSeconds = 0.25;
+// Nothing heard for this long and the page suspends its sound: the browser's audio thread and
+// the buffer requests on the page's thread stop until the next sound.
+constexpr double kSoundRestSeconds = 1.0;
+// A resting loop woken by its timer runs the steps owed back to back, but never more than this
+// many (a throttled timer in a background tab): past it the game starts afresh from now.
+constexpr int kMaxOwedSteps = 120;
 
 // Sizes the canvas's backing store to its CSS size times the device pixel ratio (within
 // kMaxCanvasPixels), as the page's layout, a rotation or a zoom leave it; checked every animation
@@ -90,6 +102,7 @@ EM_JS(int, pageAudioBufferFrames, (int fallback), {
     return n >= 256 && n <= 16384 && (n & (n - 1)) == 0 ? n : fallback;
 });
 EM_JS(void, pageFirstFrame, (), { if (Module.onFirstFrame) Module.onFirstFrame(); });
+EM_JS(void, pageSoundRest, (int resting), { if (Module.onSoundRest) Module.onSoundRest(resting); });
 EM_JS(void, pageGameEnded, (), { if (Module.onGameEnded) Module.onGameEnded(); });
 EM_JS(void, pageScriptDone, (int code), { if (Module.onScriptDone) Module.onScriptDone(code); });
 EM_JS(int, pageScreenshot, (const char* path), {
@@ -242,8 +255,7 @@ class RealTime {
             engine_->images().setDense(engine::wantsDensePictures(w, h));
         }
         for (int n = 0; n < kMaxStepsPerAnimationFrame && t + interval / 2 >= next_; ++n) {
-            setTraceTime(t);
-            if (!engine::stepFrame(*engine_)) return false;
+            if (!step(t)) return false;
             next_ += interval;
             t = platform_.now();
         }
@@ -252,27 +264,80 @@ class RealTime {
             firstFrameDrawn_ = true;
             pageFirstFrame();
         }
+        if (stillSteps_ >= kRestFrames) rest();
         return true;
     }
+
+    // The resting loop's look: the steps owed since, back to back (they show nothing), and on
+    // with the animation frames if one of them paints or sounds. False once the game has ended.
+    bool restTimer() {
+        restTimer_ = 0;
+        if (!resting_) return true;
+        const double interval = engine::kAnimationInterval;
+        double t = platform_.now();
+        for (int n = 0; t + interval / 2 >= next_; ++n) {
+            if (n == kMaxOwedSteps) {
+                next_ = t;
+                break;
+            }
+            if (!step(t)) return false;
+            next_ += interval;
+            if (stillSteps_ == 0) {
+                // Something moved or sounded: on from here rather than race through what is owed.
+                wake(true);
+                return true;
+            }
+            t = platform_.now();
+        }
+        restTimer_ = emscripten_set_timeout(&RealTime::onRestTimer, kRestWaitSeconds * 1000, this);
+        return true;
+    }
+
+    // Ends a rest: animation frames again from the next one. With `dropOwed` (input, a file, a
+    // step that moved), the steps owed for the rest are let go.
+    void wake(bool dropOwed) {
+        if (!resting_) return;
+        resting_ = false;
+        stillSteps_ = 0;
+        if (restTimer_) emscripten_clear_timeout(restTimer_);
+        restTimer_ = 0;
+        if (dropOwed) next_ = platform_.now();
+        emscripten_resume_main_loop();
+    }
+
+    bool resting() const { return resting_; }
+    bool soundResting() const { return soundResting_; }
+    // Steps taken, those that painted, and rests begun, for tests and benchmarks.
+    long steps() const { return steps_; }
+    long paintedSteps() const { return paintedSteps_; }
+    long rests() const { return rests_; }
 
     // Input that arrived between animation frames, taken at once so that a tap sounds without
     // waiting for the next frame, and the page going hidden pauses the sound before it freezes.
     void takeInput() {
-        setTraceTime(platform_.now());
+        wake(true);
+        const double t = platform_.now();
+        setTraceTime(t);
         platform_.takeInput(*engine_);
+        watchSound(t);
     }
 
     void back() {
-        setTraceTime(platform_.now());
+        wake(true);
+        const double t = platform_.now();
+        setTraceTime(t);
         engine_->events().dispatchKey(engine::kKeyBack, true);
         engine_->events().dispatchKey(engine::kKeyBack, false);
+        watchSound(t);
     }
 
     // The page handed over files (or gave up on some): what stood in for them is read again.
     void filesArrived() {
+        wake(true);
         engine_->images().filesArrived();
         if (auto* sdl = dynamic_cast<engine::sdl::SdlAudioDevice*>(audio_.get()))
             sdl->filesArrived();
+        watchSound(platform_.now());
     }
 
     engine::sdl::GlPainter* glPainter() { return platform_.glPainter(); }
@@ -316,6 +381,58 @@ class RealTime {
         if (writer_) writer_->setTime(t - start_);
     }
 
+    // One frame step at time `t`, counted still when it painted nothing with the sound at rest.
+    // Without WebGL there is no telling what a frame painted, and the loop never rests.
+    bool step(double t) {
+        setTraceTime(t);
+        if (!engine::stepFrame(*engine_)) return false;
+        ++steps_;
+        watchSound(platform_.now());
+        engine::sdl::GlPainter* gl = platform_.glPainter();
+        const bool painted = !gl || gl->paintedPixels() > 0;
+        if (painted) ++paintedSteps_;
+        stillSteps_ = !painted && soundResting_ ? stillSteps_ + 1 : 0;
+        return true;
+    }
+
+    void rest() {
+        if (resting_) return;
+        resting_ = true;
+        ++rests_;
+        emscripten_pause_main_loop();
+        restTimer_ = emscripten_set_timeout(&RealTime::onRestTimer, kRestWaitSeconds * 1000, this);
+    }
+
+    static void onRestTimer(void* self);
+
+    // Whether anything is to be heard: music or an effect playing and not paused. The mixer runs
+    // on this thread here, so its state is read directly.
+    static bool soundHeard() {
+        int rate = 0, channels = 0;
+        Uint16 format = 0;
+        if (!Mix_QuerySpec(&rate, &format, &channels)) return false;
+        return (Mix_PlayingMusic() && !Mix_PausedMusic()) || Mix_Playing(-1) > Mix_Paused(-1);
+    }
+
+    // Called whenever the game may have played or stopped a sound: a sound wakes the page's
+    // sound at once (in the same task as the tap that played it), and kSoundRestSeconds of
+    // quiet suspends it.
+    void watchSound(double t) {
+        if (soundHeard()) {
+            quietSince_ = -1;
+            if (soundResting_) {
+                soundResting_ = false;
+                pageSoundRest(0);
+            }
+            return;
+        }
+        if (quietSince_ < 0) quietSince_ = t;
+        if (!soundResting_ && t - quietSince_ >= kSoundRestSeconds) {
+            soundResting_ = true;
+            pageSoundRest(1);
+        }
+    }
+
     Settings settings_;
     // Declared before the engine, which must not outlive its backends.
     engine::sdl::SdlPlatform platform_;
@@ -331,15 +448,32 @@ class RealTime {
     double start_ = 0;
     double next_ = 0;
     bool firstFrameDrawn_ = false;
+    int stillSteps_ = 0;
+    bool resting_ = false;
+    long restTimer_ = 0;
+    double quietSince_ = -1;
+    bool soundResting_ = false;
+    long steps_ = 0;
+    long paintedSteps_ = 0;
+    long rests_ = 0;
 };
 
 std::unique_ptr<RealTime> g_realTime;
 
-void animationFrame() {
-    if (!g_realTime || g_realTime->animationFrame()) return;
+void endGame() {
     emscripten_cancel_main_loop();
     g_realTime.reset();
     pageGameEnded();
+}
+
+void RealTime::onRestTimer(void* self) {
+    if (g_realTime.get() != self) return;
+    if (!g_realTime->restTimer()) endGame();
+}
+
+void animationFrame() {
+    if (!g_realTime || g_realTime->animationFrame()) return;
+    endGame();
 }
 
 // A runner script on the simulated clock, exactly as the desktop's headless runner plays it (it
@@ -415,6 +549,25 @@ EMSCRIPTEN_KEEPALIVE void tinystage_web_launch(int scripted, int trace, std::uin
 
 EMSCRIPTEN_KEEPALIVE void tinystage_web_take_input() {
     if (g_realTime) g_realTime->takeInput();
+}
+
+// Input the game takes at its next step (a key, the pointer moving, the page resized): a resting
+// loop goes back to animation frames at once.
+EMSCRIPTEN_KEEPALIVE void tinystage_web_wake() {
+    if (g_realTime) g_realTime->wake(true);
+}
+
+// For tests and benchmarks: "steps painted rests resting sound-resting", the counts since the
+// launch and the state now; an empty string without a game in real time.
+EMSCRIPTEN_KEEPALIVE const char* tinystage_web_rest_stats() {
+    static std::string line;
+    line = g_realTime ? std::to_string(g_realTime->steps()) + " " +
+                            std::to_string(g_realTime->paintedSteps()) + " " +
+                            std::to_string(g_realTime->rests()) + " " +
+                            (g_realTime->resting() ? "1" : "0") + " " +
+                            (g_realTime->soundResting() ? "1" : "0")
+                      : std::string();
+    return line.c_str();
 }
 
 // The browser's Back: the game's Back key, pressed and released.

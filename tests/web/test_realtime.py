@@ -172,6 +172,33 @@ class Visit(unittest.TestCase):
                                  ("scene", "LoadingScreen"), ("scene", "PianoView")])
         self.assertEqual(page.evaluate("tinystage.lateAssets"), [], "assets the game waited for")
 
+    def test_4b_the_piano_at_rest_asks_for_no_frames_and_a_key_wakes_it(self):
+        # Nothing moves and nothing sounds: the loop rests and the sound's context is suspended.
+        page.wait_for("(s => s[3] === '1' && s[4] === '1')(Module.ccall("
+                      "'tinystage_web_rest_stats', 'string', [], []).split(' '))", timeout=10,
+                      what="the piano to rest")
+        self.assertEqual(page.evaluate("tinystage.audio.state"), "suspended")
+        self.assertTrue(page.evaluate("tinystage.soundResting"))
+        page.evaluate("""window.framesAsked = 0;
+          window.requestAnimationFrame = (ask => f => (window.framesAsked++, ask(f)))(
+            window.requestAnimationFrame.bind(window));""")
+        steps = int(page.evaluate("Module.ccall('tinystage_web_rest_stats', 'string', [], [])")
+                    .split()[0])
+        page.pump(1.0)
+        self.assertEqual(page.evaluate("window.framesAsked"), 0, "a resting page asked for frames")
+        now = int(page.evaluate("Module.ccall('tinystage_web_rest_stats', 'string', [], [])")
+                  .split()[0])
+        # The timer's looks still run the game's clock on.
+        self.assertGreater(now - steps, 30)
+        keys = len(events())
+        touch((13, 101, 276))
+        wait_for_event(lambda e: e.get("file") == "PianoView_Snd1.mp3", what="key 1", after=keys)
+        page.wait_for("tinystage.audio.state === 'running' && "
+                      "Module.ccall('tinystage_web_effects_sounding', 'number', [], []) > 0",
+                      what="the key's sound")
+        self.assertFalse(page.evaluate("tinystage.soundResting"))
+        self.assertGreater(page.evaluate("window.framesAsked"), 0, "the key did not wake the loop")
+
     def test_5_a_tap_sounds_at_once_whatever_the_decoder_leaves(self):
         # SDL2_mixer's own MP3 decoder keeps the encoder's silent lead-in; the game's device cuts
         # it, so the first sample a tap plays is already the note.
