@@ -40,6 +40,16 @@ def run_case(browser, server, name):
         timeout=180, what=f"{name} to finish")
 
 
+def engine_fault(state, got, want):
+    """What WebKit's own fault looks like in a case's end, or None: a trap, or a run that ended
+    well with its trace cut short."""
+    if state[0] == "error" and TRAP in (state[2] or ""):
+        return state[2]
+    if state[:2] == ["done", 0] and got != want and want.startswith(got):
+        return f"the trace ends after {got.count(chr(10))} of its {want.count(chr(10))} lines"
+    return None
+
+
 class WebKitTraces(unittest.TestCase):
     def test_every_case_gives_the_blessed_trace(self):
         server = harness.Server(harness.site()).start()
@@ -47,24 +57,31 @@ class WebKitTraces(unittest.TestCase):
         try:
             for name in CASES:
                 with self.subTest(name):
+                    blessed = os.path.join(harness.E2E, "cases", f"{name}.trace")
+                    with open(blessed) as f:
+                        want = f.read()
                     state = run_case(browser, server, name)
-                    if state[0] == "error" and TRAP in (state[2] or ""):
-                        # Seen once in many runs, on a loaded machine only, and never in
-                        # Chromium, Firefox or the sanitizer build: said here, and the case run
-                        # again in a browser of its own; a second trap fails the test.
-                        print(f"\nwebkit: {name}: {state[2]}; running it again", flush=True)
+                    got = trace_of(browser)
+                    fault = engine_fault(state, got, want)
+                    if fault:
+                        # JavaScriptCore (WebKitGTK 2.50) now and then runs the module wrongly:
+                        # in about one case in a hundred, at random cases and places, it traps or
+                        # ends a run early. The same module never does in Chromium, a build whose
+                        # memory never grows does it too, and it is rarer with JavaScriptCore's
+                        # optimizing tier or its inlining turned off. So the case is said and run
+                        # once more in a browser of its own: a fault of the game's own comes back
+                        # the second time and fails.
+                        print(f"\nwebkit: {name}: {fault}; running it again", flush=True)
                         browser.close()
                         browser = webdriver.WebKit()
                         state = run_case(browser, server, name)
+                        got = trace_of(browser)
                     self.assertEqual(state[:2], ["done", 0], state[2])
-                    with open(os.path.join(harness.E2E, "cases", f"{name}.trace")) as f:
-                        want = f.read()
-                    got = trace_of(browser)
                     if got != want:
                         out = os.path.join(harness.WORK_DIR, f"webkit-{name}.trace")
                         with open(out, "w") as f:
                             f.write(got)
-                        self.fail(f"trace differs from the blessed one: diff -u {f.name} {out}")
+                        self.fail(f"trace differs from the blessed one: diff -u {blessed} {out}")
         finally:
             browser.close()
             server.stop()

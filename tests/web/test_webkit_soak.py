@@ -1,0 +1,53 @@
+"""WebKit's own fault, shown: every end-to-end case played many times in one WebKit, counting the
+runs that trap or end early (see test_webkit). It takes minutes and its fault comes at random, so
+it runs only when asked for, with the number of rounds:
+
+    TINYSTAGE_WEBKIT_SOAK=30 tests/web/run -k soak
+
+JavaScriptCore reads its options from the environment (JSC_useOMGJIT=0, JSC_useOMGInlining=0,
+JSC_useConcurrentJIT=0), so the same command tells which of its parts the fault needs. It passes
+once a WebKit runs the module right."""
+
+import os
+import unittest
+
+import harness
+import webdriver
+from test_webkit import CASES, engine_fault, run_case, trace_of
+
+ROUNDS = int(os.environ.get("TINYSTAGE_WEBKIT_SOAK", "0") or 0)
+
+
+class WebKitSoak(unittest.TestCase):
+    @unittest.skipUnless(ROUNDS > 0, "TINYSTAGE_WEBKIT_SOAK is not set")
+    def test_every_run_of_every_case_gives_the_blessed_trace(self):
+        why = webdriver.available()
+        if why:
+            self.skipTest(why)
+        wants = {}
+        for name in CASES:
+            with open(os.path.join(harness.E2E, "cases", f"{name}.trace")) as f:
+                wants[name] = f.read()
+        server = harness.Server(harness.site()).start()
+        browser = webdriver.WebKit()
+        faults = []
+        runs = 0
+        try:
+            for r in range(ROUNDS):
+                for name in CASES:
+                    state = run_case(browser, server, name)
+                    got = trace_of(browser)
+                    runs += 1
+                    if state[:2] == ["done", 0] and got == wants[name]:
+                        continue
+                    faults.append(f"round {r + 1} {name}: "
+                                  f"{engine_fault(state, got, wants[name]) or state}")
+                    print(f"\nwebkit soak: {faults[-1]}", flush=True)
+                    # A browser that went wrong once is not trusted with the next case.
+                    browser.close()
+                    browser = webdriver.WebKit()
+        finally:
+            browser.close()
+            server.stop()
+        print(f"\nwebkit soak: {runs} runs, {len(faults)} wrong", flush=True)
+        self.assertEqual(faults, [])
