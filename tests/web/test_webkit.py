@@ -20,13 +20,32 @@ def setUpModule():
         raise unittest.SkipTest(why)
 
 
+# JavaScriptCore compiles a hot WebAssembly function again on threads of its own while the module
+# runs it, and in WebKitGTK 2.50 that now and then runs the module wrongly: a trap ("Out of bounds
+# memory access") or a run that ends well with its trace cut short, in about one case run in a
+# hundred, at random cases and places. The same module never goes wrong in Chromium, nor in WebKit
+# with that compiling done on the page's own thread. The traces here are the game's, held byte for
+# byte; test_webkit_soak shows the fault with WebKit as it comes.
+JSC_SETTINGS = {"JSC_useConcurrentJIT": "0"}
+
+
+def open_webkit(*size):
+    """A WebKit whose JavaScriptCore compiles on the page's thread."""
+    saved = {k: os.environ.get(k) for k in JSC_SETTINGS}
+    os.environ.update(JSC_SETTINGS)
+    try:
+        return webdriver.WebKit(*size)
+    finally:
+        for k, v in saved.items():
+            if v is None:
+                os.environ.pop(k, None)
+            else:
+                os.environ[k] = v
+
+
 def trace_of(browser):
     lines = browser.evaluate("tinystage.trace")
     return "".join(line + "\n" for line in lines if line.startswith('{"t":'))
-
-
-# JavaScriptCore's words for a WebAssembly trap on a memory access outside the module's memory.
-TRAP = "Out of bounds memory access"
 
 
 def run_case(browser, server, name):
@@ -40,20 +59,10 @@ def run_case(browser, server, name):
         timeout=180, what=f"{name} to finish")
 
 
-def engine_fault(state, got, want):
-    """What WebKit's own fault looks like in a case's end, or None: a trap, or a run that ended
-    well with its trace cut short."""
-    if state[0] == "error" and TRAP in (state[2] or ""):
-        return state[2]
-    if state[:2] == ["done", 0] and got != want and want.startswith(got):
-        return f"the trace ends after {got.count(chr(10))} of its {want.count(chr(10))} lines"
-    return None
-
-
 class WebKitTraces(unittest.TestCase):
     def test_every_case_gives_the_blessed_trace(self):
         server = harness.Server(harness.site()).start()
-        browser = webdriver.WebKit()
+        browser = open_webkit()
         try:
             for name in CASES:
                 with self.subTest(name):
@@ -62,20 +71,6 @@ class WebKitTraces(unittest.TestCase):
                         want = f.read()
                     state = run_case(browser, server, name)
                     got = trace_of(browser)
-                    fault = engine_fault(state, got, want)
-                    if fault:
-                        # JavaScriptCore (WebKitGTK 2.50) now and then runs the module wrongly:
-                        # in about one case in a hundred, at random cases and places, it traps or
-                        # ends a run early. The same module never does in Chromium, a build whose
-                        # memory never grows does it too, and it is rarer with JavaScriptCore's
-                        # optimizing tier or its inlining turned off. So the case is said and run
-                        # once more in a browser of its own: a fault of the game's own comes back
-                        # the second time and fails.
-                        print(f"\nwebkit: {name}: {fault}; running it again", flush=True)
-                        browser.close()
-                        browser = webdriver.WebKit()
-                        state = run_case(browser, server, name)
-                        got = trace_of(browser)
                     self.assertEqual(state[:2], ["done", 0], state[2])
                     if got != want:
                         out = os.path.join(harness.WORK_DIR, f"webkit-{name}.trace")
@@ -109,7 +104,7 @@ class WebKitVisit(unittest.TestCase):
     @classmethod
     def setUpClass(cls):
         cls.server = harness.Server(harness.WEB_DIR).start()
-        cls.browser = webdriver.WebKit(1024, 768)
+        cls.browser = open_webkit(1024, 768)
 
     @classmethod
     def tearDownClass(cls):

@@ -1,6 +1,7 @@
-"""WebKit's own fault, shown: every end-to-end case played many times in one WebKit, counting the
-runs that trap or end early (see test_webkit). It takes minutes and its fault comes at random, so
-it runs only when asked for, with the number of rounds:
+"""WebKit's own fault, shown: every end-to-end case played many times in one WebKit as it comes
+(test_webkit runs it with JavaScriptCore compiling on the page's thread, where the fault does not
+come), failing on any run that traps or ends early. It takes minutes and the fault comes at
+random, so it runs only when asked for, with the number of rounds:
 
     TINYSTAGE_WEBKIT_SOAK=30 tests/web/run -k soak
 
@@ -13,9 +14,22 @@ import unittest
 
 import harness
 import webdriver
-from test_webkit import CASES, engine_fault, run_case, trace_of
+from test_webkit import CASES, run_case, trace_of
 
 ROUNDS = int(os.environ.get("TINYSTAGE_WEBKIT_SOAK", "0") or 0)
+
+# JavaScriptCore's words for a WebAssembly trap on a memory access outside the module's memory.
+TRAP = "Out of bounds memory access"
+
+
+def engine_fault(state, got, want):
+    """What JavaScriptCore's fault looks like at a case's end, or None: a trap, or a run that
+    ended well with its trace cut short."""
+    if state[0] == "error" and TRAP in (state[2] or ""):
+        return state[2]
+    if state[:2] == ["done", 0] and got != want and want.startswith(got):
+        return f"the trace ends after {got.count(chr(10))} of its {want.count(chr(10))} lines"
+    return None
 
 
 class WebKitSoak(unittest.TestCase):
@@ -29,6 +43,7 @@ class WebKitSoak(unittest.TestCase):
             with open(os.path.join(harness.E2E, "cases", f"{name}.trace")) as f:
                 wants[name] = f.read()
         server = harness.Server(harness.site()).start()
+        # As it comes: without test_webkit's settings.
         browser = webdriver.WebKit()
         faults = []
         runs = 0
