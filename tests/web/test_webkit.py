@@ -20,13 +20,32 @@ def setUpModule():
         raise unittest.SkipTest(why)
 
 
+# JavaScriptCore compiles a hot WebAssembly function again on threads of its own while the module
+# runs it, and in WebKitGTK 2.50 that now and then runs the module wrongly: a trap ("Out of bounds
+# memory access") or a run that ends well with its trace cut short, in about one case run in a
+# hundred, at random cases and places. The same module never goes wrong in Chromium, nor in WebKit
+# with that compiling done on the page's own thread. The traces here are the game's, held byte for
+# byte; test_webkit_soak shows the fault with WebKit as it comes.
+JSC_SETTINGS = {"JSC_useConcurrentJIT": "0"}
+
+
+def open_webkit(*size):
+    """A WebKit whose JavaScriptCore compiles on the page's thread."""
+    saved = {k: os.environ.get(k) for k in JSC_SETTINGS}
+    os.environ.update(JSC_SETTINGS)
+    try:
+        return webdriver.WebKit(*size)
+    finally:
+        for k, v in saved.items():
+            if v is None:
+                os.environ.pop(k, None)
+            else:
+                os.environ[k] = v
+
+
 def trace_of(browser):
     lines = browser.evaluate("tinystage.trace")
     return "".join(line + "\n" for line in lines if line.startswith('{"t":'))
-
-
-# JavaScriptCore's words for a WebAssembly trap on a memory access outside the module's memory.
-TRAP = "Out of bounds memory access"
 
 
 def run_case(browser, server, name):
@@ -43,28 +62,21 @@ def run_case(browser, server, name):
 class WebKitTraces(unittest.TestCase):
     def test_every_case_gives_the_blessed_trace(self):
         server = harness.Server(harness.site()).start()
-        browser = webdriver.WebKit()
+        browser = open_webkit()
         try:
             for name in CASES:
                 with self.subTest(name):
-                    state = run_case(browser, server, name)
-                    if state[0] == "error" and TRAP in (state[2] or ""):
-                        # Seen once in many runs, on a loaded machine only, and never in
-                        # Chromium, Firefox or the sanitizer build: said here, and the case run
-                        # again in a browser of its own; a second trap fails the test.
-                        print(f"\nwebkit: {name}: {state[2]}; running it again", flush=True)
-                        browser.close()
-                        browser = webdriver.WebKit()
-                        state = run_case(browser, server, name)
-                    self.assertEqual(state[:2], ["done", 0], state[2])
-                    with open(os.path.join(harness.E2E, "cases", f"{name}.trace")) as f:
+                    blessed = os.path.join(harness.E2E, "cases", f"{name}.trace")
+                    with open(blessed) as f:
                         want = f.read()
+                    state = run_case(browser, server, name)
                     got = trace_of(browser)
+                    self.assertEqual(state[:2], ["done", 0], state[2])
                     if got != want:
                         out = os.path.join(harness.WORK_DIR, f"webkit-{name}.trace")
                         with open(out, "w") as f:
                             f.write(got)
-                        self.fail(f"trace differs from the blessed one: diff -u {f.name} {out}")
+                        self.fail(f"trace differs from the blessed one: diff -u {blessed} {out}")
         finally:
             browser.close()
             server.stop()
@@ -92,7 +104,7 @@ class WebKitVisit(unittest.TestCase):
     @classmethod
     def setUpClass(cls):
         cls.server = harness.Server(harness.WEB_DIR).start()
-        cls.browser = webdriver.WebKit(1024, 768)
+        cls.browser = open_webkit(1024, 768)
 
     @classmethod
     def tearDownClass(cls):
