@@ -46,12 +46,25 @@
     fromNetwork: false, // started from the network after the offline copy failed to start
   });
 
+  // The veil again, whose tap starts the game afresh.
+  function offerAfresh() {
+    $('veil-text').textContent = 'Tap to play again';
+    $('veil').hidden = false;
+    $('veil').addEventListener('pointerdown', () => location.reload());
+  }
   function fail(message) {
     // The page is on its way to a fresh start (startFromNetwork); what breaks meanwhile is moot.
     if (page.state === 'reloading') return;
+    // A child mid-play can do nothing with an error's words, but can tap to play again. (WebKit's
+    // JavaScriptCore now and then runs the module wrongly when it compiles on its own threads.)
+    const playing = page.state === 'running' && !scripted;
     page.state = 'error';
     page.message = String(message);
     console.error('tinystage: ' + page.message);
+    if (playing) {
+      offerAfresh();
+      return;
+    }
     $('loading').hidden = false;
     $('status').textContent = 'Something went wrong: ' + page.message;
   }
@@ -392,9 +405,7 @@
     },
     onGameEnded: () => {
       page.state = 'ended';
-      $('veil-text').textContent = 'Tap to play again';
-      $('veil').hidden = false;
-      $('veil').addEventListener('pointerdown', () => location.reload());
+      offerAfresh();
     },
     fetchSoon,
   };

@@ -230,6 +230,27 @@ class Visit(unittest.TestCase):
         page.wait_for("tinystage.state === 'ended'", what="Back on the main screen to end the game")
         self.assertEqual(events()[-1]["ev"], "end")
 
+    def test_7_a_fault_mid_play_offers_the_game_afresh(self):
+        # As WebKit's own fault shows itself: the module's trap, thrown out of a frame.
+        page.navigate(server.url)
+        page.wait_for("window.tinystage && tinystage.state === 'veil'", timeout=30)
+        touch((0, 512, 384))
+        page.wait_for("tinystage.state === 'running'", what="the game to run after the tap")
+        page.evaluate("setTimeout(() => { throw new WebAssembly.RuntimeError('memory access out of bounds'); })")
+        page.wait_for("tinystage.state === 'error'", what="the fault to be seen")
+        self.assertIn("out of bounds", page.evaluate("tinystage.message"))
+        self.assertEqual(page.evaluate("[document.getElementById('veil').hidden, "
+                                       "document.getElementById('veil-text').textContent, "
+                                       "document.getElementById('loading').hidden]"),
+                         [False, "Tap to play again", True])
+        page.evaluate("window.beforeAfresh = true")
+        touch((0, 512, 384))
+        # A fresh page (no mark of the old one) whose game starts: under the veil or, with the
+        # tab's gesture behind it, at once.
+        page.wait_for("!window.beforeAfresh && window.tinystage && "
+                      "['veil', 'running'].includes(tinystage.state)", timeout=30,
+                      what="the game to start afresh")
+
 
 class SlowNetwork(unittest.TestCase):
     """On a slow line the game starts long before its assets are all there, and the main screen
