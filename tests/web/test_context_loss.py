@@ -59,9 +59,11 @@ class ContextLoss(unittest.TestCase):
         after = self.shot("after")
         black = Image.new("RGB", before.size)
         self.assertGreater(harness.rmse(before, black), 0.2)
-        # The main screen moves a little (its notes, its animals): the same screen, not the same
-        # pixels.
-        self.assertLess(harness.rmse(before, after), 0.06, "the screen was not painted again whole")
+        # The main screen moves a little (its notes, its animals, the turning Play button): the same
+        # screen, not the same pixels (0.064 apart seen on a loaded machine, as the shots fall in
+        # its cycles). A screen painted again only where it changed is mostly black, as far from
+        # it as black is (over 0.2, above).
+        self.assertLess(harness.rmse(before, after), 0.1, "the screen was not painted again whole")
         self.assertFalse([t for kind, t in page.console if kind == "error"])
 
 
