@@ -332,20 +332,25 @@ def first_frames(tool, player, assets, base, runs=7):
     return results
 
 
-def taps_after_silence(build, assets, base, taps=12, silence=5):
-    """Tap to the mixed sample for piano taps each made after `silence` seconds without a sound,
-    through PulseAudio (the player's loop on SDL's dummy video driver)."""
+def pulse_taps(build, assets, base, taps, *options):
+    """tap_bench's taps with `options`, through a PulseAudio server of its own (the player's loop
+    on SDL's dummy video driver)."""
     pulse = Pulse()
     try:
         env = dict(base, PULSE_SERVER=pulse.server, SDL_AUDIODRIVER="pulseaudio",
                    SDL_VIDEODRIVER="dummy")
         return json.loads(subprocess.run(
             [os.path.join(build, "bench/tap_bench"), "--mode", "asap", "--taps", str(taps),
-             "--after-silence", str(silence), "--assets", assets], env=env,
-            stdout=subprocess.PIPE, stderr=subprocess.DEVNULL, text=True, check=True,
-            timeout=600).stdout)
+             *options, "--assets", assets], env=env, stdout=subprocess.PIPE,
+            stderr=subprocess.DEVNULL, text=True, check=True, timeout=600).stdout)
     finally:
         pulse.close()
+
+
+def taps_after_silence(build, assets, base, taps=12, silence=5):
+    """Tap to the mixed sample for piano taps each made after `silence` seconds without a sound,
+    through PulseAudio."""
+    return pulse_taps(build, assets, base, taps, "--after-silence", str(silence))
 
 
 # The player's mixing buffer (SdlAudioDevice::kPlayerBufferFrames) at 48 kHz: the sound thread has
@@ -452,17 +457,8 @@ def sound_idle(player, assets, base, seconds=IDLE_SECONDS, record_seconds=10):
 
 def taps_with_music(build, assets, base, taps=200, music="bg_music.mp3"):
     """Tap to the mixed sample through PulseAudio while `music` loops on each tapped screen, so
-    that the stream never rests (the player's loop on SDL's dummy video driver)."""
-    pulse = Pulse()
-    try:
-        env = dict(base, PULSE_SERVER=pulse.server, SDL_AUDIODRIVER="pulseaudio",
-                   SDL_VIDEODRIVER="dummy")
-        return json.loads(subprocess.run(
-            [os.path.join(build, "bench/tap_bench"), "--mode", "asap", "--taps", str(taps),
-             "--music", music, "--assets", assets], env=env, stdout=subprocess.PIPE,
-            stderr=subprocess.DEVNULL, text=True, check=True, timeout=600).stdout)
-    finally:
-        pulse.close()
+    that the stream never rests."""
+    return pulse_taps(build, assets, base, taps, "--music", music)
 
 
 def spread(values):
