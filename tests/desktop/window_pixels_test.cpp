@@ -416,6 +416,17 @@ TEST(SoftwarePainter, APixelIsTheSameWorkedAloneOrBesideAnother) {
         {"opaque to its edges, tiny", quadOf(*tile, 80.2, 60.1, 0.12, 0)},
         {"opaque to its edges, a few pixels, turned", quadOf(*tile, 80, 60, 0.2, 15)},
         {"opaque to its edges, stretched far", quadOf(*tile, 80, 60, 4.6, 3)},
+        {"opaque to its edges, stretched far, not turned", quadOf(*tile, 80.4, 59.7, 4.6, 0)},
+        {"scaled unevenly and mirrored",
+         {tile.get(),
+          engine::Affine::translate(101.3, 40.6) * engine::Affine::scale(-1.7, 0.6),
+          {255, 255, 255, 255},
+          BlendMode::Normal}},
+        {"soft, tinted, a sliver",
+         {glow.get(),
+          engine::Affine::translate(70.2, 30.4) * engine::Affine::scale(0.09, 1.9),
+          {90, 200, 255, 170},
+          BlendMode::Normal}},
     };
     // Where the processor has the wider loops, the narrower ones are checked too, and each frame
     // the wide loops paint whole is the one the narrower loops paint.

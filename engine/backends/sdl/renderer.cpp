@@ -1093,6 +1093,46 @@ bool SdlRenderer::blendScaled(const DrawQuad& q, SamplePlanRef planRef, const Pi
 #endif
 }
 
+bool SdlRenderer::blendColumns(SamplePlanRef planRef, const PixelRect& c, SDL_Surface* surface,
+                               bool plain, bool additive,
+                               const std::array<std::uint16_t, 4>& mods) {
+    // Neither turned nor skewed: every row samples the same columns, at the same weights.
+    if (!wide::on()) return false;
+    const auto& plan = *static_cast<const SamplePlan*>(planRef);
+    const SampleJob& j = plan.job;
+    constexpr std::int64_t kHalf = 1 << 15;
+    std::int64_t u, v0, v1, same;
+    plan.start(c.y0, c.x0, u, v0);
+    plan.start(c.y1 - 1, c.x0, same, v1);  // u is the same on every row
+    int k0 = 0, k1 = c.x1 - c.x0;
+    narrowTo(u, j.du, -kHalf, (static_cast<std::int64_t>(j.tw) << 16) - kHalf, k0, k1);
+    if (k1 <= k0) return true;  // no column's centre on the picture
+    u += k0 * j.du;
+    const int n = k1 - k0;
+    columns_.resize(static_cast<std::size_t>(wide::columnsBytes(n, j.tw)) + 32);
+    auto* base = reinterpret_cast<std::uint8_t*>(
+        (reinterpret_cast<std::uintptr_t>(columns_.data()) + 31) & ~std::uintptr_t{31});
+    // The columns' texels, then their weights and the mixed row, each 32-byte aligned.
+    const std::size_t four = (static_cast<std::size_t>(n) + 3) / 4 * 4;
+    const std::size_t weightsAt = (four * 4 + 31) / 32 * 32;
+    wide::Columns cols{reinterpret_cast<std::int32_t*>(base),
+                       reinterpret_cast<std::uint16_t*>(base + weightsAt),
+                       reinterpret_cast<std::uint16_t*>(base + weightsAt + four * 16)};
+    const wide::SampledRow row{j.src, j.tw, j.th, j.du, 0, {mods[0], mods[1], mods[2], mods[3]}};
+    if (!wide::prepareColumns(row, u, n, v0, v1, cols)) return false;
+    for (int y = c.y0; y < c.y1; ++y) {
+        std::int64_t uy, v;
+        plan.start(y, c.x0, uy, v);
+        // The row's centres lie on the picture, or none of them does.
+        if (v < -kHalf || v >= (static_cast<std::int64_t>(j.th) << 16) - kHalf) continue;
+        auto* line =
+            reinterpret_cast<std::uint32_t*>(static_cast<std::uint8_t*>(surface->pixels) +
+                                             static_cast<std::ptrdiff_t>(y) * surface->pitch);
+        wide::blendColumnsRow(row, cols, plain, additive, v, line + c.x0 + k0);
+    }
+    return true;
+}
+
 bool SdlRenderer::blendSampled(const DrawQuad& q, const PixelRect& r) {
     // The caller has already cut `r` to the part being painted.
     SDL_Surface* surface = directSurface(r);
@@ -1106,6 +1146,10 @@ bool SdlRenderer::blendSampled(const DrawQuad& q, const PixelRect& r) {
     if (!plan.job.nearest) {
         const bool plain = white && q.color.a == 255;
         const bool additive = q.blend == BlendMode::Additive;
+        if (plan.back.b == 0 && plan.back.c == 0 &&
+            blendColumns(&plan, c, surface, plain, additive,
+                         {q.color.b, q.color.g, q.color.r, q.color.a}))
+            return true;
         // For both pixels of a pair.
         const __m128i mods = _mm_setr_epi16(q.color.b, q.color.g, q.color.r, q.color.a, q.color.b,
                                             q.color.g, q.color.r, q.color.a);

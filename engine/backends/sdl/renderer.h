@@ -11,6 +11,7 @@
 // The result is the same, pixel for pixel, as painting the whole frame.
 #pragma once
 
+#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <functional>
@@ -127,6 +128,11 @@ class SdlRenderer final : public engine::Renderer {
     // Samples `q` over `r` and blends it straight into the window surface;
     // false when there is no such surface to write to.
     bool blendSampled(const DrawQuad& q, const PixelRect& r);
+    // Blends `r` of a quad neither turned nor skewed, sampled through `plan`, into `surface` with
+    // the wide loops, its columns worked out once for every row; false when those loops do not
+    // run here (or the quad is too large for them).
+    bool blendColumns(SamplePlanRef plan, const PixelRect& r, SDL_Surface* surface, bool plain,
+                      bool additive, const std::array<std::uint16_t, 4>& mods);
     void copySampled(const DrawQuad& q, SDL_Texture* from, const SDL_Rect& src,
                      const SDL_Rect& dst);
 
@@ -214,7 +220,8 @@ class SdlRenderer final : public engine::Renderer {
     std::vector<char> swappedGone_;
     std::vector<char> swappedNew_;
     std::vector<PixelRect> rects_;
-    SDL_Texture* sampled_ = nullptr;  // sampled quads, before they are copied to the output
+    std::vector<std::uint8_t> columns_;  // the wide loops' memory for a scaled quad's columns
+    SDL_Texture* sampled_ = nullptr;     // sampled quads, before they are copied to the output
     int sampledW_ = 0;
     int sampledH_ = 0;
     std::vector<SDL_Rect> sdlRects_;

@@ -16,30 +16,14 @@ namespace engine::sdl::wide {
 
 namespace {
 
-// Two pixels in each 128-bit half, worked in that half exactly as the narrower loop works a
-// pair: `top` holds texels (x0, y0) of the half's first and second pixel, then (x0 + 1, y0) of
-// each; `bottom` the same a row down; `wx`, `wy` the weights; `dst` the half's two surface
-// pixels in its low 64 bits.
+// The sampled pixels `rgba` (16-bit R, G, B, A lanes, two pixels a half) tinted and laid over
+// (or added to) `dst`, the half's two surface pixels in its low 64 bits.
 template <bool Plain, bool Additive>
-[[gnu::always_inline]] inline __m256i mixSampled(__m256i top, __m256i bottom, __m256i wx,
-                                                 __m256i wy, __m256i dst, __m256i mods,
-                                                 bool solid) {
+[[gnu::always_inline]] inline __m256i finishSampled(__m256i rgba, __m256i dst, __m256i mods,
+                                                    bool solid) {
     const __m256i zero = _mm256_setzero_si256();
     const __m256i full = _mm256_set1_epi16(256);
     const __m256i keep = _mm256_set1_epi32(static_cast<int>(0xff000000u));
-    const __m256i iwy = _mm256_sub_epi16(full, wy);
-    const __m256i left = _mm256_srli_epi16(
-        _mm256_add_epi16(_mm256_mullo_epi16(_mm256_unpacklo_epi8(top, zero), iwy),
-                         _mm256_mullo_epi16(_mm256_unpacklo_epi8(bottom, zero), wy)),
-        8);
-    const __m256i right = _mm256_srli_epi16(
-        _mm256_add_epi16(_mm256_mullo_epi16(_mm256_unpackhi_epi8(top, zero), iwy),
-                         _mm256_mullo_epi16(_mm256_unpackhi_epi8(bottom, zero), wy)),
-        8);
-    const __m256i rgba =
-        _mm256_srli_epi16(_mm256_add_epi16(_mm256_mullo_epi16(left, _mm256_sub_epi16(full, wx)),
-                                           _mm256_mullo_epi16(right, wx)),
-                          8);
     __m256i bgra = _mm256_shufflehi_epi16(_mm256_shufflelo_epi16(rgba, _MM_SHUFFLE(3, 0, 1, 2)),
                                           _MM_SHUFFLE(3, 0, 1, 2));
     if constexpr (!Plain) {
@@ -65,6 +49,32 @@ template <bool Plain, bool Additive>
     }
     return _mm256_or_si256(_mm256_andnot_si256(keep, _mm256_packus_epi16(mixed, zero)),
                            _mm256_and_si256(keep, dst));
+}
+
+// Two pixels in each 128-bit half, worked in that half exactly as the narrower loop works a
+// pair: `top` holds texels (x0, y0) of the half's first and second pixel, then (x0 + 1, y0) of
+// each; `bottom` the same a row down; `wx`, `wy` the weights; `dst` the half's two surface
+// pixels in its low 64 bits.
+template <bool Plain, bool Additive>
+[[gnu::always_inline]] inline __m256i mixSampled(__m256i top, __m256i bottom, __m256i wx,
+                                                 __m256i wy, __m256i dst, __m256i mods,
+                                                 bool solid) {
+    const __m256i zero = _mm256_setzero_si256();
+    const __m256i full = _mm256_set1_epi16(256);
+    const __m256i iwy = _mm256_sub_epi16(full, wy);
+    const __m256i left = _mm256_srli_epi16(
+        _mm256_add_epi16(_mm256_mullo_epi16(_mm256_unpacklo_epi8(top, zero), iwy),
+                         _mm256_mullo_epi16(_mm256_unpacklo_epi8(bottom, zero), wy)),
+        8);
+    const __m256i right = _mm256_srli_epi16(
+        _mm256_add_epi16(_mm256_mullo_epi16(_mm256_unpackhi_epi8(top, zero), iwy),
+                         _mm256_mullo_epi16(_mm256_unpackhi_epi8(bottom, zero), wy)),
+        8);
+    const __m256i rgba =
+        _mm256_srli_epi16(_mm256_add_epi16(_mm256_mullo_epi16(left, _mm256_sub_epi16(full, wx)),
+                                           _mm256_mullo_epi16(right, wx)),
+                          8);
+    return finishSampled<Plain, Additive>(rgba, dst, mods, solid);
 }
 
 // A row's pixels sampled and blended four at a time, for any pixel whose centre lies on the
@@ -213,7 +223,149 @@ int pixelEights(const std::uint32_t* from, std::uint32_t* to, int n, const std::
     return k;
 }
 
+// The row's texel columns c.first to c.first + c.count mixed down between rows y0 and y0 + 1 at
+// weight `wy` (0..256), as mixSampled's `left` and `right`: four 16-bit lanes R, G, B, A each.
+void mixDown(const SampledRow& r, const Columns& c, int y0, int wy) {
+    const std::uint8_t* top = r.src + (static_cast<std::ptrdiff_t>(y0) * r.stride + c.first) * 4;
+    const std::uint8_t* bottom = top + static_cast<std::ptrdiff_t>(r.stride) * 4;
+    const __m256i w = _mm256_set1_epi16(static_cast<short>(wy));
+    const __m256i iw = _mm256_set1_epi16(static_cast<short>(256 - wy));
+    const auto four = [&](const __m128i t, const __m128i b, std::uint16_t* to) {
+        const __m256i mixed =
+            _mm256_srli_epi16(_mm256_add_epi16(_mm256_mullo_epi16(_mm256_cvtepu8_epi16(t), iw),
+                                               _mm256_mullo_epi16(_mm256_cvtepu8_epi16(b), w)),
+                              8);
+        _mm256_store_si256(reinterpret_cast<__m256i*>(to), mixed);
+    };
+    const int texels = c.count + 1;  // each column's right neighbour too
+    int t = 0;
+    for (; t + 4 <= texels; t += 4)
+        four(_mm_loadu_si128(reinterpret_cast<const __m128i*>(top + t * 4)),
+             _mm_loadu_si128(reinterpret_cast<const __m128i*>(bottom + t * 4)), c.mixed + t * 4);
+    if (t < texels) {
+        // The last few, read no further than the picture's own texels.
+        alignas(16) std::uint32_t a[4] = {}, b[4] = {};
+        for (int i = 0; t + i < texels; ++i) {
+            __builtin_memcpy(&a[i], top + (t + i) * 4, 4);
+            __builtin_memcpy(&b[i], bottom + (t + i) * 4, 4);
+        }
+        four(_mm_load_si128(reinterpret_cast<const __m128i*>(a)),
+             _mm_load_si128(reinterpret_cast<const __m128i*>(b)), c.mixed + t * 4);
+    }
+}
+
+template <bool Plain, bool Additive>
+void columnsRow(const SampledRow& r, const Columns& c, std::uint32_t* out) {
+    const __m256i mods = _mm256_set1_epi64x(static_cast<long long>(
+        static_cast<std::uint64_t>(r.mods[0]) | static_cast<std::uint64_t>(r.mods[1]) << 16 |
+        static_cast<std::uint64_t>(r.mods[2]) << 32 | static_cast<std::uint64_t>(r.mods[3]) << 48));
+    const auto pair = [&](int k) {
+        return _mm_loadu_si128(reinterpret_cast<const __m128i*>(c.mixed + c.index[k] * 4));
+    };
+    const auto weights = [&](int k) {
+        return _mm256_load_si256(reinterpret_cast<const __m256i*>(c.weights + k * 8));
+    };
+    // Pixels k and k + 2 in the halves of one register, k + 1 and k + 3 in the other: each half
+    // a pixel's left and right texels, weighted and summed into its low 64 bits.
+    const auto four = [&](int k, std::uint32_t* to) {
+        const __m256i a = _mm256_mullo_epi16(
+            _mm256_inserti128_si256(_mm256_castsi128_si256(pair(k)), pair(k + 2), 1), weights(k));
+        const __m256i b = _mm256_mullo_epi16(
+            _mm256_inserti128_si256(_mm256_castsi128_si256(pair(k + 1)), pair(k + 3), 1),
+            weights(k + 2));
+        const __m256i rgba =
+            _mm256_srli_epi16(_mm256_unpacklo_epi64(_mm256_add_epi16(a, _mm256_srli_si256(a, 8)),
+                                                    _mm256_add_epi16(b, _mm256_srli_si256(b, 8))),
+                              8);
+        const __m256i dst = _mm256_permute4x64_epi64(
+            _mm256_castsi128_si256(_mm_loadu_si128(reinterpret_cast<const __m128i*>(to))),
+            _MM_SHUFFLE(1, 1, 0, 0));
+        const __m256i px = finishSampled<Plain, Additive>(rgba, dst, mods, false);
+        _mm_storeu_si128(
+            reinterpret_cast<__m128i*>(to),
+            _mm256_castsi256_si128(_mm256_permute4x64_epi64(px, _MM_SHUFFLE(3, 1, 2, 0))));
+    };
+    int k = 0;
+    for (; k + 4 <= c.n; k += 4) four(k, out + k);
+    if (k < c.n) {
+        std::uint32_t copy[4] = {};
+        const int n = c.n - k;
+        for (int i = 0; i < n; ++i) copy[i] = out[k + i];
+        four(k, copy);
+        for (int i = 0; i < n; ++i) out[k + i] = copy[i];
+    }
+}
+
+// Along one axis, as blendSampledRow's lanes take it: the first texel of the pair a place
+// (16.16) mixes, held to the picture's last pair, and its weight (0 before the picture's first
+// texel, 256 past its last).
+inline void placeOf(std::int64_t place, int last, int& at, int& weight) {
+    const int whole = static_cast<int>(place >> 16);
+    weight = whole < 0 ? 0 : whole > last ? 256 : static_cast<int>((place >> 8) & 0xff);
+    at = whole < 0 ? 0 : whole > last ? last : whole;
+}
+
 }  // namespace
+
+long columnsBytes(int n, int stride) {
+    const long four = (static_cast<long>(n) + 3) / 4 * 4;
+    return four * 4 + four * 16 + (static_cast<long>(stride) + 4) / 4 * 4 * 8 + 3 * 32;
+}
+
+bool prepareColumns(const SampledRow& row, std::int64_t u, int n, std::int64_t v0, std::int64_t v1,
+                    Columns& c) {
+    constexpr std::int64_t kFits = std::int64_t{1} << 30;
+    const std::int64_t reach = static_cast<std::int64_t>(n) + 3;
+    const auto fits = [&](std::int64_t a) { return a > -kFits && a < kFits; };
+    if (row.stride < 2 || row.height < 2 || row.stride >= 1 << 14 || row.height >= 1 << 14 ||
+        n <= 0 || !fits(u) || !fits(u + reach * row.du) || !fits(v0) || !fits(v1))
+        return false;
+    int lo = row.stride, hi = 0;
+    int at = 0, weight = 0;
+    for (int k = 0; k < n; ++k) {
+        placeOf(u + k * row.du, row.stride - 2, at, weight);
+        c.index[k] = at;
+        lo = at < lo ? at : lo;
+        hi = at > hi ? at : hi;
+        // The weights for the register halves columnsRow puts the pixel in.
+        const int group = k / 4 * 4, i = k % 4;
+        std::uint16_t* w = c.weights + (group + (i % 2) * 2) * 8 + (i / 2) * 8;
+        for (int lane = 0; lane < 4; ++lane) {
+            w[lane] = static_cast<std::uint16_t>(256 - weight);
+            w[lane + 4] = static_cast<std::uint16_t>(weight);
+        }
+    }
+    // The pixels past the last of a four mix what the last one does, into a copy.
+    for (int k = n; k % 4; ++k) {
+        c.index[k] = c.index[n - 1];
+        const int group = k / 4 * 4, i = k % 4;
+        std::uint16_t* w = c.weights + (group + (i % 2) * 2) * 8 + (i / 2) * 8;
+        for (int lane = 0; lane < 8; ++lane) w[lane] = 0;
+    }
+    for (int k = 0; k < (n + 3) / 4 * 4; ++k) c.index[k] -= lo;
+    c.first = lo;
+    c.count = hi - lo + 1;
+    c.n = n;
+    return true;
+}
+
+void blendColumnsRow(const SampledRow& row, const Columns& c, bool plain, bool additive,
+                     std::int64_t v, std::uint32_t* out) {
+    int at = 0, weight = 0;
+    placeOf(v, row.height - 2, at, weight);
+    mixDown(row, c, at, weight);
+    if (plain) {
+        if (additive) {
+            columnsRow<true, true>(row, c, out);
+        } else {
+            columnsRow<true, false>(row, c, out);
+        }
+    } else if (additive) {
+        columnsRow<false, true>(row, c, out);
+    } else {
+        columnsRow<false, false>(row, c, out);
+    }
+}
 
 bool blendSampledRow(const SampledRow& row, bool plain, bool additive, std::int64_t u,
                      std::int64_t v, int k0, int k1, std::uint32_t* out) {
@@ -256,6 +408,12 @@ bool blendSampledRow(const SampledRow&, bool, bool, std::int64_t, std::int64_t, 
                      std::uint32_t*) {
     return false;
 }
+
+long columnsBytes(int, int) { return 0; }
+bool prepareColumns(const SampledRow&, std::int64_t, int, std::int64_t, std::int64_t, Columns&) {
+    return false;
+}
+void blendColumnsRow(const SampledRow&, const Columns&, bool, bool, std::int64_t, std::uint32_t*) {}
 
 int blendPixels(const std::uint32_t*, std::uint32_t*, int, const std::uint16_t[4], bool, bool) {
     return 0;
