@@ -335,7 +335,7 @@ bool prepareColumns(const SampledRow& row, std::int64_t u, int n, std::int64_t v
             w[lane + 4] = static_cast<std::uint16_t>(weight);
         }
     }
-    // The pixels past the last of a four mix what the last one does, into a copy.
+    // The places that pad the last four read the last pixel's texels at weight 0 (into a copy).
     for (int k = n; k % 4; ++k) {
         c.index[k] = c.index[n - 1];
         const int group = k / 4 * 4, i = k % 4;
